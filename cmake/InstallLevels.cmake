@@ -1,0 +1,12 @@
+# Compiles assets/levels/levelNN.txt into DST/levelNN.lvl where that file does not exist yet.
+file(MAKE_DIRECTORY ${DST})
+file(GLOB sources ${SRC}/level[0-9][0-9].txt)
+foreach(src ${sources})
+  get_filename_component(name ${src} NAME_WE)
+  if(NOT EXISTS ${DST}/${name}.lvl)
+    execute_process(COMMAND ${LEVELC} compile ${src} ${DST}/${name}.lvl RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "levelc failed on ${src}")
+    endif()
+  endif()
+endforeach()

@@ -1,0 +1,2 @@
+// Program entry: replaced as the launcher lands.
+int main() { return 0; }

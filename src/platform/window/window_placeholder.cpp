@@ -1,0 +1,1 @@
+// Window layer: grows as the viewer lands.
