@@ -6,7 +6,7 @@ packages=(
   libode-dev libsdl2-dev libepoxy-dev libglm-dev libfreetype-dev fonts-dejavu-core
   libimgui-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick mesa-utils libgl1-mesa-dri x11-xserver-utils
+  ccache xvfb xauth xdotool imagemagick mesa-utils libgl1-mesa-dri x11-xserver-utils
 )
 missing=()
 for p in "${packages[@]}"; do

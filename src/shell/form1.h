@@ -1,0 +1,239 @@
+#pragma once
+// TForm1: the main form and the hub of the game. It owns the launcher controls, every component of both
+// scenes, the physics world and the run-time state. Its handlers are defined in the folder of the subsystem
+// that owns them: shell/ (start-up), level/ (loading, progress), editor/ (building, view), sim/ (physics,
+// panel, dialog), menu/ (keys, menu, screens), score/ (high-score hand-off).
+#include <ode/ode.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "level/level_record.h"
+#include "platform/forms/controls.h"
+#include "platform/physics/ode_behaviours.h"
+#include "platform/physics/ode_joints.h"
+#include "platform/physics/ode_manager.h"
+#include "platform/scene/async_timer.h"
+#include "platform/scene/bitmap_font.h"
+#include "platform/scene/cadencer.h"
+#include "platform/scene/game_menu.h"
+#include "platform/scene/gui.h"
+#include "platform/scene/material.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/thor_fx.h"
+#include "platform/scene/viewer.h"
+#include "shell/language_table.h"
+
+class TForm2;
+
+// A construction point: a level anchor or a connector.
+struct TPointEntry {
+  long double X = 0, Y = 0;
+  TGLBaseSceneObject* Marker = nullptr;
+};
+
+// One end of one beam piece, and the fixed joint that holds it during a run.
+struct TBeamEnd {
+  bool Active = false;
+  dJointID JointHandle = nullptr;
+  dJointFeedback Feedback{};  // ODE writes into it while the joint is registered: the array must not move
+  TGLCube* Beam = nullptr;
+  TGLBaseSceneObject* Other = nullptr;  // connector cube, or none for a level anchor (held to the world)
+  std::array<float, 4> Point{};
+  TODEJointBase* Joint = nullptr;
+  long double RollAngle = 0;
+};
+
+// The saved pose and motion of one body; engine precision so a reset is exact.
+struct TBodyState {
+  dMatrix3 Rotation{};
+  dVector3 Position{};
+  dVector3 LinearVelocity{};
+  dVector3 AngularVelocity{};
+  dVector3 Force{};
+  dVector3 Torque{};
+  dQuaternion Quaternion{};
+};
+
+struct TBarrelEntry {
+  TGLCylinder* Object = nullptr;
+  TGLODEDynamic* Body = nullptr;
+  long double LastSpeed = -1;
+  bool Intact = true;
+  bool Arrived = false;
+  dVector3 StartPosition{};
+  dVector3 StartLinearVelocity{};
+  dVector3 StartAngularVelocity{};
+  dVector3 StartForce{};
+  dVector3 StartTorque{};
+  dMatrix3 StartRotation{};
+  dQuaternion StartOrientation{};
+};
+
+// Resolution table of the launcher's first list.
+inline constexpr std::array<std::array<int32_t, 2>, 6> Resolutions{
+    {{640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 960}, {1600, 1200}}};
+
+class TForm1 : public TForm {
+ public:
+  // Builds every component of both scenes with its design settings and wires the events (no files read).
+  TForm1();
+  ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // ---- Launcher controls ----
+  TImage Image1;
+  TComboBox ComboBox1, ComboBox2;
+  TSpeedButton SpeedButton1, SpeedButton2;
+  TButton Button1, Button2;
+  TForm2* Form2 = nullptr;  // the high-score dialog, created by the program entry after this form
+
+  // ---- Non-visual components (the physics world first: everything below may refer to it) ----
+  TGLODEManager GLODEManager1;
+  TGLODEJointList GLODEJointList1;
+  TGLCelShader GLCelShader1;
+  TGLMaterialLibrary GLMaterialLibrary1;
+  TGLGuiLayout GLGuiLayout1;
+  TGLBitmapFont GLWindowsBitmapFont1, GLStoredBitmapFont1, GLStoredBitmapFont2;
+  TGLCadencer GLCadencer1, GLCadencer2;
+  TGLThorFXManager GLThorFXManager1;
+  TGLFullScreenViewer GLFullScreenViewer1;
+  TAsyncTimer AsyncTimer1;
+
+  // ---- Level scene ----
+  TGLScene GLScene1;
+  TGLEarthSkyDome* GLEarthSkyDome1 = nullptr;
+  TGLDummyCube* GLDummyCube1 = nullptr;
+  TGLCamera* GLCamera1 = nullptr;
+  TGLLightSource* GLLightSource1 = nullptr;
+  TGLDummyCube* world = nullptr;
+  TGLDummyCube* userworld = nullptr;
+  TGLXYZGrid* grid = nullptr;
+  TGLDummyCube* GUI = nullptr;
+  TGLForm* GLForm1 = nullptr;
+  TGLButton *GLButton1 = nullptr, *GLButton2 = nullptr;
+  TGLLabel *GLLabel1 = nullptr, *GLLabel2 = nullptr, *GLLabel3 = nullptr, *GLLabel4 = nullptr, *GLLabel5 = nullptr,
+           *GLLabel6 = nullptr, *GLLabel7 = nullptr, *GLLabel8 = nullptr, *GLLabel9 = nullptr, *GLLabel10 = nullptr,
+           *GLLabel13 = nullptr;
+  TGLCheckBox *GLCheckBox1 = nullptr, *GLCheckBox2 = nullptr, *GLCheckBox3 = nullptr, *GLCheckBox4 = nullptr,
+              *GLCheckBox5 = nullptr, *GLCheckBox6 = nullptr, *GLCheckBox7 = nullptr;
+  TGLForm* GLForm2 = nullptr;
+  TGLLabel *GLLabel11 = nullptr, *GLLabel12 = nullptr;
+  TGLButton *GLButton3 = nullptr, *GLButton4 = nullptr;
+  TGLSphere* pointhlg = nullptr;
+  TGLDummyCube* aimdummy = nullptr;
+  TGLDummyCube* freecam = nullptr;
+  TGLCamera* GLCamera3 = nullptr;
+  TGLDummyCube* GLDummyCube2 = nullptr;
+  TGLHUDText* FPSLabel = nullptr;
+  TGLCamera* GLCamera2 = nullptr;
+  TGLCamera* GLCamera4 = nullptr;
+
+  // ---- Menu scene ----
+  TGLScene GLScene2;
+  TGLDummyCube* GLDummyCube3 = nullptr;
+  TGLCamera* GLCamera6 = nullptr;
+  TGLLightSource* GLLightSource2 = nullptr;
+  TGLDummyCube *GLDummyCube4 = nullptr, *GLDummyCube5 = nullptr;
+  TGLHUDSprite* GLHUDSprite1 = nullptr;
+  TGLHUDText *GLHUDText1 = nullptr, *GLHUDText2 = nullptr;
+  TGLGameMenu* GLGameMenu1 = nullptr;
+  TGLHUDText* GLHUDText3 = nullptr;
+  TGLHUDSprite* bmp = nullptr;
+
+  // ---- GameState ----
+  bool Simulating = false;
+  ::LanguageTable LanguageTable;
+  LevelRecord CurrentLevel{};
+  std::array<float, 4> StartPoint{};
+  std::array<float, 4> EndPoint{};
+  TGLCube* DraggedBeam = nullptr;
+  std::vector<TPointEntry> Points;
+  std::vector<TGLODEDynamic*> ConstructionBodies;
+  int32_t PointCount = 0;
+  std::vector<TBeamEnd> BeamEnds;
+  std::vector<TBarrelEntry> Barrels;
+  int32_t BeamEndCount = 0;
+  int32_t DefectCount = 0;
+  std::vector<TBodyState> SavedBodies;
+  std::vector<TGLCube*> Highlighted;
+  TGLCube* AimCube = nullptr;
+  std::array<long double, 3> MaterialUsed{};
+  bool ShaderTestDone = false;
+  bool LevelDrawn = false;
+  bool InMenu = false;
+  int32_t LastMouseX = 0;
+  int32_t LastMouseY = 0;
+  std::string LanguageCode;
+  std::string LevelTimeText;
+  std::string LevelFileName;
+  std::string TotalTimeText;
+  int32_t MenuMode = 0;
+  int32_t LevelIndex = 0;
+  int32_t LevelsDone = 0;
+  long double TotalTime = 0;
+
+  // ---- Start-up (shell/) ----
+  void FormCreate(const std::vector<std::string>& args);
+  void Button1Click(TButton* sender);
+  void FormDestroy();
+  std::string Text(const std::string& key) const { return LanguageTable.Text(key); }
+
+  // ---- Levels (level/) ----
+  void LoadLevel(const std::string& path);
+  void ShowProgress();
+  void ResetProgress();
+
+  // ---- Construction editor (editor/) ----
+  void FitBeam(const std::array<float, 4>& start, const std::array<float, 4>& end, bool secondCube);
+  long double ConstructionCost() const;
+  void WriteCashLabel();
+  void WriteMaterialLabels();
+  int FindPoint(long double x, long double y) const;
+  void AddPoint(TGLBaseSceneObject* marker, long double x, long double y);
+  void GLFullScreenViewer1MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void GLFullScreenViewer1MouseMove(TShiftState shift, int x, int y);
+  void GLFullScreenViewer1MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  void GLFullScreenViewer1MouseWheel(TShiftState shift, int wheelDelta, int x, int y, bool& handled);
+  void GLCheckBox1AcceptMouseQuery(TGLCheckBox* sender, TShiftState shift, TGUIMouseAction action,
+                                   TMouseButton button, int x, int y, bool& accept);
+  void GLCheckBox5Change(TGLCheckBox* sender);
+  void GLCheckBox6Change(TGLCheckBox* sender);
+
+  // ---- Simulation (sim/) ----
+  void GLButton1ButtonClick(TGLButton* sender);
+  void BuildPhysics();
+  void ResetPhysics();
+  void GLCadencer1Progress(double deltaTime, double newTime);
+  void GLButton2ButtonClick(TGLButton* sender);
+  void GLButton3ButtonClick(TGLButton* sender);
+  void GLButton4ButtonClick(TGLButton* sender);
+  void CentreDialog();
+
+  // ---- Menus and presentation (menu/) ----
+  void GLFullScreenViewer1KeyDown(uint16_t& key, TShiftState shift);
+  void GLFullScreenViewer1KeyUp(uint16_t& key, TShiftState shift);
+  void GLFullScreenViewer1BeforeRender();
+  void GLFullScreenViewer1PostRender(TGLCanvas& canvas);
+  void AsyncTimer1Timer();
+  void TakeScreenshot();
+  void ShowPicture(bool help);
+  void ScrollPictureUp();
+  void ScrollPictureDown();
+  void HidePicture();
+
+  // ---- Score submission (score/) ----
+  void SubmitScore(int32_t score, const std::string& player, const std::string& email, bool sendNow);
+  void Button2Click(TButton* sender);
+  // The end of the game after the last level: the high-score dialog, then the program ends.
+  void GameComplete();
+
+ private:
+  void ComposeLevelScene();
+  void ComposeMenuScene();
+  void ComposeMaterials();
+  void WireEvents();
+};
