@@ -224,6 +224,11 @@ class TForm1 : public TForm {
   void ScrollPictureUp();
   void ScrollPictureDown();
   void HidePicture();
+  void RunSelectedMenuItem();
+  void AnswerConfirmation();
+  void BuildMainList();
+  void BuildConfirmationList();
+  void ShowRestartWarning(float x, float y);
 
   // ---- Score submission (score/) ----
   void SubmitScore(int32_t score, const std::string& player, const std::string& email, bool sendNow);

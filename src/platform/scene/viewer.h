@@ -31,6 +31,8 @@ class TViewerHost {
   virtual void CursorPos(int& x, int& y) = 0;
   // The two extension flags the cel-shading test looks at.
   virtual bool HasExtension(const std::string& name) = 0;
+  // Saves a snapshot as a 32-bit BMP; a file that cannot be created raises EInOutError.
+  virtual void SaveSnapshot(const TSnapshot& shot, const std::string& path);
 };
 
 struct TGLSceneBuffer {

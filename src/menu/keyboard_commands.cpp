@@ -1,0 +1,62 @@
+// The two key handlers of the viewer: menu navigation while the menu scene is shown, panel shortcuts and
+// hold-to-look cameras in a level.
+#include "platform/os/key_state.h"
+#include "shell/form1.h"
+
+namespace {
+constexpr uint16_t KeyDigit1 = 49, KeyDigit2 = 50, KeyDigit3 = 51;
+constexpr uint16_t KeyA = 65, KeyE = 69, KeyQ = 81, KeyS = 83, KeyW = 87;
+
+void Toggle(TGLCheckBox* box) { box->SetChecked(!box->Checked()); }
+}  // namespace
+
+void TForm1::GLFullScreenViewer1KeyDown(uint16_t& key, TShiftState) {
+  if (key == vk::F5) TakeScreenshot();
+
+  if (InMenu) {
+    if (MenuMode != 1 && MenuMode != 2) {
+      if (key == vk::Down) {
+        ScrollPictureUp();
+      } else if (key == vk::Up) {
+        ScrollPictureDown();
+      } else if (key == vk::Escape) {
+        HidePicture();
+        MenuMode = 1;
+      }
+    } else {
+      if (key == vk::Down) {
+        GLGameMenu1->SelectNext();
+      } else if (key == vk::Up) {
+        GLGameMenu1->SelectPrev();
+      } else if (key == vk::Escape) {
+        GLGameMenu1->SetSelected(4);
+      }
+    }
+    if (key == vk::Return) {
+      if (MenuMode == 1) {
+        RunSelectedMenuItem();
+      } else if (MenuMode == 2) {
+        AnswerConfirmation();
+      }
+    }
+    return;
+  }
+
+  if (key == KeyDigit1) GLCheckBox1->SetChecked(true);
+  if (key == KeyDigit2) GLCheckBox2->SetChecked(true);
+  if (key == KeyDigit3) GLCheckBox3->SetChecked(true);
+  if (key == KeyE) Toggle(GLCheckBox4);
+  if (key == KeyQ) Toggle(GLCheckBox5);
+  if (key == KeyW) Toggle(GLCheckBox6);
+  if (key == KeyA) Toggle(GLCheckBox7);
+  if (key == vk::F2) GLFullScreenViewer1.Camera = GLCamera2;
+  if (key == vk::F3) GLFullScreenViewer1.Camera = GLCamera4;
+  if (key == vk::F4) GLFullScreenViewer1.Camera = GLCamera3;
+}
+
+void TForm1::GLFullScreenViewer1KeyUp(uint16_t& key, TShiftState) {
+  if (InMenu) return;
+  if (key == vk::Escape) GLButton2ButtonClick(GLButton2);  // the quit-to-menu question, as the panel's Menu button
+  if (key == KeyS) GLButton1ButtonClick(GLButton1);
+  if (key == vk::F2 || key == vk::F3 || key == vk::F4) GLFullScreenViewer1.Camera = GLCamera1;
+}

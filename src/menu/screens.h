@@ -1,0 +1,5 @@
+#pragma once
+#include <string>
+
+// "scshots\0001.bmp": the screenshot file of number n, at least four digits, more when needed.
+std::string ScreenshotName(int n);
