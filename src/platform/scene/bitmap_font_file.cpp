@@ -22,8 +22,8 @@ constexpr int kMaxAdvance = 1024;
 }
 
 int32_t ReadInt(const std::vector<uint8_t>& bytes, size_t offset) {
-  uint32_t v = uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 | uint32_t(bytes[offset + 2]) << 16 |
-               uint32_t(bytes[offset + 3]) << 24;
+  uint32_t v = uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 |
+               uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24;
   return int32_t(v);
 }
 
@@ -66,8 +66,9 @@ BitmapFontFile BitmapFontFile::Load(const std::string& path) {
 
   for (int i = 0; i < GlyphCount; ++i) {
     size_t at = kHeaderBytes + size_t(i) * 4 * kGlyphInts;
-    BitmapGlyph g{ReadInt(bytes, at), ReadInt(bytes, at + 4), ReadInt(bytes, at + 8), ReadInt(bytes, at + 12),
-                  ReadInt(bytes, at + 16), ReadInt(bytes, at + 20), ReadInt(bytes, at + 24)};
+    BitmapGlyph g{ReadInt(bytes, at),      ReadInt(bytes, at + 4),  ReadInt(bytes, at + 8),
+                  ReadInt(bytes, at + 12), ReadInt(bytes, at + 16), ReadInt(bytes, at + 20),
+                  ReadInt(bytes, at + 24)};
     // Compare in 64 bits so that no sum can overflow.
     if (g.W < 0 || g.H < 0 || g.X < 0 || g.Y < 0 || int64_t(g.X) + g.W > font.AtlasWidth ||
         int64_t(g.Y) + g.H > font.AtlasHeight)

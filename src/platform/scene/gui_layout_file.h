@@ -6,9 +6,10 @@
 // Text file, one statement per line; blank lines and lines starting with '#' are ignored:
 //   skin <width> <height>
 //       size of the skin picture in pixels; must come before any layout.
-//   <name> tl x y w h  t x y w h  tr x y w h  l x y w h  c x y w h  r x y w h  bl x y w h  b x y w h  br x y w h
-//       a named layout: the nine rectangles (top-left, top, top-right, left, centre, right, bottom-left, bottom,
-//       bottom-right) in pixels of the skin picture, y down from its top row, each tag in exactly this order.
+//   <name>  tl x y w h  t x y w h  tr x y w h  l ...  c ...  r ...  bl ...  b ...  br x y w h
+//       a named layout: the nine rectangles (top-left, top, top-right, left, centre, right, bottom-left,
+//       bottom, bottom-right) in pixels of the skin picture, y down from its top row, each one given by its
+//       tag and four whole numbers, the tags in exactly this order.
 // Every rectangle must lie inside the skin; widths and heights may be 0 (an absent piece). Names are unique.
 // The skin picture is a 32-bit BMP whose alpha channel carries the controls' transparency (glass panels,
 // rounded corners); its pixels outside the named rectangles are unused.
