@@ -1,1 +1,0 @@
-// Window layer: grows as the viewer lands.
