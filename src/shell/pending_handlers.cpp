@@ -23,14 +23,6 @@ void TForm1::GLFullScreenViewer1MouseWheel(TShiftState, int, int, int, bool&) {}
 void TForm1::GLCheckBox1AcceptMouseQuery(TGLCheckBox*, TShiftState, TGUIMouseAction, TMouseButton, int, int, bool&) {}
 void TForm1::GLCheckBox5Change(TGLCheckBox*) {}
 void TForm1::GLCheckBox6Change(TGLCheckBox*) {}
-void TForm1::GLButton1ButtonClick(TGLButton*) {}
-void TForm1::BuildPhysics() {}
-void TForm1::ResetPhysics() {}
-void TForm1::GLCadencer1Progress(double, double) {}
-void TForm1::GLButton2ButtonClick(TGLButton*) {}
-void TForm1::GLButton3ButtonClick(TGLButton*) {}
-void TForm1::GLButton4ButtonClick(TGLButton*) {}
-void TForm1::CentreDialog() {}
 void TForm1::SubmitScore(int32_t, const std::string&, const std::string&, bool) {}
 void TForm1::Button2Click(TButton*) {}
 void TForm1::GameComplete() {}

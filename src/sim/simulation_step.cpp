@@ -1,0 +1,177 @@
+// The level scene's fixed-rate step: clock, physics, barrels, stress, camera keys.
+#include <cassert>
+#include <cmath>
+#include <string>
+
+#include "editor/material_spec.h"
+#include "level/progress.h"
+#include "platform/os/key_state.h"
+#include "shell/form1.h"
+#include "shell/text_format.h"
+#include "sim/simulation_phases.h"
+#include "sim/step_rules.h"
+
+namespace {
+
+long double SpeedOf(dBodyID body) {
+  const dReal* v = dBodyGetLinearVel(body);
+  const long double x = v[0], y = v[1], z = v[2];
+  return std::sqrt(x * x + y * y + z * z);
+}
+
+void BreakBarrel(TBarrelEntry& barrel) {
+  barrel.Object->Material.LibMaterialName = "unable";
+  barrel.Intact = false;
+}
+
+bool AllBarrelsArrived(const TForm1& form) {
+  for (const TBarrelEntry& barrel : form.Barrels)
+    if (!barrel.Arrived) return false;
+  return true;
+}
+
+// ODE writes each joint's load into the feedback block registered with it, inside BeamEnds. The editor adds
+// no records while a run is on, so the array never moves; should it ever, the blocks are registered again
+// at their new place before ODE writes into the old one.
+void KeepFeedbackRegistered(TForm1& form) {
+  for (int i = 0; i < form.BeamEndCount; ++i) {
+    const TBeamEnd& end = form.BeamEnds[i];
+    if (!end.Active) continue;
+    if (dJointGetFeedback(end.JointHandle) == &end.Feedback) return;
+    assert(!"BeamEnds moved while its joints were registered");
+    for (int j = i; j < form.BeamEndCount; ++j)
+      if (form.BeamEnds[j].Active) dJointSetFeedback(form.BeamEnds[j].JointHandle, &form.BeamEnds[j].Feedback);
+    return;
+  }
+}
+
+void BreakJoint(TForm1& form, TBeamEnd& end) {
+  dJointSetFeedback(end.JointHandle, nullptr);
+  end.Joint->SetEnabled(false);
+  end.Active = false;
+  form.DefectCount += 1;
+  form.GLLabel7->Caption = form.Text("DEFECTS") + ": " + std::to_string(form.DefectCount);
+}
+
+}  // namespace
+
+void RunLevelClock(TForm1& form, double deltaTime) {
+  if (form.Simulating || form.CurrentLevel.IsDone()) return;
+  form.CurrentLevel.Time += deltaTime;
+  form.LevelTimeText = LevelTimeText(form.CurrentLevel.Time);
+  form.GLLabel13->Caption = form.Text("TIME") + ": " + form.LevelTimeText;
+}
+
+void RunPhysicsStep(TForm1& form, double deltaTime, double newTime) {
+  if (!form.Simulating) return;
+  if (form.AimCube) form.AimCube->SetTurnAngle(static_cast<float>(newTime * 100));
+  KeepFeedbackRegistered(form);
+  form.GLODEManager1.Step(deltaTime);
+}
+
+void RunBarrelPass(TForm1& form, double deltaTime) {
+  if (!form.Simulating) return;
+  for (size_t i = 0; i < form.Barrels.size(); ++i) {
+    TBarrelEntry& barrel = form.Barrels[i];
+    const dBodyID body = barrel.Body->Body();
+    const TGLCoordinates& at = barrel.Object->Position;
+    // The barrel camera rides just above the first barrel, whatever its state.
+    if (i == 0) form.GLCamera4->Position.SetPoint(at.X, at.Y + 0.75f, 1);
+
+    if (!barrel.Arrived && barrel.Intact && InsideGoalSquare(at.X, at.Y, form.CurrentLevel.AimX, form.CurrentLevel.AimY)) {
+      if (ArrivesTooFast(SpeedOf(body), deltaTime)) {
+        BreakBarrel(barrel);
+      } else {
+        barrel.Arrived = true;
+        barrel.Object->Visible = false;
+        // A win resets the run; the rest of the pass then sees the restored start state.
+        if (AllBarrelsArrived(form)) WinLevel(form);
+      }
+    }
+
+    const long double speed = SpeedOf(body);
+    if (KnockedTooHard(barrel.LastSpeed, speed, deltaTime)) BreakBarrel(barrel);
+    barrel.LastSpeed = speed;
+
+    // Barrels roll in the plane of play: no drift in depth, no tumbling out of it.
+    const dReal* position = dBodyGetPosition(body);
+    dBodySetPosition(body, position[0], position[1], 0);
+    const dReal* spin = dBodyGetAngularVel(body);
+    dBodySetAngularVel(body, 0, 0, spin[2]);
+  }
+}
+
+void RunStressPass(TForm1& form) {
+  if (!form.Simulating) return;
+  // Read every call, so the player can switch between load colours and materials during a run.
+  TGLMaterialLibrary* const library = form.GLCheckBox7->Checked() ? nullptr : &form.GLMaterialLibrary1;
+  for (int ci = 0; ci < form.userworld->Count(); ++ci) {
+    TGLBaseSceneObject* const piece = form.userworld->Children(ci);
+    if (piece->Tag < 0 || piece->Tag >= 3) continue;  // connectors carry no load limit
+    long double strength = MaterialSpec[piece->Tag].Strength;
+    if (piece->Position.Z == 0) strength *= 2;  // a deck beam is one deep piece
+
+    // A piece is the Beam of exactly two records; the first two that hold are its ends.
+    double force[2] = {0, 0};
+    int record[2] = {-1, -1};
+    int found = 0;
+    for (int j = 0; j < form.BeamEndCount && found < 2; ++j) {
+      const TBeamEnd& end = form.BeamEnds[j];
+      if (end.Beam != piece || !end.Active) continue;
+      const dReal* f1 = end.Feedback.f1;
+      force[found] = std::sqrt(f1[0] * f1[0] + f1[1] * f1[1]);
+      record[found++] = j;
+    }
+    const double average = (force[0] + force[1]) / 2;
+    if (average > piece->TagFloat) piece->TagFloat = static_cast<float>(average);
+    if (average > strength) {
+      const int which = (force[0] > force[1] || record[1] < 0) ? record[0] : record[1];
+      BreakJoint(form, form.BeamEnds[which]);
+    }
+
+    const LoadColour colour = LoadColourOf(piece->TagFloat / strength);
+    piece->Material.FrontProperties.Diffuse.R = colour.Red;
+    piece->Material.FrontProperties.Diffuse.G = colour.Green;
+    piece->Material.MaterialLibrary = library;
+  }
+}
+
+void RunCameraKeys(TForm1& form) {
+  TAsyncKeyState& keys = AsyncKeyState();
+  TGLCoordinates& at = form.GLCamera1->Position;
+  const long double halfWidth = form.CurrentLevel.Width / 2;
+  const long double halfHeight = form.CurrentLevel.Height / 2;
+  // Every key is asked every call, so a press since the last call is never left pending.
+  if (keys.GetAsyncKeyState(vk::Right) && at.X < halfWidth) at.X += 0.1f;
+  if (keys.GetAsyncKeyState(vk::Left) && at.X > -halfWidth) at.X -= 0.1f;
+  if (keys.GetAsyncKeyState(vk::Up) && at.Y < halfHeight) at.Y += 0.1f;
+  if (keys.GetAsyncKeyState(vk::Down) && at.Y > -halfHeight) at.Y -= 0.1f;
+  if (keys.GetAsyncKeyState(vk::Add) && at.Z > 2) at.Z -= 0.25f;
+  if (keys.GetAsyncKeyState(vk::Subtract) && at.Z < 25) at.Z += 0.25f;
+}
+
+void WinLevel(TForm1& form) {
+  form.CurrentLevel.SetDone(true);
+  SaveLevel(form.LevelFileName, form.CurrentLevel);
+  if (form.LevelIndex >= 10) {
+    form.GameComplete();
+    return;
+  }
+  UnlockLevel(form.LevelIndex + 1);
+  form.GLButton1ButtonClick(form.GLButton1);
+  form.GLGameMenu1->SetItem(0, form.Text("NEXTLEVEL"));
+  // The clock text as the level's time says it, even if no building step has shown it yet.
+  form.LevelTimeText = LevelTimeText(form.CurrentLevel.Time);
+  form.GLLabel11->Caption = Format(form.Text("LEVELDONE1"), {form.LevelTimeText});
+  form.GLLabel12->Caption = form.Text("LEVELDONE2");
+  form.CentreDialog();
+  form.GLForm2->Visible = true;
+}
+
+void TForm1::GLCadencer1Progress(double deltaTime, double newTime) {
+  RunLevelClock(*this, deltaTime);
+  RunPhysicsStep(*this, deltaTime, newTime);
+  RunBarrelPass(*this, deltaTime);
+  RunStressPass(*this);
+  RunCameraKeys(*this);
+}

@@ -1,0 +1,20 @@
+// The simulate/reset button: starts a run from the construction, or puts everything back.
+#include "level/progress.h"
+#include "shell/form1.h"
+
+void TForm1::GLButton1ButtonClick(TGLButton* /*sender*/) {
+  if (DraggedBeam) return;  // a beam being dragged is neither built nor thrown away by a run
+  if (!Simulating) {
+    GLCheckBox7->SetChecked(true);
+    SaveLevel(LevelFileName, CurrentLevel);
+    BuildPhysics();
+    Simulating = true;
+    pointhlg->Visible = false;
+    GLButton1->Caption = Text("RESET");
+  } else {
+    ResetPhysics();
+    Simulating = false;
+    GLButton1->Caption = Text("SIMULATE");
+    pointhlg->Visible = true;
+  }
+}
