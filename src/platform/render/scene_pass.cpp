@@ -1,0 +1,415 @@
+#include "platform/render/scene_pass.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/render/mesh_library.h"
+#include "platform/render/texture_cache.h"
+#include "platform/scene/scene_object.h"
+
+namespace {
+
+constexpr int kMaxLights = 4;
+constexpr GLuint kModelLoc = 4, kNormalLoc = 8, kDiffuseLoc = 11, kAmbientLoc = 12, kEmissionLoc = 13;
+
+// The light model: materials keep their colour where the light meets them square on; faces turned away
+// keep a fill of it so shapes stay readable; cel shading replaces the smooth falloff with three bands.
+const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec3 iNormal0;
+layout(location = 9) in vec3 iNormal1;
+layout(location = 10) in vec3 iNormal2;
+layout(location = 11) in vec4 iDiffuse;
+layout(location = 12) in vec4 iAmbient;
+layout(location = 13) in vec4 iEmission;
+uniform mat4 uViewProjection;
+uniform mat4 uView;
+uniform bool uSphereMap;
+uniform vec2 uTexScale;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+flat out vec4 vDiffuse;
+flat out vec3 vAmbient;
+flat out vec3 vEmission;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 world = model * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+  if (uSphereMap) {
+    // Reflection of the eye ray in the surface, looked up in the picture as on a mirrored ball.
+    vec3 e = normalize((uView * world).xyz);
+    vec3 n = normalize(mat3(uView) * vNormal);
+    vec3 r = reflect(e, n);
+    float m = 2.0 * sqrt(r.x * r.x + r.y * r.y + (r.z + 1.0) * (r.z + 1.0));
+    vec2 st = vec2(r.x / m + 0.5, r.y / m + 0.5) * uTexScale;
+    vUV = vec2(st.x, 1.0 - st.y);
+  } else {
+    vUV = aUV * uTexScale;
+  }
+  vDiffuse = iDiffuse;
+  vAmbient = iAmbient.rgb;
+  vEmission = iEmission.rgb;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+flat in vec4 vDiffuse;
+flat in vec3 vAmbient;
+flat in vec3 vEmission;
+uniform int uLightCount;
+uniform vec3 uLightPos[4];
+uniform vec3 uLightColour[4];
+uniform bool uCel;
+uniform bool uTextured;
+uniform sampler2D uTexture;
+out vec4 fragColour;
+const float kSceneAmbient = 0.2;
+const float kFill = 0.3;
+float CelBand(float d) { return d > 0.8 ? 1.0 : (d > 0.4 ? 0.72 : 0.48); }
+void main() {
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 light = vec3(0.0);
+  for (int i = 0; i < uLightCount; ++i) {
+    float d = max(dot(n, normalize(uLightPos[i] - vWorld)), 0.0);
+    light += (uCel ? CelBand(d) : kFill + (1.0 - kFill) * d) * uLightColour[i];
+  }
+  vec3 colour = vEmission + vAmbient * kSceneAmbient + vDiffuse.rgb * light;
+  float alpha = vDiffuse.a;
+  if (uTextured) {
+    vec4 t = texture(uTexture, vUV);
+    colour *= t.rgb;
+    alpha *= t.a;
+  }
+  fragColour = vec4(colour, alpha);
+}
+)";
+
+// The hull: back faces moved outwards along the corner directions by a fixed width in pixels, so the
+// outline is as thick near and far, whatever the piece's size.
+const char* kOutlineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec3 aOutline;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec3 iNormal0;
+layout(location = 9) in vec3 iNormal1;
+layout(location = 10) in vec3 iNormal2;
+uniform mat4 uViewProjection;
+uniform vec2 uViewport;
+uniform float uWidth;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  mat3 rotation = mat3(normalize(iNormal0), normalize(iNormal1), normalize(iNormal2));
+  vec4 world = model * vec4(aPos, 1.0);
+  vec4 c0 = uViewProjection * world;
+  vec4 c1 = uViewProjection * (world + vec4(rotation * aOutline * 0.01, 0.0));
+  if (c0.w > 0.0 && c1.w > 0.0) {
+    vec2 d = (c1.xy / c1.w - c0.xy / c0.w) * uViewport;
+    float len = length(d);
+    if (len > 1e-6) c0.xy += d / len * (2.0 * uWidth / uViewport) * c0.w;
+  }
+  gl_Position = c0;
+}
+)";
+
+const char* kOutlineFragment = R"(#version 330 core
+uniform vec4 uColour;
+out vec4 fragColour;
+void main() { fragColour = uColour; }
+)";
+
+void Put(float* dst, TColor c) {
+  dst[0] = c.R;
+  dst[1] = c.G;
+  dst[2] = c.B;
+  dst[3] = c.A;
+}
+
+}  // namespace
+
+ScenePass::ScenePass(MeshLibrary& meshes, TextureCache& textures) : meshes_(meshes), textures_(textures) {
+  lit_.Build(kLitVertex, kLitFragment);
+  outline_.Build(kOutlineVertex, kOutlineFragment);
+  litLoc_ = {lit_.Uniform("uViewProjection"), lit_.Uniform("uView"),      lit_.Uniform("uTexture"),
+             lit_.Uniform("uLightCount"),     lit_.Uniform("uLightPos"),  lit_.Uniform("uLightColour"),
+             lit_.Uniform("uTextured"),       lit_.Uniform("uSphereMap"), lit_.Uniform("uTexScale"),
+             lit_.Uniform("uCel")};
+  outlineLoc_ = {outline_.Uniform("uViewProjection"), outline_.Uniform("uViewport"), outline_.Uniform("uWidth"),
+                 outline_.Uniform("uColour")};
+  glGenBuffers(1, &instanceVbo_);
+  items_.reserve(1024);
+  instances_.reserve(1024);
+  order_.reserve(1024);
+  sorted_.reserve(1024);
+}
+
+ScenePass::~ScenePass() {
+  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+}
+
+void ScenePass::Begin(const glm::mat4& view, const glm::mat4& projection, int frameWidth, int frameHeight) {
+  view_ = view;
+  projection_ = projection;
+  viewProjection_ = projection * view;
+  frameWidth_ = frameWidth;
+  frameHeight_ = frameHeight;
+  lightPositions_.clear();
+  lightColours_.clear();
+  items_.clear();
+  instances_.clear();
+}
+
+void ScenePass::AddLight(glm::vec3 position, TColor colour) {
+  if (int(lightPositions_.size()) >= kMaxLights) return;
+  lightPositions_.push_back(position);
+  lightColours_.push_back({colour.R, colour.G, colour.B});
+}
+
+void ScenePass::AddObject(const TGLBaseSceneObject& object, const glm::mat4& absolute) {
+  int mesh = -1;
+  glm::vec3 size(1);
+  bool upsideDown = false;
+  if (auto* cube = dynamic_cast<const TGLCube*>(&object)) {
+    mesh = MeshLibrary::Box;
+    size = {cube->CubeWidth, cube->CubeHeight, cube->CubeDepth};
+  } else if (auto* cylinder = dynamic_cast<const TGLCylinder*>(&object)) {
+    float bottom = cylinder->BottomRadius, top = cylinder->TopRadius;
+    // The mesh is built for the larger radius at the bottom; a wider top is the same shape upside down.
+    bool flip = top > bottom;
+    float base = flip ? top : bottom;
+    if (base <= 0) return;
+    mesh = meshes_.Cylinder((flip ? bottom : top) / base);
+    size = {base, cylinder->Height, base};
+    upsideDown = flip;
+  } else if (auto* sphere = dynamic_cast<const TGLSphere*>(&object)) {
+    mesh = MeshLibrary::Sphere;
+    size = glm::vec3(sphere->Radius * 2);
+  } else if (auto* plane = dynamic_cast<const TGLPlane*>(&object)) {
+    mesh = MeshLibrary::Plane;
+    size = {plane->Width, plane->Height, 1};
+  }
+  if (mesh < 0) return;
+
+  // The material: a library entry while the object refers to the library, else its own colours.
+  const TGLMaterial& own = object.Material;
+  const TGLLibMaterial* lib =
+      own.MaterialLibrary ? own.MaterialLibrary->LibMaterialByName(own.LibMaterialName) : nullptr;
+  const TGLFaceProperties& face = lib ? lib->Material.FrontProperties : own.FrontProperties;
+  Item item{};
+  item.Mesh = mesh;
+  item.Blend = lib ? lib->Material.BlendingMode : own.BlendingMode;
+  item.Cel = lib ? dynamic_cast<const TGLCelShader*>(lib->Shader) : nullptr;
+  item.TexScale[0] = item.TexScale[1] = 1;
+  if (lib && !(item.Cel && !item.Cel->Textured)) {
+    const TGLTexture& texture = lib->Material.Texture;
+    item.Texture = textures_.ForMaterial(texture).Id;
+    if (item.Texture) {
+      item.SphereMap = texture.MappingMode == TTextureMappingMode::tmmSphere;
+      item.TexScale[0] = texture.TextureScale[0];
+      item.TexScale[1] = texture.TextureScale[1];
+    }
+  }
+  item.Depth = -(view_ * absolute[3]).z;
+  item.Instance = uint32_t(instances_.size());
+  items_.push_back(item);
+
+  Instance inst;
+  glm::mat4 model = absolute;
+  model[0] *= size.x;
+  model[1] *= size.y;
+  model[2] *= size.z;
+  if (upsideDown) {  // half a turn about X keeps the faces' winding, unlike a mirror
+    model[1] = -model[1];
+    model[2] = -model[2];
+  }
+  std::memcpy(inst.Model, glm::value_ptr(model), sizeof inst.Model);
+  // Rotation with the inverse scale: turns the unit shape's normals into the scaled shape's.
+  glm::mat3 normal(absolute);
+  auto inverse = [](float s) { return std::abs(s) > 1e-6f ? 1.0f / s : 0.0f; };
+  normal[0] *= inverse(size.x);
+  normal[1] *= inverse(size.y);
+  normal[2] *= inverse(size.z);
+  if (upsideDown) {
+    normal[1] = -normal[1];
+    normal[2] = -normal[2];
+  }
+  std::memcpy(inst.Normal, glm::value_ptr(normal), sizeof inst.Normal);
+  Put(inst.Diffuse, face.Diffuse);
+  Put(inst.Ambient, face.Ambient);
+  Put(inst.Emission, face.Emission);
+  instances_.push_back(inst);
+}
+
+bool ScenePass::SameGroup(const Item& a, const Item& b) {
+  return a.Mesh == b.Mesh && a.Texture == b.Texture && a.SphereMap == b.SphereMap &&
+         a.TexScale[0] == b.TexScale[0] && a.TexScale[1] == b.TexScale[1] && a.Cel == b.Cel;
+}
+
+void ScenePass::BindInstances(int mesh, size_t firstInstance) {
+  const GpuMesh& m = meshes_.Mesh(mesh);
+  glBindVertexArray(m.Vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  if (vaoPrepared_.size() <= size_t(mesh)) vaoPrepared_.resize(mesh + 1, false);
+  if (!vaoPrepared_[mesh]) {
+    for (GLuint loc = kModelLoc; loc <= kEmissionLoc; ++loc) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribDivisor(loc, 1);
+    }
+    vaoPrepared_[mesh] = true;
+  }
+  const size_t base = firstInstance * sizeof(Instance);
+  auto pointer = [&](GLuint loc, int count, size_t offset) {
+    glVertexAttribPointer(loc, count, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offset));
+  };
+  for (int col = 0; col < 4; ++col) pointer(kModelLoc + col, 4, offsetof(Instance, Model) + col * 16);
+  for (int col = 0; col < 3; ++col) pointer(kNormalLoc + col, 3, offsetof(Instance, Normal) + col * 12);
+  pointer(kDiffuseLoc, 4, offsetof(Instance, Diffuse));
+  pointer(kAmbientLoc, 4, offsetof(Instance, Ambient));
+  pointer(kEmissionLoc, 4, offsetof(Instance, Emission));
+}
+
+void ScenePass::SetMaterialUniforms(const Item& item) {
+  glUniform1i(litLoc_.Textured, item.Texture ? 1 : 0);
+  if (item.Texture) glBindTexture(GL_TEXTURE_2D, item.Texture);
+  glUniform1i(litLoc_.SphereMap, item.SphereMap ? 1 : 0);
+  glUniform2f(litLoc_.TexScale, item.TexScale[0], item.TexScale[1]);
+  glUniform1i(litLoc_.Cel, item.Cel ? 1 : 0);
+}
+
+void ScenePass::Draw() {
+  if (items_.empty() || !lit_.Ok()) return;
+
+  // Opaque objects grouped by shape and material; blended ones after them, far to near.
+  order_.resize(items_.size());
+  for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+  auto opaqueEnd = std::partition(order_.begin(), order_.end(), [&](uint32_t i) {
+    return items_[i].Blend == TBlendingMode::bmOpaque;
+  });
+  std::sort(order_.begin(), opaqueEnd, [&](uint32_t a, uint32_t b) {
+    const Item& x = items_[a];
+    const Item& y = items_[b];
+    if (x.Cel != y.Cel) return x.Cel < y.Cel;
+    if (x.Mesh != y.Mesh) return x.Mesh < y.Mesh;
+    if (x.Texture != y.Texture) return x.Texture < y.Texture;
+    if (x.SphereMap != y.SphereMap) return x.SphereMap < y.SphereMap;
+    if (x.TexScale[0] != y.TexScale[0]) return x.TexScale[0] < y.TexScale[0];
+    return x.TexScale[1] < y.TexScale[1];
+  });
+  std::sort(opaqueEnd, order_.end(), [&](uint32_t a, uint32_t b) { return items_[a].Depth > items_[b].Depth; });
+  const size_t opaqueCount = size_t(opaqueEnd - order_.begin());
+
+  sorted_.clear();
+  for (uint32_t i : order_) sorted_.push_back(instances_[items_[i].Instance]);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const size_t bytes = sorted_.size() * sizeof(Instance);
+  if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+  glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, sorted_.data());
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glActiveTexture(GL_TEXTURE0);
+
+  lit_.Use();
+  glUniformMatrix4fv(litLoc_.ViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection_));
+  glUniformMatrix4fv(litLoc_.View, 1, GL_FALSE, glm::value_ptr(view_));
+  glUniform1i(litLoc_.Texture, 0);
+  glUniform1i(litLoc_.LightCount, GLint(lightPositions_.size()));
+  if (!lightPositions_.empty()) {
+    glUniform3fv(litLoc_.LightPos, GLsizei(lightPositions_.size()), &lightPositions_[0].x);
+    glUniform3fv(litLoc_.LightColour, GLsizei(lightColours_.size()), &lightColours_[0].x);
+  }
+
+  auto drawRun = [&](size_t first, size_t count) {
+    const Item& item = items_[order_[first]];
+    const GpuMesh& mesh = meshes_.Mesh(item.Mesh);
+    if (mesh.Closed)
+      glEnable(GL_CULL_FACE);
+    else
+      glDisable(GL_CULL_FACE);
+    BindInstances(item.Mesh, first);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.IndexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
+  };
+
+  glCullFace(GL_BACK);
+  for (size_t first = 0; first < opaqueCount;) {
+    size_t last = first + 1;
+    while (last < opaqueCount && SameGroup(items_[order_[first]], items_[order_[last]])) ++last;
+    SetMaterialUniforms(items_[order_[first]]);
+    drawRun(first, last - first);
+    first = last;
+  }
+
+  // Outlines of cel-shaded closed shapes: only the back faces of the pushed-out hull, so the ring shows
+  // around the silhouette.
+  if (outline_.Ok()) {
+    bool started = false;
+    for (size_t first = 0; first < opaqueCount;) {
+      const Item& item = items_[order_[first]];
+      size_t last = first + 1;
+      while (last < opaqueCount && items_[order_[last]].Cel == item.Cel && items_[order_[last]].Mesh == item.Mesh)
+        ++last;
+      if (item.Cel && item.Cel->Outlines && meshes_.Mesh(item.Mesh).Closed) {
+        if (!started) {
+          outline_.Use();
+          glUniformMatrix4fv(outlineLoc_.ViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection_));
+          glUniform2f(outlineLoc_.Viewport, float(frameWidth_), float(frameHeight_));
+          glCullFace(GL_FRONT);
+          started = true;
+        }
+        const TColor& c = item.Cel->OutlineColor;
+        glUniform4f(outlineLoc_.Colour, c.R, c.G, c.B, c.A);
+        glUniform1f(outlineLoc_.Width, std::max(0.0f, item.Cel->OutlineWidth * 0.75f));
+        glEnable(GL_CULL_FACE);
+        BindInstances(item.Mesh, first);
+        const GpuMesh& mesh = meshes_.Mesh(item.Mesh);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.IndexCount, GL_UNSIGNED_INT, nullptr, GLsizei(last - first));
+      }
+      first = last;
+    }
+    if (started) {
+      glCullFace(GL_BACK);
+      lit_.Use();
+    }
+  }
+
+  // See-through and glowing objects over the solid scene.
+  if (opaqueCount < order_.size()) {
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    for (size_t i = opaqueCount; i < order_.size(); ++i) {
+      const Item& item = items_[order_[i]];
+      if (item.Blend == TBlendingMode::bmAdditive)
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      SetMaterialUniforms(item);
+      drawRun(i, 1);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(0);
+}

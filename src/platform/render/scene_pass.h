@@ -1,0 +1,80 @@
+#pragma once
+// The solid objects of a scene: boxes, cylinders, spheres and planes with their materials, lit by the
+// scene's omni lights. Objects are gathered each frame, grouped by mesh and material and drawn instanced,
+// so hundreds of beam pieces cost a handful of draws. Cel-shaded materials get banded light and a dark
+// outline (a back-face hull pushed out a fixed number of pixels); transparent and additive objects come
+// last, far to near, without depth writes.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/render/gl_program.h"
+#include "platform/scene/material.h"
+
+class MeshLibrary;
+class TextureCache;
+class TGLBaseSceneObject;
+
+class ScenePass {
+ public:
+  ScenePass(MeshLibrary& meshes, TextureCache& textures);
+  ScenePass(const ScenePass&) = delete;
+  ScenePass& operator=(const ScenePass&) = delete;
+  ~ScenePass();
+
+  // Both programs compiled and linked on this context (the lit one draws everything).
+  bool Ok() const { return lit_.Ok(); }
+  // The cel-shading outline program compiled and linked.
+  bool CelOk() const { return lit_.Ok() && outline_.Ok(); }
+
+  void Begin(const glm::mat4& view, const glm::mat4& projection, int frameWidth, int frameHeight);
+  void AddLight(glm::vec3 position, TColor colour);
+  // A box, cylinder, sphere or plane with its placement in the scene; other objects are ignored.
+  void AddObject(const TGLBaseSceneObject& object, const glm::mat4& absolute);
+  void Draw();
+
+ private:
+  struct Instance {
+    float Model[16];
+    float Normal[9];
+    float Diffuse[4];
+    float Ambient[4];
+    float Emission[4];
+  };
+  struct Item {
+    int Mesh;
+    GLuint Texture;
+    bool SphereMap;
+    float TexScale[2];
+    const TGLCelShader* Cel;
+    TBlendingMode Blend;
+    float Depth;  // distance in front of the camera, for far-to-near order
+    uint32_t Instance;
+  };
+  static bool SameGroup(const Item& a, const Item& b);
+  void BindInstances(int mesh, size_t firstInstance);
+  void SetMaterialUniforms(const Item& item);
+
+  MeshLibrary& meshes_;
+  TextureCache& textures_;
+  GlProgram lit_, outline_;
+  struct LitLocations {
+    GLint ViewProjection, View, Texture, LightCount, LightPos, LightColour, Textured, SphereMap, TexScale, Cel;
+  } litLoc_{};
+  struct OutlineLocations {
+    GLint ViewProjection, Viewport, Width, Colour;
+  } outlineLoc_{};
+  GLuint instanceVbo_ = 0;
+  size_t instanceCapacity_ = 0;
+  glm::mat4 view_{1}, projection_{1}, viewProjection_{1};
+  int frameWidth_ = 0, frameHeight_ = 0;
+  std::vector<glm::vec3> lightPositions_;
+  std::vector<glm::vec3> lightColours_;
+  std::vector<Item> items_;
+  std::vector<Instance> instances_;
+  std::vector<uint32_t> order_;
+  std::vector<Instance> sorted_;
+  std::vector<bool> vaoPrepared_;
+};

@@ -1,0 +1,197 @@
+#include "platform/render/scene_renderer.h"
+
+#include <cmath>
+
+#include "platform/render/canvas_drawing.h"
+#include "platform/render/game_menu_drawing.h"
+#include "platform/render/gui_drawing.h"
+#include "platform/render/lightning_bolt.h"
+#include "platform/render/mesh_library.h"
+#include "platform/render/scene_pass.h"
+#include "platform/render/sky_dome.h"
+#include "platform/render/sprite_batch.h"
+#include "platform/render/text_drawing.h"
+#include "platform/render/texture_cache.h"
+#include "platform/render/world_colour_batch.h"
+#include "platform/scene/bitmap_font.h"
+#include "platform/scene/canvas.h"
+#include "platform/scene/game_menu.h"
+#include "platform/scene/gui.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/thor_fx.h"
+
+namespace {
+
+// The grid's lines at whole multiples of the step that lie between Min and Max.
+void GridValues(const TGLSamplingScale& s, float& first, int& count) {
+  count = 0;
+  first = 0;
+  if (!(s.Step > 0) || s.Max < s.Min) return;
+  const float eps = s.Step * 1e-3f;
+  first = std::ceil((s.Min - eps) / s.Step) * s.Step;
+  float last = std::floor((s.Max + eps) / s.Step) * s.Step;
+  count = int(std::lround((last - first) / s.Step)) + 1;
+  if (count < 0 || count > 10000) count = 0;
+}
+
+void AddGridLines(const TGLXYZGrid& grid, const glm::mat4& absolute, WorldColourBatch& batch) {
+  float x0, y0;
+  int nx, ny;
+  GridValues(grid.XSamplingScale, x0, nx);
+  GridValues(grid.YSamplingScale, y0, ny);
+  if (nx == 0 || ny == 0) return;
+  const float xMin = x0, xMax = x0 + (nx - 1) * grid.XSamplingScale.Step;
+  const float yMin = y0, yMax = y0 + (ny - 1) * grid.YSamplingScale.Step;
+  auto& out = batch.Vertices();
+  auto add = [&](float x, float y) {
+    out.push_back(WorldColourBatch::MakeVertex(glm::vec3(absolute * glm::vec4(x, y, 0, 1)), grid.LineColor));
+  };
+  for (int i = 0; i < nx; ++i) {
+    float x = x0 + i * grid.XSamplingScale.Step;
+    add(x, yMin);
+    add(x, yMax);
+  }
+  for (int j = 0; j < ny; ++j) {
+    float y = y0 + j * grid.YSamplingScale.Step;
+    add(xMin, y);
+    add(xMax, y);
+  }
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer()
+    : meshes_(std::make_unique<MeshLibrary>()),
+      textures_(std::make_unique<TextureCache>()),
+      scenePass_(std::make_unique<ScenePass>(*meshes_, *textures_)),
+      sky_(std::make_unique<SkyDome>()),
+      worldBatch_(std::make_unique<WorldColourBatch>()),
+      lightning_(std::make_unique<LightningDrawing>()),
+      sprites_(std::make_unique<SpriteBatch>()),
+      text_(std::make_unique<TextDrawing>(*sprites_, *textures_)),
+      gui_(std::make_unique<GuiDrawing>(*sprites_, *text_, *textures_)),
+      menu_(std::make_unique<GameMenuDrawing>(*sprites_, *text_, *textures_)) {
+  skies_.reserve(4);
+  grids_.reserve(4);
+  bolts_.reserve(8);
+  overlay_.reserve(64);
+}
+
+SceneRenderer::~SceneRenderer() = default;
+
+bool SceneRenderer::CelShadingSupported() const { return scenePass_->CelOk(); }
+
+bool SceneRenderer::Ok() const {
+  return scenePass_->Ok() && sky_->Ok() && worldBatch_->Ok() && sprites_->Ok();
+}
+
+void SceneRenderer::Visit(const TGLBaseSceneObject& object, const glm::mat4& parent, bool visible) {
+  const glm::mat4 absolute = parent * object.LocalMatrix();
+  visible = visible && object.Visible;
+  if (auto* light = dynamic_cast<const TGLLightSource*>(&object)) {
+    // A light shines whether or not its holder is shown.
+    scenePass_->AddLight(glm::vec3(absolute[3]), light->Diffuse);
+  } else if (visible) {
+    if (dynamic_cast<const TGLCube*>(&object) || dynamic_cast<const TGLCylinder*>(&object) ||
+        dynamic_cast<const TGLSphere*>(&object) || dynamic_cast<const TGLPlane*>(&object)) {
+      scenePass_->AddObject(object, absolute);
+    } else if (dynamic_cast<const TGLHUDSprite*>(&object) || dynamic_cast<const TGLHUDText*>(&object) ||
+               dynamic_cast<const TGLBaseControl*>(&object) || dynamic_cast<const TGLGameMenu*>(&object)) {
+      overlay_.push_back(&object);
+    } else if (dynamic_cast<const TGLEarthSkyDome*>(&object)) {
+      skies_.push_back({&object, absolute});
+    } else if (dynamic_cast<const TGLXYZGrid*>(&object)) {
+      grids_.push_back({&object, absolute});
+    }
+    if (!object.Behaviours.empty() && object.GetBehaviour<TGLBThorFX>()) bolts_.push_back({&object, absolute});
+  }
+  for (int i = 0; i < object.Count(); ++i) Visit(*object.Children(i), absolute, visible);
+}
+
+void SceneRenderer::Render(const RenderRequest& request) {
+  const TColor& bg = request.Background;
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(bg.R, bg.G, bg.B, 1);
+  glClearDepth(1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!request.Scene || request.Width <= 0 || request.Height <= 0) return;
+
+  skies_.clear();
+  grids_.clear();
+  bolts_.clear();
+  overlay_.clear();
+  glm::mat4 view(1), projection(1);
+  if (request.Camera) {
+    view = request.Camera->ViewMatrix();
+    projection = request.Camera->ProjectionMatrix(request.Width, request.Height);
+  }
+  scenePass_->Begin(view, projection, request.Width, request.Height);
+  Visit(request.Scene->Objects, glm::mat4(1), true);
+
+  if (request.Camera) {
+    for (const Placed& sky : skies_)
+      sky_->Draw(static_cast<const TGLEarthSkyDome&>(*sky.Object), sky.Absolute, view, projection);
+    scenePass_->Draw();
+
+    const glm::mat4 viewProjection = projection * view;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (const Placed& grid : grids_)
+      AddGridLines(static_cast<const TGLXYZGrid&>(*grid.Object), grid.Absolute, *worldBatch_);
+    worldBatch_->Draw(GL_LINES, viewProjection);
+
+    if (!bolts_.empty()) {
+      const glm::vec3 eye(glm::inverse(view)[3]);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      int source = 0;
+      for (const Placed& placed : bolts_)
+        for (const auto& behaviour : placed.Object->Behaviours)
+          if (auto* fx = dynamic_cast<const TGLBThorFX*>(behaviour.get()); fx && fx->Manager)
+            lightning_->AddBolt(*fx->Manager, glm::vec3(placed.Absolute[3]), source++, eye, *worldBatch_);
+      worldBatch_->Draw(GL_TRIANGLES, viewProjection);
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+  DrawOverlay(request);
+}
+
+void SceneRenderer::DrawOverlay(const RenderRequest& request) {
+  if (overlay_.empty()) return;
+  sprites_->Begin(request.Width, request.Height, textures_->White());
+  for (const TGLBaseSceneObject* object : overlay_) {
+    if (auto* control = dynamic_cast<const TGLBaseControl*>(object)) {
+      gui_->Draw(*control, request.GuiLayout);
+    } else if (auto* menu = dynamic_cast<const TGLGameMenu*>(object)) {
+      menu_->Draw(*menu, request.Width, request.Height);
+    } else if (auto* text = dynamic_cast<const TGLHUDText*>(object)) {
+      if (text->BitmapFont && !text->Text.empty())
+        text_->DrawAnchored(*text->BitmapFont, text->Text, text->Position.X, text->Position.Y, text->Alignment,
+                            text->Layout, text->ModulateColor);
+    } else if (auto* sprite = dynamic_cast<const TGLHUDSprite*>(object)) {
+      const TGLMaterial& own = sprite->Material;
+      const TGLLibMaterial* lib =
+          own.MaterialLibrary ? own.MaterialLibrary->LibMaterialByName(own.LibMaterialName) : nullptr;
+      const TColor diffuse = lib ? lib->Material.FrontProperties.Diffuse : own.FrontProperties.Diffuse;
+      const GpuTexture& picture = lib ? textures_->ForMaterial(lib->Material.Texture) : GpuTexture{};
+      const float x0 = sprite->Position.X - sprite->Width / 2, y0 = sprite->Position.Y - sprite->Height / 2;
+      // A picture shows as drawn (only the material's transparency applies); without one, the plain colour.
+      TColor tint = picture.Id ? TColor{1, 1, 1, diffuse.A} : diffuse;
+      sprites_->SetAdditive(lib && lib->Material.BlendingMode == TBlendingMode::bmAdditive);
+      sprites_->SetTexture(picture.Id);
+      sprites_->Quad(x0, y0, x0 + sprite->Width, y0 + sprite->Height, 0, 0, 1, 1, tint);
+      sprites_->SetAdditive(false);
+    }
+  }
+  sprites_->End();
+}
+
+void SceneRenderer::DrawCanvas(const TGLCanvas& canvas, int width, int height) {
+  if (canvas.Strokes.empty()) return;
+  sprites_->Begin(width, height, textures_->White());
+  DrawCanvasStrokes(*sprites_, canvas);
+  sprites_->End();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Draws one scene as the camera sees it into the current W x H frame: the sky, the solid objects, the
+// building grid, lightning, and then the 2D layer (GUI, HUD pictures and texts, the game menu) in the
+// scene's tree order, later objects over earlier ones. Everything is read from the scene model; nothing in
+// it is changed. Needs a current OpenGL 3.3 context for its whole life.
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+#include "platform/scene/scene_types.h"
+
+class TGLBaseSceneObject;
+class TGLCamera;
+class TGLCanvas;
+class TGLGuiLayout;
+class TGLScene;
+class MeshLibrary;
+class TextureCache;
+class ScenePass;
+class SkyDome;
+class WorldColourBatch;
+class LightningDrawing;
+class SpriteBatch;
+class TextDrawing;
+class GuiDrawing;
+class GameMenuDrawing;
+
+struct RenderRequest {
+  TGLScene* Scene = nullptr;
+  const TGLCamera* Camera = nullptr;
+  int Width = 0, Height = 0;
+  TColor Background = clr::Black;
+  const TGLGuiLayout* GuiLayout = nullptr;  // skin of GUI controls that name none of their own
+};
+
+class SceneRenderer {
+ public:
+  SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+  ~SceneRenderer();
+
+  // The cel-shading programs compiled and linked on this context.
+  bool CelShadingSupported() const;
+  // Every program the renderer needs was built (false means the driver cannot draw the game).
+  bool Ok() const;
+  void Render(const RenderRequest& request);
+  // Draws a canvas's strokes over the frame.
+  void DrawCanvas(const TGLCanvas& canvas, int width, int height);
+
+ private:
+  struct Placed {
+    const TGLBaseSceneObject* Object;
+    glm::mat4 Absolute;
+  };
+  void Visit(const TGLBaseSceneObject& object, const glm::mat4& parent, bool visible);
+  void DrawOverlay(const RenderRequest& request);
+
+  std::unique_ptr<MeshLibrary> meshes_;
+  std::unique_ptr<TextureCache> textures_;
+  std::unique_ptr<ScenePass> scenePass_;
+  std::unique_ptr<SkyDome> sky_;
+  std::unique_ptr<WorldColourBatch> worldBatch_;
+  std::unique_ptr<LightningDrawing> lightning_;
+  std::unique_ptr<SpriteBatch> sprites_;
+  std::unique_ptr<TextDrawing> text_;
+  std::unique_ptr<GuiDrawing> gui_;
+  std::unique_ptr<GameMenuDrawing> menu_;
+
+  // Gathered per frame; kept to reuse their storage.
+  std::vector<Placed> skies_, grids_, bolts_;
+  std::vector<const TGLBaseSceneObject*> overlay_;
+};

@@ -1,0 +1,108 @@
+#include "platform/render/texture_cache.h"
+
+#include <SDL.h>
+
+#include "platform/os/game_paths.h"
+#include "platform/scene/bitmap_font.h"
+#include "platform/scene/material.h"
+
+namespace {
+
+GpuTexture LoadBmp(const std::string& fileName) {
+  GpuTexture result;
+  SDL_Surface* loaded = SDL_LoadBMP(GamePath(fileName).c_str());
+  if (!loaded) return result;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) return result;
+  glGenTextures(1, &result.Id);
+  glBindTexture(GL_TEXTURE_2D, result.Id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+  // Rows go up top first: texture coordinate t = 0 is the picture's top edge throughout the renderer.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  result.Width = rgba->w;
+  result.Height = rgba->h;
+  SDL_FreeSurface(rgba);
+  return result;
+}
+
+void Delete(GpuTexture& texture) {
+  if (texture.Id) glDeleteTextures(1, &texture.Id);
+  texture = GpuTexture{};
+}
+
+}  // namespace
+
+TextureCache::TextureCache() {
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+TextureCache::~TextureCache() {
+  for (auto& [name, entry] : files_) Delete(entry.Texture);
+  for (auto& [font, entry] : fonts_) Delete(entry.Texture);
+  if (white_) glDeleteTextures(1, &white_);
+}
+
+const GpuTexture& TextureCache::ForMaterial(const TGLTexture& texture) {
+  if (texture.Disabled || texture.ImageFileName.empty()) return none_;
+  return ForFile(texture.ImageFileName, texture.Revision);
+}
+
+const GpuTexture& TextureCache::ForFile(const std::string& fileName, unsigned revision) {
+  if (fileName.empty()) return none_;
+  auto it = files_.find(fileName);
+  if (it != files_.end() && it->second.Revision == revision) return it->second.Texture;
+  if (it == files_.end()) it = files_.emplace(fileName, FileEntry{}).first;
+  Delete(it->second.Texture);
+  it->second.Revision = revision;
+  it->second.Texture = LoadBmp(fileName);
+  return it->second.Texture;
+}
+
+const GpuTexture& TextureCache::ForFont(const TGLBitmapFont& font) {
+  const BitmapFontFile& data = font.Data;
+  const bool valid = data.AtlasWidth > 0 && data.AtlasHeight > 0 &&
+                     data.Atlas.size() >= size_t(data.AtlasWidth) * data.AtlasHeight;
+  FontEntry& entry = fonts_[&font];
+  if (!valid) {
+    Delete(entry.Texture);
+    entry = FontEntry{};
+    return none_;
+  }
+  if (entry.Texture.Id && entry.Atlas == data.Atlas.data() && entry.Width == data.AtlasWidth &&
+      entry.Height == data.AtlasHeight)
+    return entry.Texture;
+  Delete(entry.Texture);
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, data.AtlasWidth, data.AtlasHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
+               data.Atlas.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  // Coverage becomes alpha of a white glyph, so text takes its colour from the vertex colour.
+  const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  // Linear filtering keeps scaled menu text smooth; at 1:1 with whole-pixel placement it is exact.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  entry.Atlas = data.Atlas.data();
+  entry.Width = data.AtlasWidth;
+  entry.Height = data.AtlasHeight;
+  entry.Texture = GpuTexture{id, data.AtlasWidth, data.AtlasHeight};
+  return entry.Texture;
+}

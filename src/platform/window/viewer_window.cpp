@@ -1,0 +1,304 @@
+#include "platform/window/viewer_window.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/forms/application.h"
+#include "platform/os/errors.h"
+#include "platform/os/key_state.h"
+#include "platform/render/frame_target.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/window/key_map.h"
+#include "shell/form1.h"
+
+namespace {
+
+bool WindowedRequested() {
+  const char* v = std::getenv("DRUMTOPPLE_WINDOWED");
+  return v && std::strcmp(v, "1") == 0;
+}
+
+void SetContextAttributes(bool sixteenBits, bool withColourSizes) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+  // The scene is drawn into an off-screen frame with its own depth buffer; the window only shows it.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  if (withColourSizes) {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, sixteenBits ? 5 : 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, sixteenBits ? 6 : 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, sixteenBits ? 5 : 8);
+  }
+}
+
+}  // namespace
+
+ViewerWindow::ViewerWindow(TForm1& form) : form_(form) { form_.GLFullScreenViewer1.Host = this; }
+
+ViewerWindow::~ViewerWindow() {
+  if (form_.GLFullScreenViewer1.Host == this) form_.GLFullScreenViewer1.Host = nullptr;
+  Close();
+}
+
+double ViewerWindow::Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
+void ViewerWindow::SetActive(bool active) {
+  if (active && !window_) Open();
+  if (!active && window_) Close();
+}
+
+void ViewerWindow::Open() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    throw EInOutError(std::string("Cannot open the full-screen view: ") + SDL_GetError());
+  TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  const int width = viewer.Width, height = viewer.Height;
+  const bool sixteenBits = viewer.ScreenDepth == TGLScreenDepth::sd16bits;
+  const bool windowed = WindowedRequested();
+  // A full-screen window must not vanish when the launcher window behind it takes the focus for a moment.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+
+  const std::string title = Application().Title.empty() ? "Drumtopple" : Application().Title;
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (windowed ? 0 : SDL_WINDOW_FULLSCREEN);
+  SDL_GLContext previous = SDL_GL_GetCurrentContext();
+  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+  // Ask for the colour depth the player chose; a driver without such a visual gets its default.
+  for (int attempt = 0; attempt < 2 && !context_; ++attempt) {
+    SetContextAttributes(sixteenBits, attempt == 0);
+    window_ = SDL_CreateWindow(title.c_str(), 0, 0, width, height, flags);
+    if (!window_) continue;
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+    }
+  }
+  if (!context_) {
+    std::string cause = SDL_GetError();
+    if (previous) SDL_GL_MakeCurrent(previousWindow, previous);
+    throw EInOutError("Cannot open the full-screen view with OpenGL 3.3: " + cause);
+  }
+  if (!windowed) {
+    SDL_DisplayMode wanted{sixteenBits ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888, width, height,
+                           viewer.RefreshRate, nullptr};
+    SDL_DisplayMode closest{};
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &closest))
+      SDL_SetWindowDisplayMode(window_, &closest);
+  }
+  SDL_ShowWindow(window_);
+  SDL_GL_MakeCurrent(window_, context_);
+  SDL_GL_SetSwapInterval(1);
+
+  renderer_ = std::make_unique<SceneRenderer>();
+  frame_ = std::make_unique<FrameTarget>();
+  if (!renderer_->Ok() || !frame_->Resize(width, height)) {
+    Close();
+    throw EInOutError("Cannot open the full-screen view: the OpenGL driver cannot draw the game's scenes");
+  }
+  cursorHidden_ = viewer.Cursor == -1;
+  if (cursorHidden_) SDL_ShowCursor(SDL_DISABLE);
+  buttons_ = 0;
+  mouseX_ = width / 2;
+  mouseY_ = height / 2;
+  monitor_.Reset(Now());
+  timer_.Sync(form_.AsyncTimer1);
+}
+
+void ViewerWindow::Close() {
+  timer_.Stop();
+  if (window_ && context_) SDL_GL_MakeCurrent(window_, context_);
+  renderer_.reset();
+  frame_.reset();
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  context_ = nullptr;
+  window_ = nullptr;
+  if (cursorHidden_) SDL_ShowCursor(SDL_ENABLE);
+  cursorHidden_ = false;
+  buttons_ = 0;
+}
+
+TGLScene* ViewerWindow::SceneOfCamera() const {
+  const TGLBaseSceneObject* camera = form_.GLFullScreenViewer1.Camera;
+  if (!camera) return &form_.GLScene1;
+  while (camera->Parent()) camera = camera->Parent();
+  return camera == &form_.GLScene2.Objects ? &form_.GLScene2 : &form_.GLScene1;
+}
+
+void ViewerWindow::ToFrame(int windowX, int windowY, int& x, int& y) const {
+  const TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  // Window coordinates can be coarser than drawable pixels on high-density screens.
+  float px = ww > 0 ? windowX * float(dw) / ww : float(windowX);
+  float py = wh > 0 ? windowY * float(dh) / wh : float(windowY);
+  Letterbox::Fit(viewer.Width, viewer.Height, dw, dh).WindowToFrame(px, py, viewer.Width, viewer.Height, x, y);
+}
+
+void ViewerWindow::MouseButton(const SDL_MouseButtonEvent& e, bool down) {
+  TMouseButton button;
+  switch (e.button) {
+    case SDL_BUTTON_LEFT: button = TMouseButton::mbLeft; break;
+    case SDL_BUTTON_RIGHT: button = TMouseButton::mbRight; break;
+    case SDL_BUTTON_MIDDLE: button = TMouseButton::mbMiddle; break;
+    default: return;
+  }
+  // As on Windows: a press counts its own button as held, a release no longer does.
+  if (down)
+    buttons_ |= SDL_BUTTON(e.button);
+  else
+    buttons_ &= ~SDL_BUTTON(e.button);
+  ToFrame(e.x, e.y, mouseX_, mouseY_);
+  TShiftState shift = ShiftStateFromSdl(uint16_t(SDL_GetModState()), buttons_);
+  TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  const int x = mouseX_, y = mouseY_;
+  if (down && viewer.OnMouseDown) Application().Guard([&] { viewer.OnMouseDown(button, shift, x, y); });
+  if (!down && viewer.OnMouseUp) Application().Guard([&] { viewer.OnMouseUp(button, shift, x, y); });
+}
+
+void ViewerWindow::HandleEvent(const SDL_Event& e) {
+  if (timer_.Owns(e)) {
+    timer_.Deliver(form_.AsyncTimer1);
+    return;
+  }
+  if (!window_) return;
+  TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const uint16_t code = VirtualKeyFromSdl(e.key.keysym.sym);
+      if (!code) break;
+      const bool down = e.type == SDL_KEYDOWN;
+      // Held keys repeat as further key-downs, as Windows sends them; the key state stays down meanwhile.
+      if (down)
+        AsyncKeyState().KeyDown(code);
+      else
+        AsyncKeyState().KeyUp(code);
+      TShiftState shift = ShiftStateFromSdl(e.key.keysym.mod, buttons_);
+      auto& handler = down ? viewer.OnKeyDown : viewer.OnKeyUp;
+      if (handler)
+        Application().Guard([&] {
+          uint16_t key = code;
+          handler(key, shift);
+        });
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+      MouseButton(e.button, true);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      MouseButton(e.button, false);
+      break;
+    case SDL_MOUSEMOTION: {
+      ToFrame(e.motion.x, e.motion.y, mouseX_, mouseY_);
+      TShiftState shift = ShiftStateFromSdl(uint16_t(SDL_GetModState()), buttons_);
+      const int x = mouseX_, y = mouseY_;
+      if (viewer.OnMouseMove) Application().Guard([&] { viewer.OnMouseMove(shift, x, y); });
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      int notches = e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      if (notches == 0) break;
+      TShiftState shift = ShiftStateFromSdl(uint16_t(SDL_GetModState()), buttons_);
+      const int delta = notches * 120, x = mouseX_, y = mouseY_;
+      if (viewer.OnMouseWheel)
+        Application().Guard([&] {
+          bool handled = false;
+          viewer.OnMouseWheel(shift, delta, x, y, handled);
+        });
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      // Closing the game's view (the window manager's close) ends the game like closing the main form.
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) form_.Close();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // Keys released while another window had the focus never arrive here.
+        buttons_ = 0;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void ViewerWindow::Frame(double nowSeconds) {
+  if (!window_) return;
+  timer_.Sync(form_.AsyncTimer1);
+  Application().Guard([&] { form_.GLCadencer1.Progress(nowSeconds); });
+  Application().Guard([&] { form_.GLCadencer2.Progress(nowSeconds); });
+  TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  if (window_ && viewer.BeforeRender) Application().Guard([&] { viewer.BeforeRender(); });
+  // A handler may have closed the view (the menu's quit).
+  if (!window_) return;
+
+  SDL_GL_MakeCurrent(window_, context_);
+  const int width = viewer.Width, height = viewer.Height;
+  if (!frame_->Resize(width, height)) return;
+  frame_->Bind();
+  RenderRequest request;
+  request.Scene = SceneOfCamera();
+  request.Camera = viewer.Camera;
+  request.Width = width;
+  request.Height = height;
+  request.Background = viewer.Buffer.BackgroundColor;
+  request.GuiLayout = &form_.GLGuiLayout1;
+  renderer_->Render(request);
+
+  TGLCanvas canvas(width, height);
+  if (viewer.PostRender) Application().Guard([&] { viewer.PostRender(canvas); });
+  if (!window_) return;
+  SDL_GL_MakeCurrent(window_, context_);
+  frame_->Bind();
+  renderer_->DrawCanvas(canvas, width, height);
+
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  frame_->Present(dw, dh);
+  SDL_GL_SwapWindow(window_);
+  monitor_.FrameDrawn();
+}
+
+double ViewerWindow::FramesPerSecond() { return monitor_.FramesPerSecond(Now()); }
+
+void ViewerWindow::ResetPerformanceMonitor() { monitor_.Reset(Now()); }
+
+TSnapshot ViewerWindow::Snapshot() {
+  if (!window_ || !frame_) return {};
+  SDL_GL_MakeCurrent(window_, context_);
+  return frame_->Read();
+}
+
+void ViewerWindow::BringToFront() {
+  if (window_) SDL_RaiseWindow(window_);
+}
+
+void ViewerWindow::CursorPos(int& x, int& y) {
+  x = mouseX_;
+  y = mouseY_;
+  if (!window_) return;
+  // The live position when the pointer is over this window; else the last one seen.
+  if (SDL_GetMouseFocus() == window_) {
+    int wx = 0, wy = 0;
+    SDL_GetMouseState(&wx, &wy);
+    ToFrame(wx, wy, x, y);
+  }
+}
+
+bool ViewerWindow::HasExtension(const std::string& name) {
+  if (!window_ || !renderer_) return false;
+  // What cel shading needs from those extensions is exactly what its programs use here.
+  if (name == "GL_ARB_vertex_program" || name == "GL_ARB_vertex_blend") return renderer_->CelShadingSupported();
+  SDL_GL_MakeCurrent(window_, context_);
+  GLint count = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    const char* ext = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+    if (ext && name == ext) return true;
+  }
+  return false;
+}

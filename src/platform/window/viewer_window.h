@@ -1,0 +1,65 @@
+#pragma once
+// The full-screen view: an SDL window with an OpenGL 3.3 core context that shows the scene of the viewer's
+// camera, turns SDL input into the viewer's events, drives both cadencers and the FPS timer, and serves
+// snapshots. The game always works in the chosen W x H; when the window's drawable got another size (the
+// display mode could not be set), the frame is drawn off-screen and shown scaled in a letterbox, and mouse
+// positions are mapped back. DRUMTOPPLE_WINDOWED=1 opens an ordinary window instead of full screen.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/scene/viewer.h"
+#include "platform/window/async_timer_pump.h"
+#include "platform/window/frame_rate_monitor.h"
+
+class TForm1;
+class TGLScene;
+class SceneRenderer;
+class FrameTarget;
+
+class ViewerWindow : public TViewerHost {
+ public:
+  explicit ViewerWindow(TForm1& form);  // installs itself as form.GLFullScreenViewer1.Host
+  ~ViewerWindow() override;
+  ViewerWindow(const ViewerWindow&) = delete;
+  ViewerWindow& operator=(const ViewerWindow&) = delete;
+
+  // Opens or closes the window and its context. Opening raises EInOutError when no window or OpenGL 3.3
+  // context can be had.
+  void SetActive(bool active) override;
+  bool IsOpen() const { return window_ != nullptr; }
+  uint32_t WindowID() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+  // Events of this window, and the FPS timer's tick.
+  void HandleEvent(const SDL_Event& e);
+  // One frame: cadencers, BeforeRender, the scene, PostRender's canvas, then the swap.
+  void Frame(double nowSeconds);
+
+  double FramesPerSecond() override;
+  void ResetPerformanceMonitor() override;
+  TSnapshot Snapshot() override;
+  void BringToFront() override;
+  void CursorPos(int& x, int& y) override;
+  bool HasExtension(const std::string& name) override;
+
+ private:
+  void Open();
+  void Close();
+  TGLScene* SceneOfCamera() const;
+  // A position in window coordinates as a position in the W x H frame.
+  void ToFrame(int windowX, int windowY, int& x, int& y) const;
+  void MouseButton(const SDL_MouseButtonEvent& e, bool down);
+  static double Now();
+
+  TForm1& form_;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  std::unique_ptr<SceneRenderer> renderer_;
+  std::unique_ptr<FrameTarget> frame_;
+  AsyncTimerPump timer_;
+  FrameRateMonitor monitor_;
+  uint32_t buttons_ = 0;  // mouse buttons held, SDL's mask
+  int mouseX_ = 0, mouseY_ = 0;
+  bool cursorHidden_ = false;
+};
