@@ -5,8 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "backgrounds.h"
+#include "flags.h"
 #include "fonts.h"
+#include "level_props.h"
+#include "logo.h"
 #include "skin.h"
+#include "wall_textures.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -18,6 +23,20 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out);
     WriteFonts(out);
     WriteGuiSkin(out);
+    Typeface regular(kDejaVuSans), bold(kDejaVuSansBold);
+    DrawLogo(bold).SaveBmp(out + "/logo.bmp", false, true);
+    DrawCornerTitle(bold, regular).SaveBmp(out + "/kroll.bmp", false, true);
+    DrawBarrelTexture().SaveBmp(out + "/barrel.bmp", false, true);
+    DrawGoalMarker().SaveBmp(out + "/aim.bmp", false, true);
+    for (int level = 1; level <= kLevelPictureCount; ++level) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/wall%02d.bmp", level);
+      DrawWallTexture(level).SaveBmp(out + name, false, true);
+      std::snprintf(name, sizeof name, "/back%02d.bmp", level);
+      DrawBackground(level, regular).SaveBmp(out + name, false, true);
+    }
+    DrawCzechFlag().SaveBmp(out + "/flag_cz.bmp", false, false);
+    DrawUnionFlag().SaveBmp(out + "/flag_en.bmp", false, false);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "assetgen: %s\n", e.what());
     return 1;

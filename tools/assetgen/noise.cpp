@@ -47,3 +47,25 @@ uint32_t Random::Next() {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return uint32_t((z ^ (z >> 31)) >> 32);
 }
+
+Cells Worley(float x, float y, uint32_t seed, int period) {
+  int ix = int(std::floor(x)), iy = int(std::floor(y));
+  Cells best{1e9f, 1e9f, 0};
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      int cx = ix + dx, cy = iy + dy;
+      int kx = period > 0 ? ((cx % period) + period) % period : cx;
+      int ky = period > 0 ? ((cy % period) + period) % period : cy;
+      float fx = float(cx) + 0.1f + 0.8f * Random01(kx, ky, seed);
+      float fy = float(cy) + 0.1f + 0.8f * Random01(kx, ky, seed + 1);
+      float d = std::hypot(x - fx, y - fy);
+      if (d < best.F1) {
+        best.F2 = best.F1;
+        best.F1 = d;
+        best.Id = Hash(kx, ky, seed + 2);
+      } else if (d < best.F2) {
+        best.F2 = d;
+      }
+    }
+  return best;
+}

@@ -22,3 +22,11 @@ class Random {
  private:
   uint64_t state_;
 };
+
+// Cellular (Worley) noise on a unit lattice: distances to the nearest and second-nearest feature point and an
+// id of the nearest cell; with period > 0 it repeats every that many units in both directions.
+struct Cells {
+  float F1, F2;
+  uint32_t Id;
+};
+Cells Worley(float x, float y, uint32_t seed, int period = 0);
