@@ -1,0 +1,68 @@
+// Shaping and judging the beam being dragged.
+#include <cmath>
+#include <numbers>
+
+#include "editor/beam_geometry.h"
+#include "editor/construction_cost.h"
+#include "editor/material_spec.h"
+#include "shell/form1.h"
+
+namespace {
+// Twice the diagonal of a 0.1 x 0.1 square: the beam stops short of the connectors at both ends.
+constexpr long double EndAllowance = 0.28284271247461900976L;
+}  // namespace
+
+void TForm1::FitBeam(const std::array<float, 4>& start, const std::array<float, 4>& end, bool secondCube) {
+  TGLCube* cube = DraggedBeam;
+  if (cube == nullptr) return;
+
+  // 1. Length in single precision, as the scene coordinates are.
+  const float dx = end[0] - start[0];
+  const float dy = end[1] - start[1];
+  const float length = std::sqrt(dx * dx + dy * dy);
+  if (length == 0) {
+    cube->Material.LibMaterialName = "unable";
+    return;
+  }
+  // 2.-6. Shape and place the cube between the two points.
+  if (!cube->Visible) cube->Visible = true;
+  cube->Position.SetPoint((start[0] + end[0]) / 2, (start[1] + end[1]) / 2, 0);
+  cube->CubeWidth = 0.05f;
+  cube->CubeDepth = 0.8f;
+  cube->CubeHeight = static_cast<float>(length - EndAllowance);
+  cube->SetRollAngle(static_cast<float>(DirectionAngle(start, end) * 180 / std::numbers::pi_v<long double> + 90));
+
+  // 7. Length limits of the material.
+  const int tag = cube->Tag;
+  if (tag < 0 || tag > 2) {  // not a beam: never placeable
+    cube->Material.LibMaterialName = "unable";
+    return;
+  }
+  if (length > MaterialSpec[tag].MaxLength || cube->CubeHeight <= 0.1L)
+    cube->Material.LibMaterialName = "unable";
+  else
+    cube->Material.LibMaterialName = BeamMaterialName(tag);
+
+  // 8. Stock, then budget; the second cube of a side pair was paid for with the first.
+  if (!secondCube) {
+    if (!WithinStock(cube->CubeHeight, MaterialUsed[tag], CurrentLevel.Stock[tag])) {
+      cube->Material.LibMaterialName = "unable";
+      return;
+    }
+    if (!BudgetCheck(*this)) {
+      cube->Material.LibMaterialName = "unable";
+      return;
+    }
+  }
+
+  // 9. No beam may lie along another one (back cubes of side pairs repeat their front cubes).
+  const long double ownAngle = ReduceTo180(cube->RollAngle());
+  for (int i = 0; i < userworld->Count(); ++i) {
+    auto* other = dynamic_cast<TGLCube*>(userworld->Children(i));
+    if (other == nullptr || other == cube || other->Position.Z < 0 || other->Tag >= 3) continue;
+    if (ReduceTo180(other->RollAngle()) == ownAngle && BeamsOverlap(*other, *cube)) {
+      cube->Material.LibMaterialName = "unable";
+      break;
+    }
+  }
+}
