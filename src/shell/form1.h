@@ -177,6 +177,9 @@ class TForm1 : public TForm {
   long double TotalTime = 0;
 
   // ---- Start-up (shell/) ----
+  // The folder FormCreate makes the working folder; empty means the executable's. Tests use a copy of the game
+  // folder.
+  std::string GameFolder;
   void FormCreate(const std::vector<std::string>& args);
   void Button1Click(TButton* sender);
   void FormDestroy();

@@ -1,0 +1,53 @@
+#include "score/form2.h"
+
+#include "platform/forms/application.h"
+#include "score/transliteration.h"
+#include "shell/form1.h"
+
+namespace {
+
+void Place(TControl& control, int left, int top, int width, int height, int tabOrder = 0) {
+  control.Left = left;
+  control.Top = top;
+  control.Width = width;
+  control.Height = height;
+  control.TabOrder = tabOrder;
+}
+
+}  // namespace
+
+TForm2::TForm2(TForm1& mainForm) : main_(mainForm) {
+  ClientWidth = 300;
+  ClientHeight = 402;
+  Place(Image1, 0, 0, 300, 115);
+  Place(Label3, 64, 136, 177, 73);
+  Label3.Centered = true;
+  Label3.WordWrap = true;
+  Place(Label1, 64, 216, 177, 13);
+  Place(Edit1, 64, 232, 177, 21, 0);
+  Place(Label2, 64, 264, 177, 13);
+  Place(Edit2, 64, 280, 177, 21, 1);
+  Place(Button1, 64, 312, 177, 25, 2);
+  Place(Button2, 64, 340, 177, 25, 3);
+  Place(Button3, 64, 368, 177, 25, 4);
+  // All three buttons close the dialog; the window sets the result before the click handler runs.
+  for (TButton* button : {&Button1, &Button2, &Button3}) button->ModalResult = TModalResult::mrOk;
+  Button1.OnClick = [this](TButton* sender) { Button1Click(sender); };
+  Button2.OnClick = [this](TButton* sender) { Button1Click(sender); };
+  // Drawing order; the focusable ones come in their tab order.
+  Controls = {&Image1, &Label3, &Label1, &Edit1, &Label2, &Edit2, &Button1, &Button2, &Button3};
+}
+
+void TForm2::Button1Click(TButton* sender) {
+  const std::string player = Transliterate(Edit1.Text);
+  const std::string mail = Transliterate(Edit2.Text);
+  if (player == Edit1.Text && mail == Edit2.Text) {
+    main_.SubmitScore(Score, player, mail, sender == &Button1);
+    if (sender == &Button2) ShowMessage(main_.Text("SUBMITLATERMSG"));
+    return;
+  }
+  Edit1.Text = player;
+  Edit2.Text = mail;
+  ShowMessage(main_.Text("ILLEGALCHARS"));
+  ModalResult = TModalResult::mrNone;
+}

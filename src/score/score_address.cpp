@@ -1,0 +1,79 @@
+#include "score/score_address.h"
+
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "platform/os/errors.h"
+#include "platform/os/game_paths.h"
+#include "shell/key_value_lines.h"
+
+namespace {
+
+std::string TrimmedBlanks(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string RequiredValue(const std::vector<std::string>& lines, const std::string& key, const std::string& file) {
+  std::string value = TrimmedBlanks(ValueOfKey(lines, key));
+  if (value.empty()) throw EInOutError("Score settings \"" + file + "\": the key " + key + " is missing or empty");
+  return value;
+}
+
+}  // namespace
+
+ScoreSettings ReadScoreSettings(const std::string& path) {
+  const std::string file = GamePath(path);
+  const auto lines = SplitLines(ReadWholeFile(file, "Score settings"));
+  return ScoreSettings{RequiredValue(lines, "ScoreServer", file), RequiredValue(lines, "ScoreSecret", file)};
+}
+
+int32_t ScoreFromTotalTime(long double totalSeconds) {
+  const float hundredths = static_cast<float>(totalSeconds * 100);
+  if (std::isnan(hundredths)) return 0;
+  // The default rounding mode rounds halves to the even neighbour.
+  const float rounded = std::nearbyint(hundredths);
+  if (rounded >= 2147483647.0f) return std::numeric_limits<int32_t>::max();
+  if (rounded <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(rounded);
+}
+
+std::string RandomRand() {
+  std::mt19937 generator(
+      static_cast<std::mt19937::result_type>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+  return std::to_string(std::uniform_int_distribution<int>(0, 999999)(generator));
+}
+
+std::string Md5Hex(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1 || length != 16)
+    throw EConvertError("MD5 digest is not available");
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned int i = 0; i < length; ++i) {
+    text.push_back(hex[digest[i] >> 4]);
+    text.push_back(hex[digest[i] & 15]);
+  }
+  return text;
+}
+
+std::string ScoreCheck(const std::string& player, int32_t score, const std::string& secret,
+                       const std::string& rand) {
+  return Md5Hex(std::string(GameId) + player + std::to_string(score) + secret + rand);
+}
+
+std::string ScoreAddress(const std::string& server, const std::string& player, int32_t score,
+                         const std::string& email, const std::string& rand, const std::string& check) {
+  return server + "savescore.php?gid=" + GameId + "&player=" + player + "&score=" + std::to_string(score) +
+         "&email=" + email + "&rand=" + rand + "&check=" + check;
+}
+
+std::string HighScoreTableAddress(const std::string& server) {
+  return server + "index.php?page=hiscore&gid=" + GameId;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The score address: the values the score server takes and the MD5 check value that tells it the address was
+// made by the game.
+#include <cstdint>
+#include <string>
+
+// The game's identifier on the score server.
+inline constexpr const char* GameId = "151";
+
+// The score server's base address and the secret it shares with the game, from "score.ini" (KEY=value lines
+// ScoreServer and ScoreSecret). The secret is never printed, logged or shown.
+inline constexpr const char* ScoreSettingsFile = "score.ini";
+
+struct ScoreSettings {
+  std::string Server;
+  std::string Secret;
+};
+
+// Reads the file (a game-style path, relative to the game folder). A missing or unreadable file, or a missing
+// or empty key, raises EInOutError naming the file and the key, never the secret's value.
+ScoreSettings ReadScoreSettings(const std::string& path);
+
+// The total building time in hundredths of a second: seconds x 100 taken to single precision and rounded to
+// the nearest whole number, halves to the even one. Out-of-range times from a damaged level file are clamped.
+int32_t ScoreFromTotalTime(long double totalSeconds);
+
+// A random number 0..999999 as decimal text, from a generator seeded by the clock.
+std::string RandomRand();
+
+// MD5 (RFC 1321) of the bytes, as 32 lower-case hexadecimal digits.
+std::string Md5Hex(const std::string& bytes);
+
+// MD5 of "151" + player + score + secret + rand. The e-mail address is not part of it.
+std::string ScoreCheck(const std::string& player, int32_t score, const std::string& secret, const std::string& rand);
+
+// server + "savescore.php?gid=151&player=...&score=...&email=...&rand=...&check=...". The values go in as they
+// are: only filtered names (letters, blank, "-", ".", "@", "_") reach this point.
+std::string ScoreAddress(const std::string& server, const std::string& player, int32_t score,
+                         const std::string& email, const std::string& rand, const std::string& check);
+
+// The high-score table's page.
+std::string HighScoreTableAddress(const std::string& server);

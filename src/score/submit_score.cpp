@@ -1,0 +1,20 @@
+#include "platform/os/desktop.h"
+#include "score/browser.h"
+#include "score/desktop_shortcut.h"
+#include "score/score_address.h"
+#include "shell/form1.h"
+
+void TForm1::SubmitScore(int32_t score, const std::string& player, const std::string& email, bool sendNow) {
+  const ScoreSettings settings = ReadScoreSettings(ScoreSettingsFile);
+  const std::string rand = RandomRand();
+  const std::string check = ScoreCheck(player, score, settings.Secret, rand);
+  const std::string address = ScoreAddress(settings.Server, player, score, email, rand, check);
+  if (sendNow)
+    OpenInBrowser(address);
+  else
+    WriteInternetShortcut(DesktopFolder(), Text("SHORTCUTNAME"), address);
+}
+
+void TForm1::Button2Click(TButton* /*sender*/) {
+  OpenInBrowser(HighScoreTableAddress(ReadScoreSettings(ScoreSettingsFile).Server));
+}

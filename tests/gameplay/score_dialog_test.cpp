@@ -1,0 +1,221 @@
+// The end of the game: the high-score dialog, its name filter and the two ways of handing in the score.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "level/level_names.h"
+#include "level/level_record.h"
+#include "platform/forms/application.h"
+#include "platform/os/errors.h"
+#include "score/score_address.h"
+#include "shell/text_format.h"
+#include "support/game_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class EnvironmentValue {
+ public:
+  EnvironmentValue(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~EnvironmentValue() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A started game whose desktop and browser are folders and a recording script of the test's own.
+class ScoreDialog : public GameFolderFixture {
+ protected:
+  void SetUp() override {
+    GameFolderFixture::SetUp();
+    fs::create_directories(Folder() / "home" / "Desktop");
+    WriteFile("bin/browser", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
+    chmod((Folder() / "bin" / "browser").c_str(), 0755);
+    home_.emplace("HOME", (Folder() / "home").string());
+    config_.emplace("XDG_CONFIG_HOME", (Folder() / "home" / ".config").string());
+    browser_.emplace("BROWSER", (Folder() / "bin" / "browser").string());
+    WriteFile("score.ini", "ScoreServer=http://scores.example/\r\nScoreSecret=3f9a07c2d1\r\n");
+    game_ = MakeStartedGame();
+    dialog().Score = 1234;
+  }
+  void TearDown() override {
+    game_ = {};
+    browser_.reset();
+    config_.reset();
+    home_.reset();
+    GameFolderFixture::TearDown();
+  }
+
+  TForm1& form() { return *game_.Form; }
+  TForm2& dialog() { return *game_.Dialog; }
+  // A press as the window makes it: the button's result first, then its handler.
+  void Press(TButton& button) {
+    dialog().ModalResult = button.ModalResult;
+    if (button.OnClick) button.OnClick(&button);
+  }
+  fs::path Shortcut() { return Folder() / "home" / "Desktop" / (form().Text("SHORTCUTNAME") + ".url"); }
+  std::string ShortcutAddress() {
+    const std::string content = ReadFile(fs::relative(Shortcut(), Folder()).string());
+    EXPECT_EQ(content.rfind("[InternetShortcut]\r\nURL=", 0), 0u) << content;
+    return content.substr(24, content.size() - 26);
+  }
+  std::string BrowserArguments() {
+    const fs::path args = Folder() / "bin" / "browser.args";
+    for (int i = 0; i < 500 && !fs::exists(args); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return fs::exists(args) ? ReadFile("bin/browser.args") : "";
+  }
+  std::vector<std::string>& messages() { return Application().Messages; }
+
+  HeadlessGame game_;
+  std::optional<EnvironmentValue> home_, config_, browser_;
+};
+
+// The address is the server's page with the values and a check any server can recompute.
+void ExpectScoreAddress(const std::string& address, const std::string& player, int score, const std::string& mail) {
+  const std::string prefix = "http://scores.example/savescore.php?gid=151&player=" + player +
+                             "&score=" + std::to_string(score) + "&email=" + mail + "&rand=";
+  ASSERT_EQ(address.rfind(prefix, 0), 0u) << address;
+  const std::string rest = address.substr(prefix.size());
+  const auto checkAt = rest.find("&check=");
+  ASSERT_NE(checkAt, std::string::npos) << address;
+  const std::string rand = rest.substr(0, checkAt);
+  EXPECT_EQ(rest.substr(checkAt + 7), Md5Hex("151" + player + std::to_string(score) + "3f9a07c2d1" + rand));
+}
+
+TEST_F(ScoreDialog, CzechNameIsRefusedOnceThenSentTransliterated) {
+  dialog().Edit1.Text = "Ji\xF8\xED";  // Jiří
+  Press(dialog().Button2);
+  EXPECT_EQ(dialog().Edit1.Text, "Jiri");
+  EXPECT_EQ(dialog().ModalResult, TModalResult::mrNone);
+  EXPECT_EQ(messages(), std::vector<std::string>{form().Text("ILLEGALCHARS")});
+  EXPECT_FALSE(fs::exists(Shortcut()));
+
+  messages().clear();
+  Press(dialog().Button2);
+  EXPECT_EQ(dialog().ModalResult, TModalResult::mrOk);
+  EXPECT_EQ(messages(), std::vector<std::string>{form().Text("SUBMITLATERMSG")});
+  ExpectScoreAddress(ShortcutAddress(), "Jiri", 1234, form().Text("DEFAULTMAIL"));
+}
+
+TEST_F(ScoreDialog, DigitsCanNeverBeSubmitted) {
+  dialog().Edit1.Text = "Hrac7";
+  Press(dialog().Button1);
+  EXPECT_EQ(dialog().Edit1.Text, "Hrac_");
+  EXPECT_EQ(dialog().ModalResult, TModalResult::mrNone);
+  EXPECT_FALSE(fs::exists(Folder() / "bin" / "browser.args"));
+}
+
+TEST_F(ScoreDialog, BothEditsAreCorrectedWithOneMessage) {
+  dialog().Edit1.Text = "Old\xF8ich 2";
+  dialog().Edit2.Text = "old\xF8ich@mail.cz";
+  Press(dialog().Button1);
+  EXPECT_EQ(dialog().Edit1.Text, "Oldrich _");
+  EXPECT_EQ(dialog().Edit2.Text, "oldrich@mail.cz");
+  EXPECT_EQ(messages().size(), 1u);
+}
+
+TEST_F(ScoreDialog, SendNowHandsTheAddressToTheBrowserAsOneArgument) {
+  dialog().Edit1.Text = "Karel Novak";
+  dialog().Edit2.Text = "k.novak-x_y@mail.cz";
+  Press(dialog().Button1);
+  EXPECT_EQ(dialog().ModalResult, TModalResult::mrOk);
+  EXPECT_TRUE(messages().empty());
+  const std::string args = BrowserArguments();
+  ASSERT_EQ(args.rfind("1|", 0), 0u) << args;
+  ExpectScoreAddress(args.substr(2, args.size() - 3), "Karel Novak", 1234, "k.novak-x_y@mail.cz");
+  EXPECT_FALSE(fs::exists(Shortcut()));
+}
+
+TEST_F(ScoreDialog, EmptyNameIsAccepted) {
+  Press(dialog().Button2);
+  EXPECT_EQ(dialog().ModalResult, TModalResult::mrOk);
+  ExpectScoreAddress(ShortcutAddress(), "", 1234, form().Text("DEFAULTMAIL"));
+}
+
+TEST_F(ScoreDialog, AShortcutThatCannotBeWrittenIsReportedAndTheDialogStillCloses) {
+  fs::remove(Folder() / "home" / "Desktop");
+  Application().Guard([&] { Press(dialog().Button2); });
+  EXPECT_EQ(dialog().ModalResult, TModalResult::mrOk);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].rfind("Error: ", 0), 0u) << messages()[0];
+}
+
+TEST_F(ScoreDialog, MissingScoreSettingsAreReported) {
+  fs::remove(Folder() / "score.ini");
+  EXPECT_THROW(Press(dialog().Button1), EInOutError);
+  EXPECT_THROW(form().Button2Click(&form().Button2), EInOutError);
+}
+
+TEST_F(ScoreDialog, LauncherButtonOpensTheTable) {
+  form().Button2Click(&form().Button2);
+  EXPECT_EQ(BrowserArguments(), "1|http://scores.example/index.php?page=hiscore&gid=151|");
+}
+
+class GameComplete : public ScoreDialog {
+ protected:
+  // Splits the total over the first two level files and marks every level done.
+  void SetTotalTime(long double seconds) {
+    for (int i = 0; i < LevelCount; ++i) {
+      LevelRecord level = ReadLevelFile(LevelPath(i));
+      level.SetDone(true);
+      level.Time = i == 0 ? seconds / 2 : i == 1 ? seconds - seconds / 2 : 0;
+      WriteLevelFile(LevelPath(i), level);
+    }
+  }
+};
+
+TEST_F(GameComplete, ShowsTheDialogWithTheScoreThenEndsTheProgram) {
+  const struct {
+    long double seconds;
+    int score;
+  } table[] = {{0.125L, 12}, {0.375L, 38}};
+  for (const auto& row : table) {
+    SetTotalTime(row.seconds);
+    game_ = MakeStartedGame();
+    game_->Show();
+    bool shown = false;
+    Application().ScriptedModal = [&](TForm& shownForm) {
+      shown = true;
+      EXPECT_EQ(&shownForm, &dialog());
+      EXPECT_FALSE(form().Visible);
+      EXPECT_FALSE(form().GLFullScreenViewer1.Active());
+      EXPECT_EQ(dialog().Score, row.score);
+      EXPECT_EQ(dialog().Image1.PictureFile, "data\\logo.bmp");
+      EXPECT_EQ(form().LevelsDone, 11);
+      EXPECT_EQ(dialog().Label3.Caption, Format(form().Text("GAMEDONE"), {form().TotalTimeText}));
+      return TModalResult::mrCancel;  // the close box: nothing sent, nothing written
+    };
+    form().GameComplete();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(form().CloseRequested());
+    EXPECT_FALSE(fs::exists(Shortcut()));
+  }
+}
+
+TEST_F(GameComplete, AFailureStillEndsTheProgram) {
+  fs::remove(Folder() / "data" / "logo.bmp");
+  Application().ScriptedModal = [](TForm&) -> TModalResult {
+    ADD_FAILURE() << "no dialog without its picture";
+    return TModalResult::mrCancel;
+  };
+  EXPECT_THROW(form().GameComplete(), EInOutError);
+  EXPECT_TRUE(form().CloseRequested());
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "platform/os/errors.h"
+#include "score/score_address.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+TEST(ScoreAddress, Md5MatchesTheRfc1321Vectors) {
+  EXPECT_EQ(Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(Md5Hex("message digest"), "f96b697d7cb7938d525a2f31aaf161d0");
+  EXPECT_EQ(Md5Hex("12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
+            "57edf4a22be3c955ac49da2e2107b67a");
+}
+
+// Expected digests computed independently (Python hashlib) over "151" + player + score + secret + rand.
+TEST(ScoreAddress, CheckValueCoversGamePlayerScoreSecretAndRand) {
+  EXPECT_EQ(ScoreCheck("Jiri", 12, "3f9a07c2d1", "4711"), "52d5b430bf43e105d2ec7bd16f9b00a2");
+  EXPECT_EQ(ScoreCheck("", 0, "3f9a07c2d1", "0"), "e363846142b07e8024b8d90763fe9514");
+  EXPECT_EQ(ScoreCheck("Karel Novak", 3800, "0123456789", "a999999"), "dc7079a60a682b3b0fda4be58d611e69");
+}
+
+TEST(ScoreAddress, AddressCarriesTheValuesInOrderUnencoded) {
+  const std::string check = ScoreCheck("Karel Novak", 38, "3f9a07c2d1", "123");
+  EXPECT_EQ(ScoreAddress("http://scores.example/", "Karel Novak", 38, "k.novak@mail.cz", "123", check),
+            "http://scores.example/savescore.php?gid=151&player=Karel Novak&score=38&email=k.novak@mail.cz"
+            "&rand=123&check=" + check);
+  EXPECT_EQ(ScoreAddress("http://s/", "", 0, "", "0", "c"), "http://s/savescore.php?gid=151&player=&score=0&email=&rand=0&check=c");
+  EXPECT_EQ(HighScoreTableAddress("http://s/"), "http://s/index.php?page=hiscore&gid=151");
+}
+
+TEST(ScoreAddress, ScoreIsHundredthsRoundedHalfToEven) {
+  const struct {
+    long double seconds;
+    int32_t score;
+  } table[] = {{0.125L, 12}, {0.375L, 38}, {0, 0}, {3725.9L, 372590}, {1.006L, 101}};
+  for (const auto& row : table) EXPECT_EQ(ScoreFromTotalTime(row.seconds), row.score) << (double)row.seconds;
+  // A damaged level file must not make the conversion undefined.
+  EXPECT_EQ(ScoreFromTotalTime(std::numeric_limits<long double>::quiet_NaN()), 0);
+  EXPECT_EQ(ScoreFromTotalTime(1e30L), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(ScoreFromTotalTime(-1e30L), std::numeric_limits<int32_t>::min());
+}
+
+TEST(ScoreAddress, RandIsADecimalNumberUpTo999999) {
+  for (int i = 0; i < 50; ++i) {
+    const std::string rand = RandomRand();
+    ASSERT_FALSE(rand.empty());
+    EXPECT_EQ(rand.find_first_not_of("0123456789"), std::string::npos) << rand;
+    EXPECT_LE(std::stol(rand), 999999);
+    EXPECT_TRUE(rand == "0" || rand[0] != '0') << rand;
+  }
+}
+
+TEST(ScoreSettingsFile, ReadsServerAndSecret) {
+  ScratchFolder folder(ScratchFolder::Enter);
+  folder.Write("score.ini", "# score server\r\nScoreServer=http://scores.example/\r\nScoreSecret=3f9a07c2d1\r\n");
+  const ScoreSettings settings = ReadScoreSettings("score.ini");
+  EXPECT_EQ(settings.Server, "http://scores.example/");
+  EXPECT_EQ(settings.Secret, "3f9a07c2d1");
+}
+
+TEST(ScoreSettingsFile, MissingFileOrKeyIsAnErrorThatNeverShowsTheSecret) {
+  ScratchFolder folder(ScratchFolder::Enter);
+  EXPECT_THROW(ReadScoreSettings("score.ini"), EInOutError);
+  for (const std::string content : {"ScoreSecret=feedc0ffee\n", "ScoreServer=http://s/\nScoreSecret=\n",
+                                    "ScoreServer=\nScoreSecret=feedc0ffee\n"}) {
+    folder.Write("score.ini", content);
+    try {
+      ReadScoreSettings("score.ini");
+      ADD_FAILURE() << content;
+    } catch (const EInOutError& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find("score.ini"), std::string::npos) << message;
+      EXPECT_EQ(message.find("feedc0ffee"), std::string::npos) << message;
+    }
+  }
+}
+
+}  // namespace

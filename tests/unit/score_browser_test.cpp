@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/os/desktop.h"
+#include "score/browser.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class EnvironmentValue {
+ public:
+  EnvironmentValue(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvironmentValue() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+void WriteScript(const ScratchFolder& folder, const std::string& name, const std::string& body) {
+  folder.Write(name, "#!/bin/sh\n" + body);
+  chmod((folder / name).c_str(), 0755);
+}
+
+TEST(CleanRegisteredCommand, ReducesAnOpenCommandToTheProgram) {
+  const struct {
+    std::string command, program;
+  } table[] = {
+      {"\"C:\\Program Files\\Web Browser\\browser.exe\" -nohome \"%1\"", "C:\\Program Files\\Web Browser\\browser.exe"},
+      {"C:\\Browser\\browser.exe   ", "C:\\Browser\\browser.exe"},
+      {"C:\\Browser\\browser.exe -new %1", "C:\\Browser\\browser.exe -new"},  // unquoted: options stay
+      {"C:\\Browser\\browser.exe -new", "C:\\Browser\\browser.exe -new"},
+      {"\"C:\\Browser\\browser.exe\"", "C:\\Browser\\browser.exe"},
+      {"htmlfile", "htmlfile"},
+      {"%1", ""},
+      {"", ""},
+      {"firefox %s", "firefox"},
+  };
+  for (const auto& row : table) EXPECT_EQ(CleanRegisteredCommand(row.command), row.program) << row.command;
+}
+
+TEST(FindBrowser, TakesTheFirstBrowserOfTheEnvironmentElseXdgOpen) {
+  {
+    EnvironmentValue browser("BROWSER", "firefox %s:chromium");
+    EXPECT_EQ(FindBrowser("HTML"), "firefox");
+  }
+  EnvironmentValue browser("BROWSER", std::nullopt);
+  EXPECT_EQ(FindBrowser("HTML"), "xdg-open");
+}
+
+TEST(FindBrowser, TheAddressReachesTheBrowserAsOneArgument) {
+  ScratchFolder folder;
+  WriteScript(folder, "browser", "printf '%s|' \"$#\" \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
+  EnvironmentValue browser("BROWSER", (folder / "browser").string());
+  // Blanks, ampersands and quotes would split or run commands if a shell saw them.
+  const std::string address = "http://s/savescore.php?gid=151&player=Karel Novak&x=\"; touch pwned; \"";
+  OpenInBrowser(address);
+  const auto args = folder / "browser.args";
+  for (int i = 0; i < 500 && !std::filesystem::exists(args); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(std::filesystem::exists(args));
+  EXPECT_EQ(folder.Read("browser.args"), "1|" + address + "|");
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+TEST(FindBrowser, AMissingBrowserIsSilentlyIgnored) {
+  EnvironmentValue browser("BROWSER", "/nonexistent/browser");
+  EXPECT_NO_THROW(OpenInBrowser("http://s/"));
+}
+
+TEST(DesktopFolder, AsksXdgUserDirElseUsesHomeDesktop) {
+  ScratchFolder bin;
+  EnvironmentValue home("HOME", "/home/player");
+  {
+    EnvironmentValue path("PATH", bin.Path().string());  // no xdg-user-dir here
+    EXPECT_EQ(DesktopFolder(), "/home/player/Desktop");
+  }
+  WriteScript(bin, "xdg-user-dir", "[ \"$1\" = DESKTOP ] && echo '/home/player/Plocha'\n");
+  {
+    EnvironmentValue path("PATH", bin.Path().string());
+    EXPECT_EQ(DesktopFolder(), "/home/player/Plocha");
+  }
+  WriteScript(bin, "xdg-user-dir", "exit 3\n");  // a failing helper is not trusted
+  EnvironmentValue path("PATH", bin.Path().string());
+  EXPECT_EQ(DesktopFolder(), "/home/player/Desktop");
+}
+
+}  // namespace
