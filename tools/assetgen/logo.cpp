@@ -17,21 +17,6 @@ void Stars(Canvas& c, float maxY, int count, uint64_t seed) {
   }
 }
 
-// Title lettering: warm gold fill, dark outline and a soft drop shadow.
-TextStyle TitleStyle(Typeface& bold, int size, float outline) {
-  TextStyle s;
-  s.Face = &bold;
-  s.Size = size;
-  s.Fill = Gradient{{0, Hex(0xfff6c8)}, {0.45f, Hex(0xffd44a)}, {0.55f, Hex(0xf5a623)}, {1, Hex(0xd9661c)}};
-  s.OutlineWidth = outline;
-  s.OutlineColour = Hex(0x2a1206);
-  s.ShadowOpacity = 0.7f;
-  s.ShadowDx = 2;
-  s.ShadowDy = 3;
-  s.ShadowBlur = 2;
-  return s;
-}
-
 // A span of side beams over a deck, anchored at both ends: the kind of thing the player builds.
 void Bridge(Canvas& c, float x0, float x1, float deckY, float height, int bays, float beam) {
   float step = (x1 - x0) / bays;
@@ -91,7 +76,7 @@ Canvas DrawLogo(Typeface& bold) {
   for (int i = 0; i < 3; ++i)  // speed lines behind the rolling barrel
     c.Line(44 - i * 5, 72 + i * 5, 62 - i * 3, 72 + i * 5, 1.4f, Rgba{1, 0.95f, 0.85f, 0.6f});
 
-  TextStyle title = TitleStyle(bold, 42, 3);
+  TextStyle title = TitleLettering(bold, 42, 3);
   DrawText(c, title, w / 2.0f, 50, kTitle, Align::Centre);
   c.StrokeRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, 1, Rgba{0, 0, 0, 0.6f});
   return c;
@@ -120,7 +105,7 @@ Canvas DrawCornerTitle(Typeface& bold, Typeface& regular) {
   Bridge(c, 150, 500, 150, -22, 6, 5);
   DrawGoalSquare(c, 468, 134, 22, 1.2f);
   DrawBarrelEnd(c, 84, 104, 62, 0.35f);
-  TextStyle title = TitleStyle(bold, 50, 4);
+  TextStyle title = TitleLettering(bold, 50, 4);
   DrawText(c, title, 334, 100, kTitle, Align::Centre);
   c.StrokeRect(1, 1, w - 1, h - 1, 2, Rgba{0, 0, 0, 0.7f});
   return c;

@@ -10,6 +10,7 @@
 #include "fonts.h"
 #include "level_props.h"
 #include "logo.h"
+#include "pages.h"
 #include "skin.h"
 #include "wall_textures.h"
 
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
       std::snprintf(name, sizeof name, "/back%02d.bmp", level);
       DrawBackground(level, regular).SaveBmp(out + name, false, true);
     }
+    DrawHelpPage(CzechHelp(), regular, bold).SaveBmp(out + "/help_cz.bmp", false, true);
+    DrawHelpPage(EnglishHelp(), regular, bold).SaveBmp(out + "/help_en.bmp", false, true);
+    DrawCreditsPage(CzechCredits(), regular, bold).SaveBmp(out + "/credits_cz.bmp", false, true);
+    DrawCreditsPage(EnglishCredits(), regular, bold).SaveBmp(out + "/credits_en.bmp", false, true);
     DrawCzechFlag().SaveBmp(out + "/flag_cz.bmp", false, false);
     DrawUnionFlag().SaveBmp(out + "/flag_en.bmp", false, false);
   } catch (const std::exception& e) {

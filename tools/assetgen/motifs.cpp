@@ -130,3 +130,17 @@ void DrawGoalSquare(Canvas& c, float cx, float cy, float size, float strength) {
       c.AddLight(x, y, Rgba{1, 0.95f, 0.8f, 1}, strength * frame * 0.8f);
     }
 }
+
+TextStyle TitleLettering(Typeface& bold, int size, float outline) {
+  TextStyle s;
+  s.Face = &bold;
+  s.Size = size;
+  s.Fill = Gradient{{0, Hex(0xfff6c8)}, {0.45f, Hex(0xffd44a)}, {0.55f, Hex(0xf5a623)}, {1, Hex(0xd9661c)}};
+  s.OutlineWidth = outline;
+  s.OutlineColour = Hex(0x2a1206);
+  s.ShadowOpacity = 0.7f;
+  s.ShadowDx = 2;
+  s.ShadowDy = 3;
+  s.ShadowBlur = 2;
+  return s;
+}

@@ -3,6 +3,7 @@
 // three materials, connectors, anchors, the barrel seen end-on and the glowing goal square. The title
 // pictures and the help pages are made of them.
 #include "canvas.h"
+#include "lettering.h"
 
 enum class BeamMaterial { Wood, Iron, Steel };
 Rgba BeamColour(BeamMaterial material);
@@ -14,3 +15,6 @@ void DrawAnchor(Canvas& c, float x, float y, float size);
 void DrawBarrelEnd(Canvas& c, float cx, float cy, float r, float angle);
 // Goal square: a glowing checkered frame, added as light.
 void DrawGoalSquare(Canvas& c, float cx, float cy, float size, float strength);
+
+// The game's title lettering: warm gold fill, a dark outline and a soft drop shadow.
+TextStyle TitleLettering(Typeface& bold, int size, float outline);
