@@ -17,6 +17,9 @@ constexpr GLuint kModelLoc = 4, kNormalLoc = 8, kDiffuseLoc = 11, kAmbientLoc = 
 
 // The light model: materials keep their colour where the light meets them square on; faces turned away
 // keep a fill of it so shapes stay readable; cel shading replaces the smooth falloff with three bands.
+// Light is worked out at the vertices (cel shading bands the interpolated intensity per pixel, so band edges
+// stay sharp), which keeps the per-pixel work to a colour and a texture read: the software renderer fills
+// the whole screen this way many times a second.
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -34,23 +37,34 @@ layout(location = 13) in vec4 iEmission;
 uniform mat4 uViewProjection;
 uniform mat4 uView;
 uniform bool uSphereMap;
+uniform bool uTwoSided;
 uniform vec2 uTexScale;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform int uLightCount;
+uniform vec3 uLightPos[4];
+uniform vec3 uLightColour[4];
 out vec2 vUV;
+out vec3 vLight;
+out float vIntensity;
 flat out vec4 vDiffuse;
-flat out vec3 vAmbient;
-flat out vec3 vEmission;
+flat out vec3 vBase;
+const float kSceneAmbient = 0.2;
+const float kFill = 0.3;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPos, 1.0);
-  vWorld = world.xyz;
-  vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+  vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+  vLight = vec3(0.0);
+  vIntensity = 0.0;
+  for (int i = 0; i < uLightCount; ++i) {
+    float d = dot(n, normalize(uLightPos[i] - world.xyz));
+    d = uTwoSided ? abs(d) : max(d, 0.0);
+    vLight += (kFill + (1.0 - kFill) * d) * uLightColour[i];
+    vIntensity += d;
+  }
   if (uSphereMap) {
     // Reflection of the eye ray in the surface, looked up in the picture as on a mirrored ball.
     vec3 e = normalize((uView * world).xyz);
-    vec3 n = normalize(mat3(uView) * vNormal);
-    vec3 r = reflect(e, n);
+    vec3 r = reflect(e, normalize(mat3(uView) * n));
     float m = 2.0 * sqrt(r.x * r.x + r.y * r.y + (r.z + 1.0) * (r.z + 1.0));
     vec2 st = vec2(r.x / m + 0.5, r.y / m + 0.5) * uTexScale;
     vUV = vec2(st.x, 1.0 - st.y);
@@ -58,38 +72,25 @@ void main() {
     vUV = aUV * uTexScale;
   }
   vDiffuse = iDiffuse;
-  vAmbient = iAmbient.rgb;
-  vEmission = iEmission.rgb;
+  vBase = iEmission.rgb + iAmbient.rgb * kSceneAmbient;
   gl_Position = uViewProjection * world;
 }
 )";
 
 const char* kLitFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUV;
+in vec3 vLight;
+in float vIntensity;
 flat in vec4 vDiffuse;
-flat in vec3 vAmbient;
-flat in vec3 vEmission;
-uniform int uLightCount;
-uniform vec3 uLightPos[4];
-uniform vec3 uLightColour[4];
+flat in vec3 vBase;
 uniform bool uCel;
+uniform vec3 uCelLight;
 uniform bool uTextured;
 uniform sampler2D uTexture;
 out vec4 fragColour;
-const float kSceneAmbient = 0.2;
-const float kFill = 0.3;
-float CelBand(float d) { return d > 0.8 ? 1.0 : (d > 0.4 ? 0.72 : 0.48); }
 void main() {
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  vec3 light = vec3(0.0);
-  for (int i = 0; i < uLightCount; ++i) {
-    float d = max(dot(n, normalize(uLightPos[i] - vWorld)), 0.0);
-    light += (uCel ? CelBand(d) : kFill + (1.0 - kFill) * d) * uLightColour[i];
-  }
-  vec3 colour = vEmission + vAmbient * kSceneAmbient + vDiffuse.rgb * light;
+  vec3 light = uCel ? (vIntensity > 0.8 ? 1.0 : (vIntensity > 0.4 ? 0.72 : 0.48)) * uCelLight : vLight;
+  vec3 colour = vBase + vDiffuse.rgb * light;
   float alpha = vDiffuse.a;
   if (uTextured) {
     vec4 t = texture(uTexture, vUV);
@@ -151,7 +152,7 @@ ScenePass::ScenePass(MeshLibrary& meshes, TextureCache& textures) : meshes_(mesh
   litLoc_ = {lit_.Uniform("uViewProjection"), lit_.Uniform("uView"),      lit_.Uniform("uTexture"),
              lit_.Uniform("uLightCount"),     lit_.Uniform("uLightPos"),  lit_.Uniform("uLightColour"),
              lit_.Uniform("uTextured"),       lit_.Uniform("uSphereMap"), lit_.Uniform("uTexScale"),
-             lit_.Uniform("uCel")};
+             lit_.Uniform("uCel"),            lit_.Uniform("uCelLight"),  lit_.Uniform("uTwoSided")};
   outlineLoc_ = {outline_.Uniform("uViewProjection"), outline_.Uniform("uViewport"), outline_.Uniform("uWidth"),
                  outline_.Uniform("uColour")};
   glGenBuffers(1, &instanceVbo_);
@@ -293,9 +294,23 @@ void ScenePass::SetMaterialUniforms(const Item& item) {
   glUniform1i(litLoc_.SphereMap, item.SphereMap ? 1 : 0);
   glUniform2f(litLoc_.TexScale, item.TexScale[0], item.TexScale[1]);
   glUniform1i(litLoc_.Cel, item.Cel ? 1 : 0);
+  glUniform1i(litLoc_.TwoSided, meshes_.Mesh(item.Mesh).Closed ? 0 : 1);
 }
 
-void ScenePass::Draw() {
+void ScenePass::DrawRun(size_t first, size_t count) {
+  const Item& item = items_[order_[first]];
+  const GpuMesh& mesh = meshes_.Mesh(item.Mesh);
+  if (mesh.Closed)
+    glEnable(GL_CULL_FACE);
+  else
+    glDisable(GL_CULL_FACE);
+  BindInstances(item.Mesh, first);
+  glDrawElementsInstanced(GL_TRIANGLES, mesh.IndexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
+}
+
+void ScenePass::DrawOpaque() {
+  order_.clear();
+  opaqueCount_ = 0;
   if (items_.empty() || !lit_.Ok()) return;
 
   // Opaque objects grouped by shape and material; blended ones after them, far to near.
@@ -316,6 +331,7 @@ void ScenePass::Draw() {
   });
   std::sort(opaqueEnd, order_.end(), [&](uint32_t a, uint32_t b) { return items_[a].Depth > items_[b].Depth; });
   const size_t opaqueCount = size_t(opaqueEnd - order_.begin());
+  opaqueCount_ = opaqueCount;
 
   sorted_.clear();
   for (uint32_t i : order_) sorted_.push_back(instances_[items_[i].Instance]);
@@ -340,24 +356,21 @@ void ScenePass::Draw() {
     glUniform3fv(litLoc_.LightPos, GLsizei(lightPositions_.size()), &lightPositions_[0].x);
     glUniform3fv(litLoc_.LightColour, GLsizei(lightColours_.size()), &lightColours_[0].x);
   }
-
-  auto drawRun = [&](size_t first, size_t count) {
-    const Item& item = items_[order_[first]];
-    const GpuMesh& mesh = meshes_.Mesh(item.Mesh);
-    if (mesh.Closed)
-      glEnable(GL_CULL_FACE);
-    else
-      glDisable(GL_CULL_FACE);
-    BindInstances(item.Mesh, first);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.IndexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
-  };
+  // Cel bands take the lights' mean colour; the game has one white light per scene.
+  glm::vec3 celLight(1);
+  if (!lightColours_.empty()) {
+    celLight = glm::vec3(0);
+    for (const glm::vec3& c : lightColours_) celLight += c;
+    celLight /= float(lightColours_.size());
+  }
+  glUniform3f(litLoc_.CelLight, celLight.x, celLight.y, celLight.z);
 
   glCullFace(GL_BACK);
   for (size_t first = 0; first < opaqueCount;) {
     size_t last = first + 1;
     while (last < opaqueCount && SameGroup(items_[order_[first]], items_[order_[last]])) ++last;
     SetMaterialUniforms(items_[order_[first]]);
-    drawRun(first, last - first);
+    DrawRun(first, last - first);
     first = last;
   }
 
@@ -388,24 +401,30 @@ void ScenePass::Draw() {
       }
       first = last;
     }
-    if (started) {
-      glCullFace(GL_BACK);
-      lit_.Use();
-    }
+    if (started) glCullFace(GL_BACK);
   }
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(0);
+}
 
-  // See-through and glowing objects over the solid scene.
-  if (opaqueCount < order_.size()) {
+void ScenePass::DrawBlended() {
+  // See-through and glowing objects over the solid scene, far to near.
+  if (opaqueCount_ < order_.size()) {
+    lit_.Use();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
-    for (size_t i = opaqueCount; i < order_.size(); ++i) {
+    glCullFace(GL_BACK);
+    glActiveTexture(GL_TEXTURE0);
+    for (size_t i = opaqueCount_; i < order_.size(); ++i) {
       const Item& item = items_[order_[i]];
       if (item.Blend == TBlendingMode::bmAdditive)
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
       else
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       SetMaterialUniforms(item);
-      drawRun(i, 1);
+      DrawRun(i, 1);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

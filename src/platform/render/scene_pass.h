@@ -33,7 +33,10 @@ class ScenePass {
   void AddLight(glm::vec3 position, TColor colour);
   // A box, cylinder, sphere or plane with its placement in the scene; other objects are ignored.
   void AddObject(const TGLBaseSceneObject& object, const glm::mat4& absolute);
-  void Draw();
+  // The solid objects with their outlines, then (after anything else that belongs behind them, such as the
+  // sky) the blended ones.
+  void DrawOpaque();
+  void DrawBlended();
 
  private:
   struct Instance {
@@ -56,12 +59,14 @@ class ScenePass {
   static bool SameGroup(const Item& a, const Item& b);
   void BindInstances(int mesh, size_t firstInstance);
   void SetMaterialUniforms(const Item& item);
+  void DrawRun(size_t first, size_t count);  // instances order_[first ..] of one group
 
   MeshLibrary& meshes_;
   TextureCache& textures_;
   GlProgram lit_, outline_;
   struct LitLocations {
-    GLint ViewProjection, View, Texture, LightCount, LightPos, LightColour, Textured, SphereMap, TexScale, Cel;
+    GLint ViewProjection, View, Texture, LightCount, LightPos, LightColour, Textured, SphereMap, TexScale, Cel,
+        CelLight, TwoSided;
   } litLoc_{};
   struct OutlineLocations {
     GLint ViewProjection, Viewport, Width, Colour;
@@ -75,6 +80,7 @@ class ScenePass {
   std::vector<Item> items_;
   std::vector<Instance> instances_;
   std::vector<uint32_t> order_;
+  size_t opaqueCount_ = 0;
   std::vector<Instance> sorted_;
   std::vector<bool> vaoPrepared_;
 };

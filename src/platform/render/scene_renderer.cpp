@@ -130,9 +130,10 @@ void SceneRenderer::Render(const RenderRequest& request) {
   Visit(request.Scene->Objects, glm::mat4(1), true);
 
   if (request.Camera) {
+    scenePass_->DrawOpaque();
     for (const Placed& sky : skies_)
       sky_->Draw(static_cast<const TGLEarthSkyDome&>(*sky.Object), sky.Absolute, view, projection);
-    scenePass_->Draw();
+    scenePass_->DrawBlended();
 
     const glm::mat4 viewProjection = projection * view;
     glEnable(GL_DEPTH_TEST);

@@ -14,7 +14,8 @@ void main() {
   // One triangle covering the frame.
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
   vNdc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
+  // On the far plane: with the depth test it fills only what no object covers.
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -68,7 +69,8 @@ void SkyDome::Draw(const TGLEarthSkyDome& dome, const glm::mat4& absolute, const
   glm::vec3 sun = glm::normalize(std::cos(elevation) * towardSun + std::sin(elevation) * zenith);
   const float haze = glm::clamp((dome.Turbidity - 2.0f) / 18.0f, 0.0f, 1.0f);
 
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -81,4 +83,5 @@ void SkyDome::Draw(const TGLEarthSkyDome& dome, const glm::mat4& absolute, const
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
 }

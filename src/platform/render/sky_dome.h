@@ -1,6 +1,6 @@
 #pragma once
-// The sky around the level: a dome at infinite distance, drawn first over the whole frame without touching
-// depth. Its colour depends on the height of each viewing direction above the dome's horizon: a pale, hazy
+// The sky around the level: a dome at infinite distance, drawn after the solid objects on the far plane, so
+// only the pixels no object covers are shaded. Its colour depends on the height of each viewing direction above the dome's horizon: a pale, hazy
 // band at the horizon (thicker with more turbidity), deepening blue towards the zenith, a grey-blue haze
 // below, and the sun with its glow at the sun's elevation.
 #include <epoxy/gl.h>

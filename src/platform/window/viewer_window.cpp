@@ -8,6 +8,7 @@
 #include "platform/os/key_state.h"
 #include "platform/render/frame_target.h"
 #include "platform/render/scene_renderer.h"
+#include "platform/render/snapshot_bmp.h"
 #include "platform/window/key_map.h"
 #include "shell/form1.h"
 
@@ -272,6 +273,8 @@ TSnapshot ViewerWindow::Snapshot() {
   SDL_GL_MakeCurrent(window_, context_);
   return frame_->Read();
 }
+
+void ViewerWindow::SaveSnapshot(const TSnapshot& shot, const std::string& path) { SaveSnapshotBmp(shot, path); }
 
 void ViewerWindow::BringToFront() {
   if (window_) SDL_RaiseWindow(window_);

@@ -42,6 +42,7 @@ class ViewerWindow : public TViewerHost {
   void BringToFront() override;
   void CursorPos(int& x, int& y) override;
   bool HasExtension(const std::string& name) override;
+  void SaveSnapshot(const TSnapshot& shot, const std::string& path) override;
 
  private:
   void Open();
