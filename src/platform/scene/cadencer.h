@@ -26,4 +26,5 @@ class TGLCadencer {
   double last_ = 0;
   double pending_ = 0;
   double current_ = 0;
+  unsigned generation_ = 0;  // bumped by every switch, so a progress loop notices one made by its handler
 };
