@@ -10,8 +10,11 @@ constexpr long double Pi = std::numbers::pi_v<long double>;
 long double DirectionAngle(const ScenePoint& start, const ScenePoint& end) {
   const long double dx = static_cast<long double>(end[0]) - start[0];
   const long double dy = static_cast<long double>(end[1]) - start[1];
-  if (dx == 0) return end[1] > start[1] ? Pi / 2 : -Pi / 2;
-  long double angle = std::atan(dy / dx);
+  long double angle;
+  if (dx == 0)
+    angle = end[1] > start[1] ? Pi / 2 : -Pi / 2;  // straight down comes out at 3*pi/2 below
+  else
+    angle = std::atan(dy / dx);
   if (end[0] < start[0])
     angle += Pi;
   else if (start[1] > end[1])
@@ -28,7 +31,13 @@ long double ReduceTo180(long double degrees) {
   return degrees;
 }
 
-bool SameValue(long double a, long double b) { return a > b - 0.01L && a < b + 0.01L; }
+float SnapToGrid(float value, float step) {
+  return std::nearbyint(value / step) * step;
+}
+
+bool SameValue(long double a, long double b) {
+  return a > b - 0.01L && a < b + 0.01L;
+}
 
 bool BeamsOverlap(const BeamLine& other, const BeamLine& self) {
   const long double theta = other.RollAngle * Pi / 180;

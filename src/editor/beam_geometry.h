@@ -14,6 +14,10 @@ long double DirectionAngle(const ScenePoint& start, const ScenePoint& end);
 // Degrees folded into [0, 180).
 long double ReduceTo180(long double degrees);
 
+// The nearest multiple of step, in single precision with ties to even: a point halfway between two grid lines
+// goes to the even one. The grid's origin is 0.
+float SnapToGrid(float value, float step);
+
 // Equal within 0.01 (both bounds strict).
 bool SameValue(long double a, long double b);
 

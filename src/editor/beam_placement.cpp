@@ -1,5 +1,5 @@
-// Editing the construction with the mouse: the grid pick, the hover highlight, dragging a new beam, committing
-// it with its bodies, beam ends and connector, and deleting highlighted beams.
+// Editing the construction with the mouse: the grid pick, the hover highlight, dragging a new beam,
+// committing it with its bodies, beam ends and connector, and deleting highlighted beams.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -42,9 +42,15 @@ TGLForm* PanelUnder(TForm1& f, int x, int y) {
 // The event's own button counts as held in a press and as released in a release, whatever the host reported.
 TShiftState WithButton(TShiftState shift, TMouseButton button, bool held) {
   switch (button) {
-    case TMouseButton::mbLeft: shift.Left = held; break;
-    case TMouseButton::mbRight: shift.Right = held; break;
-    case TMouseButton::mbMiddle: shift.Middle = held; break;
+    case TMouseButton::mbLeft:
+      shift.Left = held;
+      break;
+    case TMouseButton::mbRight:
+      shift.Right = held;
+      break;
+    case TMouseButton::mbMiddle:
+      shift.Middle = held;
+      break;
   }
   return shift;
 }
@@ -65,9 +71,8 @@ std::optional<std::array<float, 2>> GridPick(TForm1& f, int x, int y) {
   if (!hit) return none();
   const TGLSamplingScale& xs = f.grid->XSamplingScale;
   const TGLSamplingScale& ys = f.grid->YSamplingScale;
-  // Single precision and ties to even, so a point halfway between two grid lines goes to the even one.
-  const float sx = std::nearbyint(hit->x / xs.Step) * xs.Step;
-  const float sy = std::nearbyint(hit->y / ys.Step) * ys.Step;
+  const float sx = SnapToGrid(hit->x, xs.Step);
+  const float sy = SnapToGrid(hit->y, ys.Step);
   if (sx < xs.Min || sx > xs.Max || sy < ys.Min || sy > ys.Max) return none();
   f.pointhlg->Position.SetPoint(sx, sy, GridPlaneZ);
   f.pointhlg->Visible = true;
@@ -100,8 +105,8 @@ void HoverHighlight(TForm1& f, int x, int y) {
   for (TGLCube* cube : kept) {
     f.Highlighted.push_back(cube);
     if (cube->CubeDepth >= SideCubeDepthBelow) continue;
-    // A side cube brings its partner (and any beam cube centred on the same point), so a right release removes
-    // the whole pair. The dragged beam is never taken: deleting it would leave DraggedBeam dangling.
+    // A side cube brings its partner (and any beam cube centred on the same point), so a right release
+    // removes the whole pair. The dragged beam is never taken: deleting it would leave DraggedBeam dangling.
     for (int i = 0; i < f.userworld->Count(); ++i) {
       auto* partner = dynamic_cast<TGLCube*>(f.userworld->Children(i));
       if (partner == nullptr || partner->Tag > 2 || partner == f.DraggedBeam ||
@@ -305,7 +310,9 @@ void TForm1::AddPoint(TGLBaseSceneObject* marker, long double x, long double y) 
   Points[PointCount - 1] = TPointEntry{x, y, marker};
 }
 
-void TForm1::GLFullScreenViewer1MouseMove(TShiftState shift, int x, int y) { HandleMove(*this, shift, x, y); }
+void TForm1::GLFullScreenViewer1MouseMove(TShiftState shift, int x, int y) {
+  HandleMove(*this, shift, x, y);
+}
 
 void TForm1::GLFullScreenViewer1MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (InMenu) {
@@ -348,8 +355,8 @@ void TForm1::GLFullScreenViewer1MouseUp(TMouseButton button, TShiftState shift, 
     DeleteHighlighted(*this);
 }
 
-void TForm1::GLCheckBox1AcceptMouseQuery(TGLCheckBox* sender, TShiftState, TGUIMouseAction, TMouseButton, int, int,
-                                         bool& accept) {
+void TForm1::GLCheckBox1AcceptMouseQuery(TGLCheckBox* sender, TShiftState, TGUIMouseAction, TMouseButton, int,
+                                         int, bool& accept) {
   // A checked material box ignores the mouse, so exactly one material stays chosen.
   if (sender != nullptr && sender->Checked()) accept = false;
 }

@@ -4,7 +4,9 @@
 #include "shell/form1.h"
 #include "shell/text_format.h"
 
-long double MaterialOfBeam(long double cubeHeight) { return 3 * cubeHeight; }
+long double MaterialOfBeam(long double cubeHeight) {
+  return 3 * cubeHeight;
+}
 
 bool WithinStock(long double cubeHeight, long double used, long double stock) {
   return !(MaterialOfBeam(cubeHeight) + used > stock);

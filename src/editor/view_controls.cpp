@@ -51,7 +51,9 @@ void TForm1::GLFullScreenViewer1MouseWheel(TShiftState, int wheelDelta, int, int
   GLCamera3->MoveTowardTarget(wheelDelta * FreeCameraPerWheelUnit);
 }
 
-void TForm1::GLCheckBox5Change(TGLCheckBox*) { grid->Visible = GLCheckBox5->Checked(); }
+void TForm1::GLCheckBox5Change(TGLCheckBox*) {
+  grid->Visible = GLCheckBox5->Checked();
+}
 
 void TForm1::GLCheckBox6Change(TGLCheckBox*) {
   // Only the step changes: the editable area keeps the bounds the level was loaded with.

@@ -1,0 +1,412 @@
+// Placing, refusing and deleting beams with the mouse, through the viewer's handlers.
+#include <ode/ode.h>
+
+#include <cctype>
+
+#include "editor/material_spec.h"
+#include "gameplay/editor_fixture.h"
+
+namespace {
+
+constexpr float Shortening = 0.28284271f;  // twice the diagonal of a connector
+
+class EditorPlacement : public EditorFixture {
+ protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    Play(Level());
+  }
+  static double MassOf(const TGLODEDynamic* body) {
+    dMass m;
+    dBodyGetMass(body->Body(), &m);
+    return m.mass;
+  }
+};
+
+TEST_F(EditorPlacement, DeckBeamToAnEmptyPointMakesBeamConnectorBodiesAndEnds) {
+  Beam(0, 0, 1.2f, 0, 0, true);
+
+  ASSERT_EQ(F().userworld->Count(), 2);
+  TGLCube* beam = Cube(0);
+  TGLCube* connector = Cube(1);
+  EXPECT_EQ(beam->Tag, 0);
+  EXPECT_TRUE(beam->Visible);
+  EXPECT_EQ(beam->Material.LibMaterialName, "mat1");
+  EXPECT_EQ(beam->Material.MaterialLibrary, &F().GLMaterialLibrary1);
+  EXPECT_FLOAT_EQ(beam->Position.X, 0.6f);
+  EXPECT_FLOAT_EQ(beam->Position.Z, 0);
+  EXPECT_FLOAT_EQ(beam->CubeDepth, 0.8f);
+  EXPECT_FLOAT_EQ(beam->CubeWidth, 0.05f);
+  EXPECT_NEAR(beam->CubeHeight, 1.2f - Shortening, 1e-5);
+  EXPECT_FLOAT_EQ(beam->RollAngle(), 90);
+
+  EXPECT_EQ(connector->Tag, 3);
+  EXPECT_EQ(connector->Material.LibMaterialName, "con");
+  EXPECT_FLOAT_EQ(connector->Position.X, 1.2f);
+  EXPECT_FLOAT_EQ(connector->Position.Y, 0);
+  EXPECT_FLOAT_EQ(connector->CubeWidth, 0.1f);
+  EXPECT_FLOAT_EQ(connector->CubeDepth, 0.8f);
+
+  ASSERT_EQ(F().PointCount, 4);
+  EXPECT_EQ(F().Points[3].Marker, connector);
+  EXPECT_NEAR(F().Points[3].X, 1.2, 1e-6);
+
+  ASSERT_EQ(F().BeamEndCount, 2);
+  EXPECT_EQ(F().BeamEnds.size(), 64u);
+  const TBeamEnd& first = F().BeamEnds[0];
+  const TBeamEnd& second = F().BeamEnds[1];
+  EXPECT_EQ(first.Beam, beam);
+  EXPECT_EQ(first.Other, nullptr);  // the level anchor: held to the world
+  EXPECT_FLOAT_EQ(first.Point[0], 0);
+  EXPECT_FLOAT_EQ(first.Point[2], 0.4f);
+  EXPECT_EQ(second.Beam, beam);
+  EXPECT_EQ(second.Other, connector);
+  EXPECT_FLOAT_EQ(second.Point[0], 1.2f);
+  EXPECT_EQ(first.RollAngle, 90);
+  EXPECT_FALSE(first.Active);
+
+  // Beam first, then the connector; both disabled until a run starts. A deck beam is a fifth as dense.
+  ASSERT_EQ(F().ConstructionBodies.size(), 2u);
+  const TGLODEDynamic* beamBody = F().ConstructionBodies[0];
+  const TGLODEDynamic* connectorBody = F().ConstructionBodies[1];
+  EXPECT_EQ(beamBody->OwnerObject, beam);
+  EXPECT_EQ(connectorBody->OwnerObject, connector);
+  EXPECT_FALSE(dBodyIsEnabled(beamBody->Body()));
+  EXPECT_FALSE(dBodyIsEnabled(connectorBody->Body()));
+  EXPECT_NEAR(MassOf(beamBody), 80 * 0.2 * beam->CubeWidth * beam->CubeHeight * beam->CubeDepth, 1e-9);
+  EXPECT_NEAR(MassOf(connectorBody), 50 * 0.05 * 0.05 * 0.8, 1e-12);
+
+  EXPECT_NEAR(F().MaterialUsed[0], 3 * beam->CubeHeight, 1e-6);
+  EXPECT_EQ(F().GLLabel2->Caption, "Wood (997)");
+  EXPECT_EQ(F().GLLabel9->Caption, "Cash: 99967$");  // 100000 - 28.43 - 5
+  EXPECT_EQ(F().DraggedBeam, nullptr);
+}
+
+TEST_F(EditorPlacement, SidePairIsTwoThinCubesWithFourEndsAndTwoBodies) {
+  Beam(0, 0, 0, 1.2f, 1, false);
+
+  ASSERT_EQ(F().userworld->Count(), 3);  // front, back, connector
+  TGLCube* front = Cube(0);
+  TGLCube* back = Cube(1);
+  for (TGLCube* cube : {front, back}) {
+    EXPECT_EQ(cube->Tag, 1);
+    EXPECT_EQ(cube->Material.LibMaterialName, "mat2");
+    EXPECT_FLOAT_EQ(cube->CubeDepth, 0.05f);
+    EXPECT_FLOAT_EQ(cube->Position.X, 0);
+    EXPECT_FLOAT_EQ(cube->Position.Y, 0.6f);
+    EXPECT_FLOAT_EQ(cube->RollAngle(), 180);
+    EXPECT_TRUE(cube->Visible);
+  }
+  EXPECT_FLOAT_EQ(front->Position.Z, 0.4f);
+  EXPECT_FLOAT_EQ(back->Position.Z, -0.4f);
+
+  ASSERT_EQ(F().BeamEndCount, 4);
+  const TBeamEnd* ends = F().BeamEnds.data();
+  EXPECT_EQ(ends[0].Beam, front);
+  EXPECT_EQ(ends[1].Beam, front);
+  EXPECT_EQ(ends[2].Beam, back);
+  EXPECT_EQ(ends[3].Beam, back);
+  EXPECT_EQ(ends[2].Other, nullptr);
+  EXPECT_EQ(ends[3].Other, Cube(2));
+
+  ASSERT_EQ(F().ConstructionBodies.size(), 3u);
+  EXPECT_EQ(F().ConstructionBodies[0]->OwnerObject, front);
+  EXPECT_EQ(F().ConstructionBodies[1]->OwnerObject, back);
+  EXPECT_NEAR(MassOf(F().ConstructionBodies[0]),
+              170.0 * front->CubeWidth * front->CubeHeight * front->CubeDepth, 1e-9);
+
+  // The pair uses its material once.
+  EXPECT_NEAR(F().MaterialUsed[1], 3 * front->CubeHeight, 1e-6);
+  EXPECT_EQ(F().MaterialUsed[0], 0);
+}
+
+TEST_F(EditorPlacement, ConnectorIsMadeOnceAndReused) {
+  Beam(0, 0, 1.2f, 0);
+  TGLCube* connector = Cube(1);
+  Beam(2.4f, 0, 1.2f, 0);     // from the other anchor to the same point
+  Beam(1.2f, 0, 1.2f, 1.2f);  // and starting from the connector
+
+  EXPECT_EQ(Count(3), 2);  // the first connector, and one at (1.2, 1.2)
+  EXPECT_EQ(F().PointCount, 5);
+  ASSERT_EQ(F().BeamEndCount, 6);
+  EXPECT_EQ(F().BeamEnds[3].Other, connector);
+  EXPECT_EQ(F().BeamEnds[4].Other, connector);
+  EXPECT_EQ(F().ConstructionBodies.size(), 5u);  // three beams, two connectors
+}
+
+TEST_F(EditorPlacement, PressAwayFromConstructionPointsStartsNothing) {
+  Drag(0.4f, 0.4f, 1.2f, 1.2f);
+  EXPECT_EQ(F().userworld->Count(), 0);
+  // Releasing where it was pressed gives a zero-length beam, which is dropped.
+  Drag(0, 0, 0, 0);
+  EXPECT_EQ(F().userworld->Count(), 0);
+  EXPECT_EQ(F().BeamEndCount, 0);
+}
+
+TEST_F(EditorPlacement, DraggedBeamFollowsTheCursorOnlyWhileAGridPointIsHighlighted) {
+  ChooseMaterial(0, true);
+  Move(0, 0);
+  Press(TMouseButton::mbLeft, 0, 0, Held(true));
+  ASSERT_NE(F().DraggedBeam, nullptr);
+  EXPECT_FALSE(F().DraggedBeam->Visible);
+  Move(1.2f, 0.4f, Held(true));
+  EXPECT_TRUE(F().pointhlg->Visible);
+  EXPECT_TRUE(F().DraggedBeam->Visible);
+  EXPECT_EQ(F().DraggedBeam->Material.LibMaterialName, "mat1");
+  // Beyond the editable area (x up to 4.6) the marker hides and the beam keeps its last end.
+  Move(4.9f, 0.4f, Held(true));
+  EXPECT_FALSE(F().pointhlg->Visible);
+  EXPECT_FLOAT_EQ(F().DraggedBeam->Position.X, 0.6f);
+  Release(TMouseButton::mbLeft, 4.9f, 0.4f);
+  ASSERT_EQ(F().BeamEndCount, 2);
+  EXPECT_FLOAT_EQ(F().BeamEnds[1].Point[0], 1.2f);
+  EXPECT_FLOAT_EQ(F().BeamEnds[1].Point[1], 0.4f);
+}
+
+TEST_F(EditorPlacement, ReleaseOverThePanelCommitsAtTheLastGridPoint) {
+  ChooseMaterial(0, true);
+  Move(0, 0);
+  Press(TMouseButton::mbLeft, 0, 0, Held(true));
+  Move(1.2f, 0, Held(true));
+  const int px = static_cast<int>(F().GLForm1->Position.X) + 5,
+            py = static_cast<int>(F().GLForm1->Position.Y) + 5;
+  F().GLFullScreenViewer1MouseMove(Held(true), px, py);
+  F().GLFullScreenViewer1MouseUp(TMouseButton::mbLeft, Held(), px, py);
+  ASSERT_EQ(F().BeamEndCount, 2);
+  EXPECT_FLOAT_EQ(F().BeamEnds[1].Point[0], 1.2f);
+}
+
+TEST_F(EditorPlacement, PressesOnThePanelGoToItAndACheckedMaterialBoxIgnoresTheMouse) {
+  auto click = [&](TGLBaseControl* control) {
+    const int x = static_cast<int>(control->Position.X) + 7, y = static_cast<int>(control->Position.Y) + 7;
+    F().GLFullScreenViewer1MouseDown(TMouseButton::mbLeft, Held(true), x, y);
+    F().GLFullScreenViewer1MouseUp(TMouseButton::mbLeft, Held(), x, y);
+  };
+  click(F().GLCheckBox2);
+  EXPECT_TRUE(F().GLCheckBox2->Checked());
+  EXPECT_FALSE(F().GLCheckBox1->Checked());
+  click(F().GLCheckBox2);  // already checked: stays the chosen material
+  EXPECT_TRUE(F().GLCheckBox2->Checked());
+  EXPECT_EQ(F().userworld->Count(), 0);
+
+  bool accept = true;
+  F().GLCheckBox1AcceptMouseQuery(F().GLCheckBox1, {}, TGUIMouseAction::maDown, TMouseButton::mbLeft, 0, 0,
+                                  accept);
+  EXPECT_TRUE(accept);
+  F().GLCheckBox1AcceptMouseQuery(F().GLCheckBox2, {}, TGUIMouseAction::maMove, TMouseButton::mbLeft, 0, 0,
+                                  accept);
+  EXPECT_FALSE(accept);
+
+  // The material chosen during a drag applies to the next beam only.
+  Move(0, 0);
+  Press(TMouseButton::mbLeft, 0, 0, Held(true));
+  F().GLCheckBox3->SetChecked(true);
+  Move(1.2f, 0, Held(true));
+  Release(TMouseButton::mbLeft, 1.2f, 0);
+  EXPECT_EQ(Cube(0)->Tag, 1);
+}
+
+TEST_F(EditorPlacement, HoverHighlightsBothCubesOfASidePairAndGivesThemBack) {
+  Beam(0, 0, 1.2f, 0, 0, false);
+  Beam(0, 0, 0, 1.2f, 0, true);
+  TGLCube* front = Cube(0);
+  TGLCube* back = Cube(1);
+  TGLCube* deck = Cube(3);
+
+  Move(0.6f, 0);
+  ASSERT_EQ(F().Highlighted.size(), 2u);
+  EXPECT_EQ(F().Highlighted[0], front);
+  EXPECT_EQ(F().Highlighted[1], back);
+  for (TGLCube* cube : {front, back}) {
+    EXPECT_EQ(cube->Material.MaterialLibrary, nullptr);
+    EXPECT_EQ(cube->Material.FrontProperties.Diffuse, (TColor{1, 1, 0, 1}));
+    EXPECT_EQ(cube->Material.LibMaterialName, "mat1");
+  }
+  EXPECT_EQ(deck->Material.MaterialLibrary, &F().GLMaterialLibrary1);
+
+  Move(0, 0.6f);
+  ASSERT_EQ(F().Highlighted.size(), 1u);
+  EXPECT_EQ(F().Highlighted[0], deck);
+  EXPECT_EQ(front->Material.MaterialLibrary, &F().GLMaterialLibrary1);
+  EXPECT_EQ(back->Material.MaterialLibrary, &F().GLMaterialLibrary1);
+
+  // Nothing is highlighted while the left button is held.
+  Move(-2, 2);
+  Move(0.6f, 0, Held(true));
+  EXPECT_TRUE(F().Highlighted.empty());
+}
+
+TEST_F(EditorPlacement, DeletingTheOnlyBeamAtAConnectorRemovesItAndGivesMaterialBackOnce) {
+  Beam(0, 0, 1.2f, 0, 0, false);
+  ASSERT_EQ(F().userworld->Count(), 3);
+  RightClick(0.6f, 0, 0.4f);
+
+  EXPECT_EQ(F().userworld->Count(), 0);
+  EXPECT_EQ(F().BeamEndCount, 0);
+  EXPECT_EQ(F().PointCount, 3);
+  EXPECT_TRUE(F().ConstructionBodies.empty());
+  EXPECT_TRUE(F().Highlighted.empty());
+  EXPECT_NEAR(F().MaterialUsed[0], 0, 1e-9);
+  EXPECT_EQ(F().GLLabel2->Caption, "Wood (1000)");
+  EXPECT_EQ(F().GLLabel9->Caption, "Cash: 100000$");
+}
+
+TEST_F(EditorPlacement, DeletingOneOfTwoBeamsAtAConnectorKeepsIt) {
+  Beam(0, 0, 1.2f, 0);
+  Beam(2.4f, 0, 1.2f, 0);
+  TGLCube* connector = Cube(1);
+  TGLCube* remaining = Cube(2);
+  RightClick(0.6f, 0, 0);
+
+  ASSERT_EQ(F().userworld->Count(), 2);
+  EXPECT_EQ(Cube(0), connector);
+  EXPECT_EQ(F().PointCount, 4);
+  ASSERT_EQ(F().BeamEndCount, 2);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(F().BeamEnds[i].Beam, remaining);
+  ASSERT_EQ(F().ConstructionBodies.size(), 2u);
+  EXPECT_EQ(F().ConstructionBodies[0]->OwnerObject, connector);
+  EXPECT_EQ(F().ConstructionBodies[1]->OwnerObject, remaining);
+  EXPECT_NEAR(F().MaterialUsed[0], 3 * remaining->CubeHeight, 1e-6);
+
+  // Removing the last beam there takes the connector too; the anchors stay.
+  RightClick(1.8f, 0, 0);
+  EXPECT_EQ(F().userworld->Count(), 0);
+  EXPECT_EQ(F().PointCount, 3);
+  EXPECT_EQ(F().BeamEndCount, 0);
+}
+
+// Beams that break a rule are dropped at the release; only the cash label changes.
+struct Refusal {
+  const char* what;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the beam tried
+  int tag = 0;
+  bool deck = true;
+  bool placed = true;
+  bool fine = false;       // the 0.2 grid
+  const char* extra = "";  // more level lines
+  const char* budget = "100000";
+  const char* stock = "1000 1000 1000";
+  float before[5] = {99};  // an earlier wood beam x0 y0 x1 y1 and its deck flag; x0 = 99: none
+};
+
+class EditorRefusals : public EditorFixture, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(EditorRefusals, BeamIsPlacedOrDropped) {
+  const Refusal& r = GetParam();
+  F().GLCheckBox6->SetChecked(r.fine);
+  Play(Level(r.extra, r.budget, r.stock));
+  if (r.before[0] != 99) Beam(r.before[0], r.before[1], r.before[2], r.before[3], 0, r.before[4] != 0);
+  const int cubesBefore = F().userworld->Count();
+  const int endsBefore = F().BeamEndCount;
+  const long double woodBefore = F().MaterialUsed[0];
+
+  Beam(r.x0, r.y0, r.x1, r.y1, r.tag, r.deck);
+
+  EXPECT_EQ(F().userworld->Count() > cubesBefore, r.placed) << r.what;
+  EXPECT_EQ(F().BeamEndCount > endsBefore, r.placed) << r.what;
+  if (!r.placed) EXPECT_EQ(F().MaterialUsed[0], woodBefore) << r.what;
+  EXPECT_EQ(F().DraggedBeam, nullptr);
+  EXPECT_EQ(F().GLLabel9->DefaultColor, clr::Silver) << r.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, EditorRefusals,
+    ::testing::Values(
+        Refusal{.what = "wood spans (1.2, 0.4)", .x1 = 1.2f, .y1 = 0.4f},
+        Refusal{.what = "wood does not span (1.2, 0.8)", .x1 = 1.2f, .y1 = 0.8f, .placed = false},
+        Refusal{.what = "iron spans (1.2, 0.8)", .x1 = 1.2f, .y1 = 0.8f, .tag = 1},
+        Refusal{.what = "iron does not span (1.6, 0)", .x1 = 1.6f, .tag = 1, .placed = false},
+        Refusal{.what = "steel spans (2.0, 0)", .x1 = 2.0f, .tag = 2},
+        Refusal{.what = "steel does not span (2.4, 0)", .x1 = 2.4f, .tag = 2, .placed = false},
+        Refusal{.what = "one coarse step is placeable", .x1 = 0.4f},
+        Refusal{.what = "one fine step is too short", .x1 = 0.2f, .placed = false, .fine = true},
+        Refusal{.what = "one fine diagonal step is too short",
+                .x1 = 0.2f,
+                .y1 = 0.2f,
+                .placed = false,
+                .fine = true},
+        Refusal{.what = "two fine steps are placeable", .x1 = 0.4f, .fine = true},
+        Refusal{.what = "overlap of one coarse step",
+                .x0 = 2.4f,
+                .x1 = 0.8f,
+                .tag = 2,
+                .placed = false,
+                .before = {0, 0, 1.2f, 0, 1}},
+        Refusal{.what = "deck along a side pair",
+                .x0 = 1.2f,
+                .x1 = 0.4f,
+                .placed = false,
+                .before = {0, 0, 1.2f, 0, 0}},
+        Refusal{.what = "side pair along a deck beam",
+                .x0 = 1.2f,
+                .x1 = 0.4f,
+                .deck = false,
+                .placed = false,
+                .before = {0, 0, 1.2f, 0, 1}},
+        Refusal{.what = "end to end", .x0 = 1.2f, .x1 = 2.4f, .before = {0, 0, 1.2f, 0, 1}},
+        Refusal{.what = "overlap of one fine step is accepted",
+                .x0 = 1.0f,
+                .x1 = 2.2f,
+                .fine = true,
+                .extra = "anchor 1 0\n",
+                .before = {0, 0, 1.2f, 0, 1}},
+        Refusal{.what = "overlap of two fine steps",
+                .x0 = 2.0f,
+                .x1 = 0.8f,
+                .placed = false,
+                .fine = true,
+                .extra = "anchor 2 0\n",
+                .before = {0, 0, 1.2f, 0, 1}},
+        Refusal{.what = "over the wood stock", .x1 = 1.2f, .placed = false, .stock = "2 2 2"},
+        Refusal{.what = "within the wood stock", .x1 = 0.8f, .stock = "2 2 2"},
+        Refusal{.what = "over budget", .x1 = 1.2f, .placed = false, .budget = "20"},
+        Refusal{.what = "within budget as a side pair", .x1 = 1.2f, .deck = false, .budget = "20"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) {
+      std::string name = info.param.what;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
+
+TEST_F(EditorPlacement, CrossingBeamIsPlaceable) {
+  Play(Level("anchor -0.8 0.4\n"));
+  Beam(0, 0, 0, 1.2f, 1, true);
+  Beam(-0.8f, 0.4f, 0.4f, 0.4f, 1, true);  // crosses the upright one at (0, 0.4)
+  EXPECT_EQ(F().BeamEndCount, 4);
+}
+
+TEST_F(EditorPlacement, BudgetCheckColoursTheCashLabelWhileDragging) {
+  Play(Level("", "20"));
+  ChooseMaterial(0, true);
+  Move(0, 0);
+  Press(TMouseButton::mbLeft, 0, 0, Held(true));
+  Move(1.2f, 0, Held(true));  // a deck beam of 28.43
+  EXPECT_EQ(F().DraggedBeam->Material.LibMaterialName, "unable");
+  EXPECT_EQ(F().GLLabel9->DefaultColor, clr::Red);
+  EXPECT_EQ(F().GLLabel9->Caption, "Cash: -8$");
+  F().GLCheckBox4->SetChecked(false);  // as a side pair it costs half, from the next move on
+  Move(1.2f, 0, Held(true));
+  EXPECT_EQ(F().DraggedBeam->Material.LibMaterialName, "mat1");
+  EXPECT_EQ(F().GLLabel9->DefaultColor, clr::Silver);
+  EXPECT_EQ(F().GLLabel9->Caption, "Cash: 6$");
+  F().GLCheckBox4->SetChecked(true);
+  Move(1.2f, 0, Held(true));
+  Release(TMouseButton::mbLeft, 1.2f, 0);
+  EXPECT_EQ(F().userworld->Count(), 0);
+  EXPECT_EQ(F().GLLabel9->DefaultColor, clr::Silver);
+  EXPECT_EQ(F().GLLabel9->Caption, "Cash: 20$");
+}
+
+TEST_F(EditorPlacement, ANewConnectorCanLeaveTheCashBelowZeroAndThenEveryBeamIsRefused) {
+  Play(Level("", "16"));
+  Beam(0, 0, 1.2f, 0, 0, false);  // 14.22, then a connector of 5
+  EXPECT_EQ(F().userworld->Count(), 3);
+  EXPECT_EQ(F().GLLabel9->Caption, "Cash: -3$");
+  EXPECT_EQ(F().GLLabel9->DefaultColor, clr::Silver);
+
+  Beam(0, 0, 0, 0.4f, 0, false);  // even the shortest beam
+  EXPECT_EQ(F().userworld->Count(), 3);
+  EXPECT_EQ(F().GLLabel9->Caption, "Cash: -3$");
+}
+
+}  // namespace
