@@ -322,6 +322,9 @@ void ScenePass::DrawOpaque() {
   std::sort(order_.begin(), opaqueEnd, [&](uint32_t a, uint32_t b) {
     const Item& x = items_[a];
     const Item& y = items_[b];
+    // Planes (the level's background) last: what stands in front of them hides their pixels before shading.
+    const bool xPlane = x.Mesh == MeshLibrary::Plane, yPlane = y.Mesh == MeshLibrary::Plane;
+    if (xPlane != yPlane) return yPlane;
     if (x.Cel != y.Cel) return x.Cel < y.Cel;
     if (x.Mesh != y.Mesh) return x.Mesh < y.Mesh;
     if (x.Texture != y.Texture) return x.Texture < y.Texture;

@@ -26,8 +26,7 @@ void SetContextAttributes(bool sixteenBits, bool withColourSizes) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-  // The scene is drawn into an off-screen frame with its own depth buffer; the window only shows it.
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   if (withColourSizes) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, sixteenBits ? 5 : 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, sixteenBits ? 6 : 8);
@@ -92,6 +91,9 @@ void ViewerWindow::Open() {
   SDL_ShowWindow(window_);
   SDL_GL_MakeCurrent(window_, context_);
   SDL_GL_SetSwapInterval(1);
+  // Drawing straight into the window needs a depth buffer of its own there.
+  int depthBits = 0;
+  directCapable_ = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) == 0 && depthBits >= 16;
 
   renderer_ = std::make_unique<SceneRenderer>();
   frame_ = std::make_unique<FrameTarget>();
@@ -227,6 +229,29 @@ void ViewerWindow::HandleEvent(const SDL_Event& e) {
   }
 }
 
+void ViewerWindow::RenderScene(int width, int height) {
+  const TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  RenderRequest request;
+  request.Scene = SceneOfCamera();
+  request.Camera = viewer.Camera;
+  request.Width = width;
+  request.Height = height;
+  request.Background = viewer.Buffer.BackgroundColor;
+  request.GuiLayout = &form_.GLGuiLayout1;
+  renderer_->Render(request);
+}
+
+bool ViewerWindow::BindTarget(int width, int height, bool direct) {
+  if (direct) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    return true;
+  }
+  if (!frame_->Resize(width, height)) return false;
+  frame_->Bind();
+  return true;
+}
+
 void ViewerWindow::Frame(double nowSeconds) {
   if (!window_) return;
   timer_.Sync(form_.AsyncTimer1);
@@ -239,27 +264,23 @@ void ViewerWindow::Frame(double nowSeconds) {
 
   SDL_GL_MakeCurrent(window_, context_);
   const int width = viewer.Width, height = viewer.Height;
-  if (!frame_->Resize(width, height)) return;
-  frame_->Bind();
-  RenderRequest request;
-  request.Scene = SceneOfCamera();
-  request.Camera = viewer.Camera;
-  request.Width = width;
-  request.Height = height;
-  request.Background = viewer.Buffer.BackgroundColor;
-  request.GuiLayout = &form_.GLGuiLayout1;
-  renderer_->Render(request);
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  // When the window got the chosen size, the frame is drawn straight into it; a copy through the off-screen
+  // frame would cost a whole extra screen of pixels every frame.
+  const bool direct = directCapable_ && dw == width && dh == height;
+  if (!BindTarget(width, height, direct)) return;
+  RenderScene(width, height);
 
   TGLCanvas canvas(width, height);
   if (viewer.PostRender) Application().Guard([&] { viewer.PostRender(canvas); });
   if (!window_) return;
   SDL_GL_MakeCurrent(window_, context_);
-  frame_->Bind();
+  BindTarget(width, height, direct);
   renderer_->DrawCanvas(canvas, width, height);
+  lastStrokes_.assign(canvas.Strokes.begin(), canvas.Strokes.end());
 
-  int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(window_, &dw, &dh);
-  frame_->Present(dw, dh);
+  if (!direct) frame_->Present(dw, dh);
   SDL_GL_SwapWindow(window_);
   monitor_.FrameDrawn();
 }
@@ -271,7 +292,17 @@ void ViewerWindow::ResetPerformanceMonitor() { monitor_.Reset(Now()); }
 TSnapshot ViewerWindow::Snapshot() {
   if (!window_ || !frame_) return {};
   SDL_GL_MakeCurrent(window_, context_);
-  return frame_->Read();
+  // The frame on the screen, drawn again off-screen: the scene has not changed since, and the window's own
+  // buffers cannot be read back reliably once swapped.
+  const int width = form_.GLFullScreenViewer1.Width, height = form_.GLFullScreenViewer1.Height;
+  if (!BindTarget(width, height, false)) return {};
+  RenderScene(width, height);
+  TGLCanvas canvas(width, height);
+  canvas.Strokes = lastStrokes_;
+  renderer_->DrawCanvas(canvas, width, height);
+  TSnapshot shot = frame_->Read();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return shot;
 }
 
 void ViewerWindow::SaveSnapshot(const TSnapshot& shot, const std::string& path) { SaveSnapshotBmp(shot, path); }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/scene/viewer.h"
 #include "platform/window/async_timer_pump.h"
@@ -48,6 +49,10 @@ class ViewerWindow : public TViewerHost {
   void Open();
   void Close();
   TGLScene* SceneOfCamera() const;
+  // Draws the viewer camera's scene into the bound W x H target.
+  void RenderScene(int width, int height);
+  // Binds the window's own buffer (direct) or the off-screen frame; false when the frame cannot be made.
+  bool BindTarget(int width, int height, bool direct);
   // A position in window coordinates as a position in the W x H frame.
   void ToFrame(int windowX, int windowY, int& x, int& y) const;
   void MouseButton(const SDL_MouseButtonEvent& e, bool down);
@@ -63,4 +68,6 @@ class ViewerWindow : public TViewerHost {
   uint32_t buttons_ = 0;  // mouse buttons held, SDL's mask
   int mouseX_ = 0, mouseY_ = 0;
   bool cursorHidden_ = false;
+  bool directCapable_ = false;
+  std::vector<TGLCanvas::Stroke> lastStrokes_;  // the pointer of the frame on the screen, for snapshots
 };
