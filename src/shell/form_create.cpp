@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* SettingsFile = "kroll.ini";
 // The makers named after the CREATEDBY text in the menu's credit line.
-constexpr const char* CreditLine = "the Drumtopple team - physics by ODE";
+constexpr const char* CreditLine = "Drumtopple team (physics: ODE)";
 constexpr float ReferenceWidth = 1024;
 
 void EnterFolder(const std::string& folder) {

@@ -112,7 +112,7 @@ TEST_F(Launcher, StartSwitchesToTheMenuWithTheChosenTexts) {
             (std::vector<std::string>{f.Text("STARTGAME"), f.Text("RESTARTGAME"), f.Text("CREDITS"), f.Text("HELP"),
                                       f.Text("QUIT")}));
   EXPECT_EQ(f.GLGameMenu1->Selected(), 0);
-  EXPECT_EQ(f.GLHUDText1->Text, f.Text("CREATEDBY") + " the Drumtopple team - physics by ODE");
+  EXPECT_EQ(f.GLHUDText1->Text, f.Text("CREATEDBY") + " Drumtopple team (physics: ODE)");
   EXPECT_EQ(f.GLHUDText2->Position.X, 512);
   EXPECT_EQ(f.GLHUDText2->Position.Y, 60);
   EXPECT_EQ(f.GLHUDText2->Text.find(f.Text("PROGRESS") + ": 0/11"), 0u) << f.GLHUDText2->Text;

@@ -1,0 +1,136 @@
+#include "platform/window/app_loop.h"
+
+#include "platform/window/dialog_window.h"
+#include "platform/window/launcher_window.h"
+#include "platform/window/message_box.h"
+#include "platform/window/viewer_window.h"
+#include "shell/form1.h"
+
+namespace {
+
+double Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
+// The window an input or window event belongs to; 0 for events of no window.
+Uint32 WindowIdOf(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    default: return 0;
+  }
+}
+
+std::string Title() { return Application().Title.empty() ? "Drumtopple" : Application().Title; }
+
+}  // namespace
+
+AppLoop::AppLoop(TForm1& form) : form_(form), viewer_(std::make_unique<ViewerWindow>(form)) {
+  Application().Host = this;
+}
+
+AppLoop::~AppLoop() {
+  if (Application().Host == this) Application().Host = nullptr;
+  launcher_.reset();
+  viewer_.reset();
+}
+
+void AppLoop::Run() {
+  launcher_ = std::make_unique<LauncherWindow>(form_);
+  while (!form_.CloseRequested()) Iterate();
+  // The view closes with the program: the display mode comes back before anything else goes.
+  viewer_->SetActive(false);
+}
+
+bool AppLoop::FrameDue() const {
+  if (launcher_ && launcher_->WantsFrame()) return true;
+  for (const DialogWindow* dialog : dialogs_)
+    if (dialog->WantsFrame()) return true;
+  return false;
+}
+
+void AppLoop::Iterate() {
+  SDL_Event e;
+  if (!viewer_->IsOpen()) {
+    // Idle: sleep until input arrives, but not past the next frame a window asked for.
+    if (SDL_WaitEventTimeout(&e, FrameDue() ? 16 : 100)) Dispatch(e);
+  }
+  while (SDL_PollEvent(&e)) Dispatch(e);
+
+  // A handler of the view may open a modal dialog from inside its frame; the nested loop must not draw the
+  // view again until that frame is over.
+  if (viewer_->IsOpen() && !inViewerFrame_) {
+    inViewerFrame_ = true;
+    viewer_->Frame(Now());
+    inViewerFrame_ = false;
+  }
+  if (launcher_ && launcher_->SyncVisibility() && !viewer_->IsOpen() && launcher_->WantsFrame()) launcher_->Draw();
+  for (size_t i = 0; i < dialogs_.size(); ++i)
+    if (dialogs_[i]->SyncVisibility() && dialogs_[i]->WantsFrame()) dialogs_[i]->Draw();
+}
+
+void AppLoop::Dispatch(const SDL_Event& e) {
+  if (e.type == SDL_QUIT) {
+    // The session ends or the player interrupts the program: close like the main form's close box.
+    form_.Close();
+    return;
+  }
+  if (e.type >= SDL_USEREVENT) {
+    viewer_->HandleEvent(e);  // the frame-rate timer's ticks
+    return;
+  }
+  const Uint32 id = WindowIdOf(e);
+  if (id == 0) return;
+  if (!dialogs_.empty()) {
+    // A modal dialog holds off the input of every other window.
+    DialogWindow* dialog = dialogs_.back();
+    if (id == dialog->WindowID()) dialog->HandleEvent(e);
+    return;
+  }
+  if (launcher_ && id == launcher_->WindowID()) {
+    launcher_->HandleEvent(e);
+    return;
+  }
+  if (viewer_->IsOpen() && id == viewer_->WindowID()) viewer_->HandleEvent(e);
+}
+
+TModalResult AppLoop::ShowModal(TForm& form) {
+  DialogWindow window(form);
+  form.ModalResult = TModalResult::mrNone;
+  form.Show();
+  window.SyncVisibility();
+  SDL_RaiseWindow(window.Window());
+  dialogs_.push_back(&window);
+  struct Unwind {
+    AppLoop& loop;
+    TForm& form;
+    ~Unwind() {
+      loop.dialogs_.pop_back();
+      form.Hide();
+    }
+  } unwind{*this, form};
+  while (form.ModalResult == TModalResult::mrNone) {
+    if (form_.CloseRequested()) {
+      form.ModalResult = TModalResult::mrCancel;
+      break;
+    }
+    Iterate();
+  }
+  return form.ModalResult;
+}
+
+SDL_Window* AppLoop::MessageParent() const {
+  if (viewer_ && viewer_->IsOpen()) return SDL_GetWindowFromID(viewer_->WindowID());
+  if (!dialogs_.empty()) return dialogs_.back()->Window();
+  if (launcher_ && form_.Visible) return launcher_->Window();
+  return nullptr;
+}
+
+void AppLoop::ShowMessage(const std::string& cp1250Text) { ShowMessageBox(MessageParent(), Title(), cp1250Text); }
+
+void AppLoop::ShowException(const std::string& message) { ShowErrorBox(MessageParent(), Title(), message); }

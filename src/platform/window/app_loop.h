@@ -1,0 +1,47 @@
+#pragma once
+// The program's message loop and the application's host. Events go to the window they belong to (launcher,
+// dialog or full-screen view; timer ticks always to the view); the view draws a frame every pass while it is
+// open; the launcher is drawn while it is shown and the view is not; the loop waits for input when idle. A
+// modal dialog runs the same loop nested, with the other windows' input held off.
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/forms/application.h"
+
+class TForm1;
+class ViewerWindow;
+class LauncherWindow;
+class DialogWindow;
+
+class AppLoop final : public TApplicationHost {
+ public:
+  // Installs itself as the application's host and the full-screen view as the viewer's host.
+  explicit AppLoop(TForm1& form);
+  ~AppLoop() override;
+  AppLoop(const AppLoop&) = delete;
+  AppLoop& operator=(const AppLoop&) = delete;
+
+  // Opens the launcher and runs until the main form closes.
+  void Run();
+
+  void ShowMessage(const std::string& cp1250Text) override;
+  TModalResult ShowModal(TForm& form) override;
+  void ShowException(const std::string& message) override;
+
+ private:
+  void Iterate();
+  void Dispatch(const SDL_Event& e);
+  bool FrameDue() const;
+  // The window a message box belongs over: the view while it is open, else the innermost dialog, else the
+  // launcher.
+  SDL_Window* MessageParent() const;
+
+  TForm1& form_;
+  std::unique_ptr<ViewerWindow> viewer_;
+  std::unique_ptr<LauncherWindow> launcher_;
+  std::vector<DialogWindow*> dialogs_;  // open modal dialogs, innermost last
+  bool inViewerFrame_ = false;
+};
