@@ -15,11 +15,15 @@ float Ridge(float x, float base, float amplitude, float scale, uint32_t seed, in
   return base - amplitude * (Fbm(x / scale, 0.5f, octaves, seed) * 2 - 1);
 }
 
-// Fills everything below a height line with paint.
+// Fills everything below a height line with paint. The line is sampled once per column.
 template <class Line, class Paint>
 void Land(Canvas& c, Line line, Paint paint) {
+  std::vector<float> height(kWidth);
+  for (int x = 0; x < kWidth; ++x) height[size_t(x)] = line(x + 0.5f);
   c.Fill(
-      0, 0, kWidth, kHeight, [&](float x, float y) { return Clamp01(y - line(x) + 0.5f); }, paint);
+      0, 0, kWidth, kHeight,
+      [&](float x, float y) { return Clamp01(y - height[size_t(std::clamp(int(x), 0, kWidth - 1))] + 0.5f); },
+      paint);
 }
 template <class Line>
 void Land(Canvas& c, Line line, Rgba colour) {
