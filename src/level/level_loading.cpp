@@ -48,7 +48,11 @@ void TForm1::LoadLevel(const std::string& path) {
   LevelFileName = path;
   CurrentLevel = ReadLevelFile(path);
 
-  // 3.-5. Throw away the previous level: its objects (with their bodies), joints and tables.
+  // 3.-5. Throw away the previous level: its objects (with their bodies), joints and tables. The cameras let
+  // go of the barrel and goal they watched first: a level without barrels sets no new target for GLCamera2,
+  // which must not keep looking at a freed barrel.
+  GLCamera2->TargetObject = nullptr;
+  GLCamera4->TargetObject = nullptr;
   world->DeleteChildren();
   userworld->DeleteChildren();
   aimdummy->DeleteChildren();

@@ -199,6 +199,7 @@ TEST_F(LevelLoading, LevelWithoutBarrelsOrAnchors) {
   EXPECT_EQ(F().Points.size(), 64u);
   EXPECT_EQ(F().GLCamera4->Position, barrelCamera);
   EXPECT_EQ(F().GLCamera4->TargetObject, F().AimCube);
+  EXPECT_EQ(F().GLCamera2->TargetObject, nullptr);  // not the freed barrel of the previous level
   EXPECT_FLOAT_EQ(F().GLCamera2->Position.Y, 2);
   EXPECT_EQ(F().world->Count(), 5);
   EXPECT_EQ(F().GLLabel9->Caption, "Cash: 50$");

@@ -2,6 +2,7 @@
 #include <ode/ode.h>
 
 #include <cctype>
+#include <vector>
 
 #include "editor/material_spec.h"
 #include "gameplay/editor_fixture.h"
@@ -132,6 +133,45 @@ TEST_F(EditorPlacement, ConnectorIsMadeOnceAndReused) {
   EXPECT_EQ(F().BeamEnds[3].Other, connector);
   EXPECT_EQ(F().BeamEnds[4].Other, connector);
   EXPECT_EQ(F().ConstructionBodies.size(), 5u);  // three beams, two connectors
+}
+
+TEST_F(EditorPlacement, BeamEndsAndPointsGrowBy64WithoutLosingRecords) {
+  // Chains of short deck beams, each starting at the connector the previous one made.
+  auto chain = [&](float y, float direction, int beams) {
+    for (int i = 0; i < beams; ++i) Beam(direction * 0.4f * i, y, direction * 0.4f * (i + 1), y);
+  };
+  chain(0, 1, 11);
+  chain(0, -1, 11);
+  chain(-2.4f, 1, 9);
+  ASSERT_EQ(F().BeamEndCount, 62);
+  EXPECT_EQ(F().BeamEnds.size(), 64u);
+  Beam(0, -2.4f, 0, -2.0f);  // ends 63 and 64: the array would be full
+  ASSERT_EQ(F().BeamEndCount, 64);
+  EXPECT_EQ(F().BeamEnds.size(), 128u);
+  EXPECT_EQ(F().PointCount, 3 + 31);  // the chain along y = 0 passes the anchor at (2.4, 0)
+  EXPECT_EQ(F().Points.size(), 64u);
+
+  // Every beam cube is still the beam of exactly two records, start first.
+  for (int i = 0; i < F().userworld->Count(); ++i) {
+    TGLCube* cube = Cube(i);
+    if (cube->Tag == 3) continue;
+    std::vector<int> ends;
+    for (int e = 0; e < F().BeamEndCount; ++e)
+      if (F().BeamEnds[e].Beam == cube) ends.push_back(e);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[1], ends[0] + 1);
+  }
+
+  // Points grow the same way when the count reaches the length.
+  for (int i = 0; i < 29; ++i) F().AddPoint(nullptr, 9, i);
+  EXPECT_EQ(F().PointCount, 63);
+  EXPECT_EQ(F().Points.size(), 64u);
+  F().AddPoint(nullptr, 9, 29);
+  EXPECT_EQ(F().PointCount, 64);
+  EXPECT_EQ(F().Points.size(), 128u);
+  EXPECT_EQ(F().FindPoint(9, 29), 63);
+  EXPECT_EQ(F().FindPoint(9.0099L, 27.991L), 62);
+  EXPECT_EQ(F().FindPoint(9.011L, 29), -1);
 }
 
 TEST_F(EditorPlacement, PressAwayFromConstructionPointsStartsNothing) {

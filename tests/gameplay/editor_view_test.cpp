@@ -105,6 +105,19 @@ TEST_F(EditorView, MovesOverThePanelPanButAreNotRecorded) {
   EXPECT_LT(F().GLCamera1->Position.X, x);  // dragged to the right
   EXPECT_EQ(F().LastMouseX, 500);
   EXPECT_EQ(F().LastMouseY, 300);
+
+  // The panel's bounds are inclusive: its last column is still the panel, the next one is not.
+  const TGLForm* panel = F().GLForm1;
+  const int right = static_cast<int>(panel->Position.X + panel->Width);
+  const int bottom = static_cast<int>(panel->Position.Y + panel->Height);
+  F().GLFullScreenViewer1MouseMove(Held(), right, bottom);
+  EXPECT_EQ(F().LastMouseX, 500);
+  F().GLFullScreenViewer1MouseMove(Held(), right + 1, bottom);
+  EXPECT_EQ(F().LastMouseX, right + 1);
+  // A hidden panel takes nothing.
+  F().GLForm1->Visible = false;
+  F().GLFullScreenViewer1MouseMove(Held(), px, py);
+  EXPECT_EQ(F().LastMouseX, px);
 }
 
 TEST_F(EditorView, HeldArrowKeyMakesTheMouseIgnoredButAPressedSinceFlagDoesNot) {
