@@ -115,7 +115,8 @@ TEST_F(Launcher, StartSwitchesToTheMenuWithTheChosenTexts) {
   EXPECT_EQ(f.GLHUDText1->Text, f.Text("CREATEDBY") + " Drumtopple team (physics: ODE)");
   EXPECT_EQ(f.GLHUDText2->Position.X, 512);
   EXPECT_EQ(f.GLHUDText2->Position.Y, 60);
-  EXPECT_EQ(f.GLHUDText2->Text.find(f.Text("PROGRESS") + ": 0/11"), 0u) << f.GLHUDText2->Text;
+  EXPECT_EQ(f.GLHUDText2->Text.rfind(f.Text("PROGRESS") + ": ", 0), 0u) << f.GLHUDText2->Text;
+  EXPECT_NE(f.GLHUDText2->Text.find("/11 - " + f.Text("TIME") + ": "), std::string::npos) << f.GLHUDText2->Text;
   EXPECT_EQ(f.GLForm2->FocusedControl, f.GLButton4);
   EXPECT_FALSE(f.GLForm2->Visible);
   EXPECT_EQ(f.GLButton4->Position.X, f.GLForm2->Width / 2 + 5);

@@ -15,8 +15,8 @@ void GameFolderFixture::SetUp() {
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   folder_ = pattern;
   for (const auto& entry : fs::directory_iterator(DT_GAME_DIR)) {
-    // Everything but the executable: the game's data and the player's files.
-    if (entry.path().filename() == "drumtopple") continue;
+    // Everything but the executable and remembered launcher choices: the game's data and the level files.
+    if (entry.path().filename() == "drumtopple" || entry.path().filename() == "kroll.ini") continue;
     fs::copy(entry.path(), folder_ / entry.path().filename(), fs::copy_options::recursive);
   }
   previous_ = fs::current_path();

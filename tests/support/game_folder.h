@@ -1,6 +1,6 @@
 #pragma once
-// Game-play tests run in a fresh copy of the built game folder (data/, lang/, levels/, scshots/, score.ini),
-// which becomes the working folder, so tests may change and break files freely.
+// Game-play tests run in a fresh copy of the built game folder (data/, lang/, levels/, scshots/, score.ini;
+// no kroll.ini), which becomes the working folder, so tests may change and break files freely.
 #include <gtest/gtest.h>
 
 #include <filesystem>
