@@ -6,6 +6,11 @@
 
 void TForm1::GameComplete() {
   Hide();
+  if (!Form2) {
+    // No dialog was made (a form without the program entry): the game simply ends.
+    Close();
+    return;
+  }
   try {
     ShowProgress();
     GLFullScreenViewer1.SetActive(false);

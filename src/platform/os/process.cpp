@@ -31,8 +31,14 @@ int WaitForExit(pid_t pid) {
 bool StartProgram(const std::vector<std::string>& argv) {
   if (argv.empty() || argv[0].empty()) return false;
   auto pointers = ArgumentPointers(argv);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // The browser gets none of the game's open files or its display connection.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0) return false;
+  const int spawned = posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
   // The game never looks at the result; a thread collects the exit status so no zombie stays behind.
   std::thread([pid] { WaitForExit(pid); }).detach();
   return true;
@@ -46,6 +52,7 @@ std::optional<std::string> RunProgramOutput(const std::vector<std::string>& argv
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   auto pointers = ArgumentPointers(argv);
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
