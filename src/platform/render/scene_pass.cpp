@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -20,7 +21,7 @@ constexpr GLuint kModelLoc = 4, kNormalLoc = 8, kDiffuseLoc = 11, kAmbientLoc = 
 // Light is worked out at the vertices (cel shading bands the interpolated intensity per pixel, so band edges
 // stay sharp), which keeps the per-pixel work to a colour and a texture read: the software renderer fills
 // the whole screen this way many times a second.
-const char* kLitVertex = R"(#version 330 core
+const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -77,27 +78,33 @@ void main() {
 }
 )";
 
-const char* kLitFragment = R"(#version 330 core
-in vec2 vUV;
-in vec3 vLight;
-in float vIntensity;
+// The fragment stage comes in variants (cel or smooth light, with or without a picture) rather than
+// branching on uniforms: a software renderer would pay for both sides of such a branch at every pixel.
+const char* kLitFragment = R"(
 flat in vec4 vDiffuse;
 flat in vec3 vBase;
-uniform bool uCel;
-uniform vec3 uCelLight;
-uniform bool uTextured;
-uniform sampler2D uTexture;
 out vec4 fragColour;
+#ifdef CEL
+in float vIntensity;
+uniform vec3 uCelLight;
+#else
+in vec3 vLight;
+#endif
+#ifdef TEXTURED
+in vec2 vUV;
+uniform sampler2D uTexture;
+#endif
 void main() {
-  vec3 light = uCel ? (vIntensity > 0.8 ? 1.0 : (vIntensity > 0.4 ? 0.72 : 0.48)) * uCelLight : vLight;
-  vec3 colour = vBase + vDiffuse.rgb * light;
-  float alpha = vDiffuse.a;
-  if (uTextured) {
-    vec4 t = texture(uTexture, vUV);
-    colour *= t.rgb;
-    alpha *= t.a;
-  }
-  fragColour = vec4(colour, alpha);
+#ifdef CEL
+  vec3 light = (vIntensity > 0.8 ? 1.0 : (vIntensity > 0.4 ? 0.72 : 0.48)) * uCelLight;
+#else
+  vec3 light = vLight;
+#endif
+  vec4 colour = vec4(vBase + vDiffuse.rgb * light, vDiffuse.a);
+#ifdef TEXTURED
+  colour *= texture(uTexture, vUV);
+#endif
+  fragColour = colour;
 }
 )";
 
@@ -147,12 +154,19 @@ void Put(float* dst, TColor c) {
 }  // namespace
 
 ScenePass::ScenePass(MeshLibrary& meshes, TextureCache& textures) : meshes_(meshes), textures_(textures) {
-  lit_.Build(kLitVertex, kLitFragment);
+  for (int variant = 0; variant < kVariants; ++variant) {
+    std::string header = "#version 330 core\n";
+    if (variant & kTexturedBit) header += "#define TEXTURED\n";
+    if (variant & kCelBit) header += "#define CEL\n";
+    GlProgram& program = lit_[variant];
+    program.Build((header + kLitVertex).c_str(), (header + kLitFragment).c_str());
+    litLoc_[variant] = {program.Uniform("uViewProjection"), program.Uniform("uView"),
+                        program.Uniform("uTexture"),        program.Uniform("uLightCount"),
+                        program.Uniform("uLightPos"),       program.Uniform("uLightColour"),
+                        program.Uniform("uSphereMap"),      program.Uniform("uTexScale"),
+                        program.Uniform("uCelLight"),       program.Uniform("uTwoSided")};
+  }
   outline_.Build(kOutlineVertex, kOutlineFragment);
-  litLoc_ = {lit_.Uniform("uViewProjection"), lit_.Uniform("uView"),      lit_.Uniform("uTexture"),
-             lit_.Uniform("uLightCount"),     lit_.Uniform("uLightPos"),  lit_.Uniform("uLightColour"),
-             lit_.Uniform("uTextured"),       lit_.Uniform("uSphereMap"), lit_.Uniform("uTexScale"),
-             lit_.Uniform("uCel"),            lit_.Uniform("uCelLight"),  lit_.Uniform("uTwoSided")};
   outlineLoc_ = {outline_.Uniform("uViewProjection"), outline_.Uniform("uViewport"), outline_.Uniform("uWidth"),
                  outline_.Uniform("uColour")};
   glGenBuffers(1, &instanceVbo_);
@@ -288,13 +302,45 @@ void ScenePass::BindInstances(int mesh, size_t firstInstance) {
   pointer(kEmissionLoc, 4, offsetof(Instance, Emission));
 }
 
+int ScenePass::Variant(const Item& item) {
+  return (item.Texture ? kTexturedBit : 0) | (item.Cel ? kCelBit : 0);
+}
+
 void ScenePass::SetMaterialUniforms(const Item& item) {
-  glUniform1i(litLoc_.Textured, item.Texture ? 1 : 0);
+  const int variant = Variant(item);
+  if (variant != currentVariant_) {
+    lit_[variant].Use();
+    currentVariant_ = variant;
+  }
+  const LitLocations& loc = litLoc_[variant];
   if (item.Texture) glBindTexture(GL_TEXTURE_2D, item.Texture);
-  glUniform1i(litLoc_.SphereMap, item.SphereMap ? 1 : 0);
-  glUniform2f(litLoc_.TexScale, item.TexScale[0], item.TexScale[1]);
-  glUniform1i(litLoc_.Cel, item.Cel ? 1 : 0);
-  glUniform1i(litLoc_.TwoSided, meshes_.Mesh(item.Mesh).Closed ? 0 : 1);
+  glUniform1i(loc.SphereMap, item.SphereMap ? 1 : 0);
+  glUniform2f(loc.TexScale, item.TexScale[0], item.TexScale[1]);
+  glUniform1i(loc.TwoSided, meshes_.Mesh(item.Mesh).Closed ? 0 : 1);
+}
+
+void ScenePass::SetFrameUniforms() {
+  // Cel bands take the lights' mean colour; the game has one white light per scene.
+  glm::vec3 celLight(1);
+  if (!lightColours_.empty()) {
+    celLight = glm::vec3(0);
+    for (const glm::vec3& c : lightColours_) celLight += c;
+    celLight /= float(lightColours_.size());
+  }
+  for (int variant = 0; variant < kVariants; ++variant) {
+    const LitLocations& loc = litLoc_[variant];
+    lit_[variant].Use();
+    glUniformMatrix4fv(loc.ViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection_));
+    glUniformMatrix4fv(loc.View, 1, GL_FALSE, glm::value_ptr(view_));
+    glUniform1i(loc.Texture, 0);
+    glUniform1i(loc.LightCount, GLint(lightPositions_.size()));
+    if (!lightPositions_.empty()) {
+      glUniform3fv(loc.LightPos, GLsizei(lightPositions_.size()), &lightPositions_[0].x);
+      glUniform3fv(loc.LightColour, GLsizei(lightColours_.size()), &lightColours_[0].x);
+    }
+    glUniform3f(loc.CelLight, celLight.x, celLight.y, celLight.z);
+  }
+  currentVariant_ = kVariants - 1;
 }
 
 void ScenePass::DrawRun(size_t first, size_t count) {
@@ -311,7 +357,7 @@ void ScenePass::DrawRun(size_t first, size_t count) {
 void ScenePass::DrawOpaque() {
   order_.clear();
   opaqueCount_ = 0;
-  if (items_.empty() || !lit_.Ok()) return;
+  if (items_.empty() || !Ok()) return;
 
   // Opaque objects grouped by shape and material; blended ones after them, far to near.
   order_.resize(items_.size());
@@ -350,23 +396,7 @@ void ScenePass::DrawOpaque() {
   glDisable(GL_BLEND);
   glActiveTexture(GL_TEXTURE0);
 
-  lit_.Use();
-  glUniformMatrix4fv(litLoc_.ViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection_));
-  glUniformMatrix4fv(litLoc_.View, 1, GL_FALSE, glm::value_ptr(view_));
-  glUniform1i(litLoc_.Texture, 0);
-  glUniform1i(litLoc_.LightCount, GLint(lightPositions_.size()));
-  if (!lightPositions_.empty()) {
-    glUniform3fv(litLoc_.LightPos, GLsizei(lightPositions_.size()), &lightPositions_[0].x);
-    glUniform3fv(litLoc_.LightColour, GLsizei(lightColours_.size()), &lightColours_[0].x);
-  }
-  // Cel bands take the lights' mean colour; the game has one white light per scene.
-  glm::vec3 celLight(1);
-  if (!lightColours_.empty()) {
-    celLight = glm::vec3(0);
-    for (const glm::vec3& c : lightColours_) celLight += c;
-    celLight /= float(lightColours_.size());
-  }
-  glUniform3f(litLoc_.CelLight, celLight.x, celLight.y, celLight.z);
+  SetFrameUniforms();
 
   glCullFace(GL_BACK);
   for (size_t first = 0; first < opaqueCount;) {
@@ -413,7 +443,7 @@ void ScenePass::DrawOpaque() {
 void ScenePass::DrawBlended() {
   // See-through and glowing objects over the solid scene, far to near.
   if (opaqueCount_ < order_.size()) {
-    lit_.Use();
+    currentVariant_ = -1;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_BLEND);

@@ -24,10 +24,10 @@ class ScenePass {
   ScenePass& operator=(const ScenePass&) = delete;
   ~ScenePass();
 
-  // Both programs compiled and linked on this context (the lit one draws everything).
-  bool Ok() const { return lit_.Ok(); }
-  // The cel-shading outline program compiled and linked.
-  bool CelOk() const { return lit_.Ok() && outline_.Ok(); }
+  // The programs of plain materials compiled and linked on this context.
+  bool Ok() const { return lit_[0].Ok() && lit_[kTexturedBit].Ok(); }
+  // The cel-shading programs (banded light and the outline hull) compiled and linked.
+  bool CelOk() const { return Ok() && lit_[kCelBit].Ok() && lit_[kCelBit | kTexturedBit].Ok() && outline_.Ok(); }
 
   void Begin(const glm::mat4& view, const glm::mat4& projection, int frameWidth, int frameHeight);
   void AddLight(glm::vec3 position, TColor colour);
@@ -63,11 +63,15 @@ class ScenePass {
 
   MeshLibrary& meshes_;
   TextureCache& textures_;
-  GlProgram lit_, outline_;
+  static constexpr int kTexturedBit = 1, kCelBit = 2, kVariants = 4;
+  static int Variant(const Item& item);
+  void SetFrameUniforms();
+  GlProgram lit_[kVariants], outline_;
   struct LitLocations {
-    GLint ViewProjection, View, Texture, LightCount, LightPos, LightColour, Textured, SphereMap, TexScale, Cel,
-        CelLight, TwoSided;
-  } litLoc_{};
+    GLint ViewProjection, View, Texture, LightCount, LightPos, LightColour, SphereMap, TexScale, CelLight,
+        TwoSided;
+  } litLoc_[kVariants]{};
+  int currentVariant_ = -1;
   struct OutlineLocations {
     GLint ViewProjection, Viewport, Width, Colour;
   } outlineLoc_{};

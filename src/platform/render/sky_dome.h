@@ -1,8 +1,9 @@
 #pragma once
-// The sky around the level: a dome at infinite distance, drawn after the solid objects on the far plane, so
-// only the pixels no object covers are shaded. Its colour depends on the height of each viewing direction above the dome's horizon: a pale, hazy
-// band at the horizon (thicker with more turbidity), deepening blue towards the zenith, a grey-blue haze
-// below, and the sun with its glow at the sun's elevation.
+// The sky around the level: a dome at infinite distance (it turns with the camera but never comes nearer),
+// tessellated by its Slices and Stacks, with its colour worked out at the dome's vertices: a pale, hazy band
+// at the horizon (thicker with more turbidity), deepening blue towards the zenith, a grey-blue haze below,
+// and a glow around the sun at the sun's elevation. It is drawn after the solid objects on the far plane,
+// so it costs nothing where they cover it.
 #include <epoxy/gl.h>
 
 #include <glm/glm.hpp>
@@ -23,6 +24,9 @@ class SkyDome {
             const glm::mat4& projection);
 
  private:
+  void Build(int slices, int stacks);
   GlProgram program_;
-  GLuint vao_ = 0;
+  GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
+  GLsizei indexCount_ = 0;
+  int slices_ = 0, stacks_ = 0;
 };
