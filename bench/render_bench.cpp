@@ -5,7 +5,8 @@
 //
 //   dt_render_bench GAME_DIR [--size WxH] [--depth 16|32] [--beams N] [--seconds S] [--shots DIR] [--czech]
 //
-// --shots writes menu.bmp, help.bmp, level.bmp, beams.bmp, stress.bmp, dialog.bmp into DIR. The result line is
+// --shots writes menu.bmp, help.bmp, credits.bmp, confirm.bmp, level.bmp, beams.bmp, zoomed.bmp, freecam.bmp, stress.bmp
+// and dialog.bmp into DIR. The result line is
 // "frames per second: F (N frames in S s, P beam pieces, WxH)".
 #include <SDL.h>
 
@@ -98,16 +99,18 @@ class Driver {
   }
   // A key pressed and released through SDL's queue, as the keyboard would.
   void Key(SDL_Keycode key) {
-    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
-      SDL_Event e{};
-      e.type = type;
-      e.key.windowID = viewer_.WindowID();
-      e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.key.keysym.sym = key;
-      SDL_PushEvent(&e);
-      Pump();
-      viewer_.Frame(Now());
-    }
+    Hold(key, true);
+    Hold(key, false);
+  }
+  void Hold(SDL_Keycode key, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = viewer_.WindowID();
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+    Pump();
+    viewer_.Frame(Now());
   }
   void Shot(const std::string& dir, const std::string& name) {
     if (dir.empty()) return;
@@ -228,6 +231,17 @@ int main(int argc, char** argv) {
       drive.Run(0.3);
       drive.Shot(o.ShotsDir, "help");
       drive.Key(SDLK_ESCAPE);
+      drive.Key(SDLK_UP);
+      drive.Key(SDLK_RETURN);
+      drive.Run(0.3);
+      drive.Shot(o.ShotsDir, "credits");
+      drive.Key(SDLK_ESCAPE);
+      drive.Key(SDLK_UP);
+      drive.Key(SDLK_RETURN);  // restart: the yes/no question
+      drive.Run(0.3);
+      drive.Shot(o.ShotsDir, "confirm");
+      drive.Key(SDLK_ESCAPE);  // marks No
+      drive.Key(SDLK_RETURN);
       for (int i = 0; i < 3; ++i) drive.Key(SDLK_UP);
       drive.Key(SDLK_RETURN);
       if (form->InMenu) throw std::runtime_error("no level started");
@@ -239,6 +253,14 @@ int main(int argc, char** argv) {
       form->GLCheckBox5->SetChecked(true);
       drive.Run(1.2);
       drive.Shot(o.ShotsDir, "beams");
+      form->GLCamera1->Position.Z = 20;
+      drive.Run(0.3);
+      drive.Shot(o.ShotsDir, "zoomed");
+      form->GLCamera1->Position.Z = 5;
+      drive.Hold(SDLK_F4, true);
+      drive.Run(0.3);
+      drive.Shot(o.ShotsDir, "freecam");
+      drive.Hold(SDLK_F4, false);
       form->GLCheckBox5->SetChecked(false);
       ShowStress(*form);
       drive.Run(0.3);
