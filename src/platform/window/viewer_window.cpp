@@ -272,13 +272,18 @@ void ViewerWindow::Frame(double nowSeconds) {
   if (!BindTarget(width, height, direct)) return;
   RenderScene(width, height);
 
-  TGLCanvas canvas(width, height);
-  if (viewer.PostRender) Application().Guard([&] { viewer.PostRender(canvas); });
+  // A fresh canvas each frame, reusing the storage of the last one.
+  canvas_.Width = width;
+  canvas_.Height = height;
+  canvas_.PenColor = clr::White;
+  canvas_.PenAlpha = 1;
+  canvas_.PenWidth = 1;
+  canvas_.Strokes.clear();
+  if (viewer.PostRender) Application().Guard([&] { viewer.PostRender(canvas_); });
   if (!window_) return;
   SDL_GL_MakeCurrent(window_, context_);
   BindTarget(width, height, direct);
-  renderer_->DrawCanvas(canvas, width, height);
-  lastStrokes_.assign(canvas.Strokes.begin(), canvas.Strokes.end());
+  renderer_->DrawCanvas(canvas_, width, height);
 
   if (!direct) frame_->Present(dw, dh);
   SDL_GL_SwapWindow(window_);
@@ -297,9 +302,7 @@ TSnapshot ViewerWindow::Snapshot() {
   const int width = form_.GLFullScreenViewer1.Width, height = form_.GLFullScreenViewer1.Height;
   if (!BindTarget(width, height, false)) return {};
   RenderScene(width, height);
-  TGLCanvas canvas(width, height);
-  canvas.Strokes = lastStrokes_;
-  renderer_->DrawCanvas(canvas, width, height);
+  renderer_->DrawCanvas(canvas_, width, height);
   TSnapshot shot = frame_->Read();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return shot;

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/scene/viewer.h"
 #include "platform/window/async_timer_pump.h"
@@ -69,5 +68,5 @@ class ViewerWindow : public TViewerHost {
   int mouseX_ = 0, mouseY_ = 0;
   bool cursorHidden_ = false;
   bool directCapable_ = false;
-  std::vector<TGLCanvas::Stroke> lastStrokes_;  // the pointer of the frame on the screen, for snapshots
+  TGLCanvas canvas_{0, 0};  // what PostRender drew over the frame on the screen (the pointer)
 };
