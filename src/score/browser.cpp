@@ -13,7 +13,8 @@ std::string CleanRegisteredCommand(const std::string& command) {
   return value;
 }
 
-std::string FindBrowser(const std::string& /*extension: web pages are opened by address, whatever the type*/) {
+std::string FindBrowser(
+    const std::string& /*extension: web pages are opened by address, whatever the type*/) {
   if (const char* browser = std::getenv("BROWSER"); browser && *browser) {
     // $BROWSER may list several programs separated by colons; the first one is the user's choice.
     std::string first = browser;

@@ -10,8 +10,10 @@
 std::string WriteInternetShortcut(const std::string& folder, const std::string& cp1250Name,
                                   const std::string& address) {
   const std::string name = Cp1250ToUtf8(cp1250Name);
-  if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
-    throw EInOutError("Cannot create the desktop shortcut \"" + name + ".url\": the name is not a plain file name");
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+    throw EInOutError("Cannot create the desktop shortcut \"" + name +
+                      ".url\": the name is not a plain file name");
   const std::string path = folder + "/" + name + ".url";
   const std::string content = "[InternetShortcut]\r\nURL=" + address + "\r\n";
   std::FILE* out = std::fopen(path.c_str(), "wb");
@@ -20,7 +22,7 @@ std::string WriteInternetShortcut(const std::string& folder, const std::string& 
   const int writeError = errno;
   const bool closed = std::fclose(out) == 0;
   if (!written || !closed)
-    throw EInOutError("Cannot write the desktop shortcut \"" + path + "\": " +
-                      std::strerror(written ? errno : writeError));
+    throw EInOutError("Cannot write the desktop shortcut \"" + path +
+                      "\": " + std::strerror(written ? errno : writeError));
   return path;
 }

@@ -3,7 +3,8 @@
 // "[InternetShortcut]" and "URL=<address>", each ended by CR LF.
 #include <string>
 
-// The name is Windows-1250 text from the language file; the file name is its UTF-8 form. A name that is empty,
+// The name is Windows-1250 text from the language file; the file name is its UTF-8 form. A name that is
+// empty,
 // "." or "..", or holds "/", "\" or a NUL would put the file elsewhere than in the folder: EInOutError. An
 // existing file of that name is replaced; a file that cannot be written raises EInOutError naming it.
 // Returns the path written.

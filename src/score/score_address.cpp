@@ -19,9 +19,11 @@ std::string TrimmedBlanks(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-std::string RequiredValue(const std::vector<std::string>& lines, const std::string& key, const std::string& file) {
+std::string RequiredValue(const std::vector<std::string>& lines, const std::string& key,
+                          const std::string& file) {
   std::string value = TrimmedBlanks(ValueOfKey(lines, key));
-  if (value.empty()) throw EInOutError("Score settings \"" + file + "\": the key " + key + " is missing or empty");
+  if (value.empty())
+    throw EInOutError("Score settings \"" + file + "\": the key " + key + " is missing or empty");
   return value;
 }
 
@@ -44,8 +46,8 @@ int32_t ScoreFromTotalTime(long double totalSeconds) {
 }
 
 std::string RandomRand() {
-  std::mt19937 generator(
-      static_cast<std::mt19937::result_type>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+  std::mt19937 generator(static_cast<std::mt19937::result_type>(
+      std::chrono::high_resolution_clock::now().time_since_epoch().count()));
   return std::to_string(std::uniform_int_distribution<int>(0, 999999)(generator));
 }
 

@@ -31,10 +31,11 @@ std::string RandomRand();
 std::string Md5Hex(const std::string& bytes);
 
 // MD5 of "151" + player + score + secret + rand. The e-mail address is not part of it.
-std::string ScoreCheck(const std::string& player, int32_t score, const std::string& secret, const std::string& rand);
+std::string ScoreCheck(const std::string& player, int32_t score, const std::string& secret,
+                       const std::string& rand);
 
-// server + "savescore.php?gid=151&player=...&score=...&email=...&rand=...&check=...". The values go in as they
-// are: only filtered names (letters, blank, "-", ".", "@", "_") reach this point.
+// server + "savescore.php?gid=151&player=...&score=...&email=...&rand=...&check=...". The values go in as
+// they are: only filtered names (letters, blank, "-", ".", "@", "_") reach this point.
 std::string ScoreAddress(const std::string& server, const std::string& player, int32_t score,
                          const std::string& email, const std::string& rand, const std::string& check);
 

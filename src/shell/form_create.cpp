@@ -101,7 +101,8 @@ void TForm1::Button1Click(TButton* /*sender*/) {
 
   // 5. The game menu.
   GLGameMenu1->ItemsClear();
-  for (const char* key : {"STARTGAME", "RESTARTGAME", "CREDITS", "HELP", "QUIT"}) GLGameMenu1->ItemsAdd(Text(key));
+  for (const char* key : {"STARTGAME", "RESTARTGAME", "CREDITS", "HELP", "QUIT"})
+    GLGameMenu1->ItemsAdd(Text(key));
   GLGameMenu1->SetSelected(0);
 
   // 6.
@@ -123,7 +124,8 @@ void TForm1::Button1Click(TButton* /*sender*/) {
   GLFullScreenViewer1.Cursor = -1;
 
   // 10.
-  for (TGLCamera* camera : {GLCamera1, GLCamera2, GLCamera3, GLCamera4, GLCamera6}) camera->SceneScale = scale;
+  for (TGLCamera* camera : {GLCamera1, GLCamera2, GLCamera3, GLCamera4, GLCamera6})
+    camera->SceneScale = scale;
 
   // 11. Progress line.
   GLHUDText2->Position.X = viewerWidth / 2.0f;

@@ -16,8 +16,8 @@ TEST_F(Launcher, FpsReadOutOnlyForTheExactSingleSwitch) {
   const struct {
     std::vector<std::string> args;
     bool on;
-  } table[] = {{{"/FPS"}, true}, {{}, false}, {{"/fps"}, false}, {{"/FPS", "x"}, false}, {{"x", "/FPS"}, false},
-               {{"/FPS "}, false}};
+  } table[] = {{{"/FPS"}, true},       {{}, false},       {{"/fps"}, false}, {{"/FPS", "x"}, false},
+               {{"x", "/FPS"}, false}, {{"/FPS "}, false}};
   for (const auto& row : table) {
     HeadlessGame game = MakeLauncher(row.args);
     EXPECT_EQ(game->AsyncTimer1.Enabled, row.on) << row.args.size();
@@ -109,14 +109,15 @@ TEST_F(Launcher, StartSwitchesToTheMenuWithTheChosenTexts) {
   EXPECT_EQ(f.GLButton1->Caption, f.Text("SIMULATE"));
   EXPECT_EQ(f.GLLabel7->Caption, f.Text("DEFECTS") + ": 0");
   EXPECT_EQ(f.GLGameMenu1->Items(),
-            (std::vector<std::string>{f.Text("STARTGAME"), f.Text("RESTARTGAME"), f.Text("CREDITS"), f.Text("HELP"),
-                                      f.Text("QUIT")}));
+            (std::vector<std::string>{f.Text("STARTGAME"), f.Text("RESTARTGAME"), f.Text("CREDITS"),
+                                      f.Text("HELP"), f.Text("QUIT")}));
   EXPECT_EQ(f.GLGameMenu1->Selected(), 0);
   EXPECT_EQ(f.GLHUDText1->Text, f.Text("CREATEDBY") + " Drumtopple team (physics: ODE)");
   EXPECT_EQ(f.GLHUDText2->Position.X, 512);
   EXPECT_EQ(f.GLHUDText2->Position.Y, 60);
   EXPECT_EQ(f.GLHUDText2->Text.rfind(f.Text("PROGRESS") + ": ", 0), 0u) << f.GLHUDText2->Text;
-  EXPECT_NE(f.GLHUDText2->Text.find("/11 - " + f.Text("TIME") + ": "), std::string::npos) << f.GLHUDText2->Text;
+  EXPECT_NE(f.GLHUDText2->Text.find("/11 - " + f.Text("TIME") + ": "), std::string::npos)
+      << f.GLHUDText2->Text;
   EXPECT_EQ(f.GLForm2->FocusedControl, f.GLButton4);
   EXPECT_FALSE(f.GLForm2->Visible);
   EXPECT_EQ(f.GLButton4->Position.X, f.GLForm2->Width / 2 + 5);
@@ -161,7 +162,9 @@ TEST_F(Launcher, AFailureAtStartStopsBeforeTheScreenChanges) {
       {"language file missing",
        [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "lang" / "english.lng"); }},
       {"level file missing",
-       [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "levels" / "level07.lvl"); }},
+       [](const std::filesystem::path& folder) {
+         std::filesystem::remove(folder / "levels" / "level07.lvl");
+       }},
   };
   for (const auto& row : table) {
     TearDown();
@@ -179,7 +182,7 @@ TEST_F(Launcher, MissingStartUpDataEndsStartUpAtThatStep) {
   std::filesystem::remove(Folder() / "data" / "logo.bmp");
   HeadlessGame game = MakeForms();
   EXPECT_THROW(game->FormCreate({}), EInOutError);
-  EXPECT_EQ(game->MenuMode, 1);        // the steps before the picture ran
+  EXPECT_EQ(game->MenuMode, 1);          // the steps before the picture ran
   EXPECT_EQ(game->Button2.Caption, "");  // the ones after it did not
 }
 

@@ -45,7 +45,8 @@ class ScoreDialog : public GameFolderFixture {
   void SetUp() override {
     GameFolderFixture::SetUp();
     fs::create_directories(Folder() / "home" / "Desktop");
-    WriteFile("bin/browser", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
+    WriteFile("bin/browser",
+              "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
     chmod((Folder() / "bin" / "browser").c_str(), 0755);
     home_.emplace("HOME", (Folder() / "home").string());
     config_.emplace("XDG_CONFIG_HOME", (Folder() / "home" / ".config").string());
@@ -77,7 +78,8 @@ class ScoreDialog : public GameFolderFixture {
   }
   std::string BrowserArguments() {
     const fs::path args = Folder() / "bin" / "browser.args";
-    for (int i = 0; i < 500 && !fs::exists(args); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !fs::exists(args); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return fs::exists(args) ? ReadFile("bin/browser.args") : "";
   }
   std::vector<std::string>& messages() { return Application().Messages; }
@@ -87,7 +89,8 @@ class ScoreDialog : public GameFolderFixture {
 };
 
 // The address is the server's page with the values and a check any server can recompute.
-void ExpectScoreAddress(const std::string& address, const std::string& player, int score, const std::string& mail) {
+void ExpectScoreAddress(const std::string& address, const std::string& player, int score,
+                        const std::string& mail) {
   const std::string prefix = "http://scores.example/savescore.php?gid=151&player=" + player +
                              "&score=" + std::to_string(score) + "&email=" + mail + "&rand=";
   ASSERT_EQ(address.rfind(prefix, 0), 0u) << address;

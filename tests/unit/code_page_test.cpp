@@ -1,28 +1,33 @@
+#include "platform/os/code_page.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/os/code_page.h"
 
 namespace {
 
 TEST(CodePage, CzechTextsBothWays) {
   // "Příliš žluťoučký kůň úpěl ďábelské ódy" in Windows-1250 and in UTF-8.
-  const std::string cp1250 = "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1\x62\x65lsk\xE9 \xF3\x64y";
-  const std::string utf8 = "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 "
-                           "\xC3\xBAp\xC4\x9Bl \xC4\x8F\xC3\xA1\x62\x65lsk\xC3\xA9 \xC3\xB3\x64y";
+  const std::string cp1250 =
+      "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1\x62\x65lsk\xE9 \xF3\x64y";
+  const std::string utf8 =
+      "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 "
+      "\xC3\xBAp\xC4\x9Bl \xC4\x8F\xC3\xA1\x62\x65lsk\xC3\xA9 \xC3\xB3\x64y";
   EXPECT_EQ(Cp1250ToUtf8(cp1250), utf8);
   EXPECT_EQ(Utf8ToCp1250(utf8), cp1250);
-  EXPECT_EQ(Cp1250ToUtf8("640\xD7" "480"), "640\xC3\x97" "480");
+  EXPECT_EQ(Cp1250ToUtf8("640\xD7"
+                         "480"),
+            "640\xC3\x97"
+            "480");
 }
 
 TEST(CodePage, WhatTheCodePageCannotHoldBecomesOneUnderscoreEach) {
-  EXPECT_EQ(Utf8ToCp1250("a\xCE\xA9z"), "a_z");                  // Greek Omega
-  EXPECT_EQ(Utf8ToCp1250("a\xF0\x9F\x98\x80z"), "a_z");          // an emoji, four bytes
-  EXPECT_EQ(Utf8ToCp1250("a\xC5z"), "a_z");                      // a cut-off sequence
-  EXPECT_EQ(Utf8ToCp1250("a\x80\x80z"), "a__z");                 // stray continuation bytes
+  EXPECT_EQ(Utf8ToCp1250("a\xCE\xA9z"), "a_z");          // Greek Omega
+  EXPECT_EQ(Utf8ToCp1250("a\xF0\x9F\x98\x80z"), "a_z");  // an emoji, four bytes
+  EXPECT_EQ(Utf8ToCp1250("a\xC5z"), "a_z");              // a cut-off sequence
+  EXPECT_EQ(Utf8ToCp1250("a\x80\x80z"), "a__z");         // stray continuation bytes
   EXPECT_EQ(Utf8ToCp1250(std::string(2000, 'x') + "\xCE\xA9"), std::string(2000, 'x') + "_");
-  EXPECT_EQ(Cp1250ToUtf8("a\x81z"), "a?z");                      // undefined in Windows-1250
+  EXPECT_EQ(Cp1250ToUtf8("a\x81z"), "a?z");  // undefined in Windows-1250
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "score/score_address.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "platform/os/errors.h"
-#include "score/score_address.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -29,8 +30,10 @@ TEST(ScoreAddress, AddressCarriesTheValuesInOrderUnencoded) {
   const std::string check = ScoreCheck("Karel Novak", 38, "3f9a07c2d1", "123");
   EXPECT_EQ(ScoreAddress("http://scores.example/", "Karel Novak", 38, "k.novak@mail.cz", "123", check),
             "http://scores.example/savescore.php?gid=151&player=Karel Novak&score=38&email=k.novak@mail.cz"
-            "&rand=123&check=" + check);
-  EXPECT_EQ(ScoreAddress("http://s/", "", 0, "", "0", "c"), "http://s/savescore.php?gid=151&player=&score=0&email=&rand=0&check=c");
+            "&rand=123&check=" +
+                check);
+  EXPECT_EQ(ScoreAddress("http://s/", "", 0, "", "0", "c"),
+            "http://s/savescore.php?gid=151&player=&score=0&email=&rand=0&check=c");
   EXPECT_EQ(HighScoreTableAddress("http://s/"), "http://s/index.php?page=hiscore&gid=151");
 }
 
@@ -58,7 +61,8 @@ TEST(ScoreAddress, RandIsADecimalNumberUpTo999999) {
 
 TEST(ScoreSettingsFile, ReadsServerAndSecret) {
   ScratchFolder folder(ScratchFolder::Enter);
-  folder.Write("score.ini", "# score server\r\nScoreServer=http://scores.example/\r\nScoreSecret=3f9a07c2d1\r\n");
+  folder.Write("score.ini",
+               "# score server\r\nScoreServer=http://scores.example/\r\nScoreSecret=3f9a07c2d1\r\n");
   const ScoreSettings settings = ReadScoreSettings("score.ini");
   EXPECT_EQ(settings.Server, "http://scores.example/");
   EXPECT_EQ(settings.Secret, "3f9a07c2d1");

@@ -45,7 +45,8 @@ TEST(CleanRegisteredCommand, ReducesAnOpenCommandToTheProgram) {
   const struct {
     std::string command, program;
   } table[] = {
-      {"\"C:\\Program Files\\Web Browser\\browser.exe\" -nohome \"%1\"", "C:\\Program Files\\Web Browser\\browser.exe"},
+      {"\"C:\\Program Files\\Web Browser\\browser.exe\" -nohome \"%1\"",
+       "C:\\Program Files\\Web Browser\\browser.exe"},
       {"C:\\Browser\\browser.exe   ", "C:\\Browser\\browser.exe"},
       {"C:\\Browser\\browser.exe -new %1", "C:\\Browser\\browser.exe -new"},  // unquoted: options stay
       {"C:\\Browser\\browser.exe -new", "C:\\Browser\\browser.exe -new"},
@@ -69,7 +70,8 @@ TEST(FindBrowser, TakesTheFirstBrowserOfTheEnvironmentElseXdgOpen) {
 
 TEST(FindBrowser, TheAddressReachesTheBrowserAsOneArgument) {
   ScratchFolder folder;
-  WriteScript(folder, "browser", "printf '%s|' \"$#\" \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
+  WriteScript(folder, "browser",
+              "printf '%s|' \"$#\" \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
   EnvironmentValue browser("BROWSER", (folder / "browser").string());
   // Blanks, ampersands and quotes would split or run commands if a shell saw them.
   const std::string address = "http://s/savescore.php?gid=151&player=Karel Novak&x=\"; touch pwned; \"";

@@ -12,10 +12,11 @@ namespace {
 TEST(InternetShortcut, HoldsTheAddressInTwoCrLfLines) {
   ScratchFolder desktop;
   desktop.Write("Drumtopple highscore.url", "an older shortcut, replaced");
-  const std::string path =
-      WriteInternetShortcut(desktop.Path().string(), "Drumtopple highscore", "http://s/savescore.php?gid=151");
+  const std::string path = WriteInternetShortcut(desktop.Path().string(), "Drumtopple highscore",
+                                                 "http://s/savescore.php?gid=151");
   EXPECT_EQ(path, (desktop / "Drumtopple highscore.url").string());
-  EXPECT_EQ(desktop.Read("Drumtopple highscore.url"), "[InternetShortcut]\r\nURL=http://s/savescore.php?gid=151\r\n");
+  EXPECT_EQ(desktop.Read("Drumtopple highscore.url"),
+            "[InternetShortcut]\r\nURL=http://s/savescore.php?gid=151\r\n");
 }
 
 TEST(InternetShortcut, CzechNameBecomesAUtf8FileName) {
@@ -28,7 +29,8 @@ TEST(InternetShortcut, ANameThatLeavesTheDesktopIsRefused) {
   ScratchFolder root;
   std::filesystem::create_directory(root / "Desktop");
   const std::string desktop = (root / "Desktop").string();
-  for (const std::string& name : std::initializer_list<std::string>{"../outside", "sub/name", "..\\outside", "..", ".", "", std::string("a\0b", 3)}) {
+  for (const std::string& name : std::initializer_list<std::string>{"../outside", "sub/name", "..\\outside",
+                                                                    "..", ".", "", std::string("a\0b", 3)}) {
     EXPECT_THROW(WriteInternetShortcut(desktop, name, "http://s/"), EInOutError) << name;
   }
   EXPECT_TRUE(std::filesystem::is_empty(root / "Desktop"));

@@ -8,25 +8,37 @@
 
 namespace {
 
-double Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+double Now() {
+  return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+}
 
 // The window an input or window event belongs to; 0 for events of no window.
 Uint32 WindowIdOf(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_WINDOWEVENT: return e.window.windowID;
+    case SDL_WINDOWEVENT:
+      return e.window.windowID;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: return e.key.windowID;
-    case SDL_TEXTEDITING: return e.edit.windowID;
-    case SDL_TEXTINPUT: return e.text.windowID;
-    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_KEYUP:
+      return e.key.windowID;
+    case SDL_TEXTEDITING:
+      return e.edit.windowID;
+    case SDL_TEXTINPUT:
+      return e.text.windowID;
+    case SDL_MOUSEMOTION:
+      return e.motion.windowID;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: return e.button.windowID;
-    case SDL_MOUSEWHEEL: return e.wheel.windowID;
-    default: return 0;
+    case SDL_MOUSEBUTTONUP:
+      return e.button.windowID;
+    case SDL_MOUSEWHEEL:
+      return e.wheel.windowID;
+    default:
+      return 0;
   }
 }
 
-std::string Title() { return Application().Title.empty() ? "Drumtopple" : Application().Title; }
+std::string Title() {
+  return Application().Title.empty() ? "Drumtopple" : Application().Title;
+}
 
 }  // namespace
 
@@ -69,7 +81,8 @@ void AppLoop::Iterate() {
     viewer_->Frame(Now());
     inViewerFrame_ = false;
   }
-  if (launcher_ && launcher_->SyncVisibility() && !viewer_->IsOpen() && launcher_->WantsFrame()) launcher_->Draw();
+  if (launcher_ && launcher_->SyncVisibility() && !viewer_->IsOpen() && launcher_->WantsFrame())
+    launcher_->Draw();
   for (size_t i = 0; i < dialogs_.size(); ++i)
     if (dialogs_[i]->SyncVisibility() && dialogs_[i]->WantsFrame()) dialogs_[i]->Draw();
 }
@@ -131,6 +144,10 @@ SDL_Window* AppLoop::MessageParent() const {
   return nullptr;
 }
 
-void AppLoop::ShowMessage(const std::string& cp1250Text) { ShowMessageBox(MessageParent(), Title(), cp1250Text); }
+void AppLoop::ShowMessage(const std::string& cp1250Text) {
+  ShowMessageBox(MessageParent(), Title(), cp1250Text);
+}
 
-void AppLoop::ShowException(const std::string& message) { ShowErrorBox(MessageParent(), Title(), message); }
+void AppLoop::ShowException(const std::string& message) {
+  ShowErrorBox(MessageParent(), Title(), message);
+}

@@ -24,10 +24,12 @@ constexpr float FontPixels = 13;
 constexpr float FieldHeight = 21;
 
 // Every character Windows-1250 can hold.
-const ImWchar CodePageRanges[] = {0x0020, 0x017F, 0x02C7, 0x02DD, 0x2013, 0x2030, 0x2039, 0x203A, 0x20AC, 0x20AC,
-                                  0x2122, 0x2122, 0};
+const ImWchar CodePageRanges[] = {0x0020, 0x017F, 0x02C7, 0x02DD, 0x2013, 0x2030, 0x2039,
+                                  0x203A, 0x20AC, 0x20AC, 0x2122, 0x2122, 0};
 
-ImVec4 Rgb(int r, int g, int b) { return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, 1); }
+ImVec4 Rgb(int r, int g, int b) {
+  return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, 1);
+}
 
 ImFont* AddFont(ImGuiIO& io, const char* file) {
   if (access(file, R_OK) != 0) return nullptr;
@@ -205,7 +207,9 @@ bool FormWindow::SyncVisibility() {
   return shown_;
 }
 
-bool FormWindow::WantsFrame() const { return shown_ && (framesDue_ > 0 || textActive_); }
+bool FormWindow::WantsFrame() const {
+  return shown_ && (framesDue_ > 0 || textActive_);
+}
 
 void FormWindow::Draw() {
   SDL_GL_MakeCurrent(window_, context_);
@@ -354,7 +358,8 @@ void FormWindow::DrawImage(TImage& image) {
 
 void FormWindow::DrawLabel(TLabel& label) {
   ImFont* font = regular_;
-  const auto lines = CaptionLines(Cp1250ToUtf8(label.Caption), font, label.WordWrap, static_cast<float>(label.Width));
+  const auto lines =
+      CaptionLines(Cp1250ToUtf8(label.Caption), font, label.WordWrap, static_cast<float>(label.Width));
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   ImDrawList* draw = ImGui::GetWindowDrawList();
   const ImU32 colour = ImGui::GetColorU32(label.Enabled ? ImGuiCol_Text : ImGuiCol_TextDisabled);
@@ -471,16 +476,20 @@ void FormWindow::DrawSpeedButton(TSpeedButton& button) {
   const ImVec2 min = ImGui::GetItemRectMin();
   if (down) {
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    draw->AddLine(ImVec2(min.x + 1, min.y + 1), ImVec2(min.x + size.x - 1, min.y + 1), IM_COL32(90, 90, 90, 255));
-    draw->AddLine(ImVec2(min.x + 1, min.y + 1), ImVec2(min.x + 1, min.y + size.y - 1), IM_COL32(90, 90, 90, 255));
+    draw->AddLine(ImVec2(min.x + 1, min.y + 1), ImVec2(min.x + size.x - 1, min.y + 1),
+                  IM_COL32(90, 90, 90, 255));
+    draw->AddLine(ImVec2(min.x + 1, min.y + 1), ImVec2(min.x + 1, min.y + size.y - 1),
+                  IM_COL32(90, 90, 90, 255));
   }
   if (!button.GlyphFile.empty()) {
     const Picture& glyph = PictureOf(button.GlyphFile, 0);
     if (glyph.Texture) {
       const float offset = down ? 1.0f : 0.0f;
-      const ImVec2 at(min.x + (size.x - glyph.Width) / 2 + offset, min.y + (size.y - glyph.Height) / 2 + offset);
-      ImGui::GetWindowDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(glyph.Texture)), at,
-                                           ImVec2(at.x + glyph.Width, at.y + glyph.Height));
+      const ImVec2 at(min.x + (size.x - glyph.Width) / 2 + offset,
+                      min.y + (size.y - glyph.Height) / 2 + offset);
+      ImGui::GetWindowDrawList()->AddImage(
+          reinterpret_cast<ImTextureID>(static_cast<intptr_t>(glyph.Texture)), at,
+          ImVec2(at.x + glyph.Width, at.y + glyph.Height));
     }
   }
   if (clicked) button.Click();

@@ -19,8 +19,8 @@ struct ImGuiInputTextCallbackData;
 
 class FormWindow {
  public:
-  // x, y: the window's place on the screen (SDL_WINDOWPOS_CENTERED allowed). Raises EInOutError when no window
-  // or OpenGL context can be had.
+  // x, y: the window's place on the screen (SDL_WINDOWPOS_CENTERED allowed). Raises EInOutError when no
+  // window or OpenGL context can be had.
   FormWindow(TForm& form, int x, int y);
   ~FormWindow();
   FormWindow(const FormWindow&) = delete;
