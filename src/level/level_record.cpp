@@ -59,7 +59,8 @@ Extended::Extended(long double value) {
   } else if (value != 0) {
     const long double magnitude = std::fabs(value);
     int e = 0;
-    const long double fraction = std::frexp(magnitude, &e);  // magnitude = fraction * 2^e, fraction in [0.5, 1)
+    // magnitude = fraction * 2^e, fraction in [0.5, 1)
+    const long double fraction = std::frexp(magnitude, &e);
     exponent = e - 1 + kExponentBias;
     if (exponent >= 1) {
       significand = RoundedSignificand(std::ldexp(fraction, 64), exponent);
@@ -118,9 +119,15 @@ void ShortString::Assign(const std::string& text) {
   std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), Chars.begin());
 }
 
-int LevelRecord::BarrelsUsed() const { return std::clamp<int32_t>(BarrelCount, 0, MaxBarrels); }
-int LevelRecord::AnchorsUsed() const { return std::clamp<int32_t>(AnchorCount, 0, MaxAnchors); }
-int LevelRecord::BoardsUsed() const { return std::clamp<int32_t>(BoardCount, 0, MaxBoards); }
+int LevelRecord::BarrelsUsed() const {
+  return std::clamp<int32_t>(BarrelCount, 0, MaxBarrels);
+}
+int LevelRecord::AnchorsUsed() const {
+  return std::clamp<int32_t>(AnchorCount, 0, MaxAnchors);
+}
+int LevelRecord::BoardsUsed() const {
+  return std::clamp<int32_t>(BoardCount, 0, MaxBoards);
+}
 
 namespace {
 

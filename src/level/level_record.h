@@ -7,9 +7,9 @@
 #include <string>
 
 // An 80-bit x87 extended number kept as its 10 raw bytes (little-endian: 64-bit significand with an explicit
-// integer bit, then sign and 15-bit exponent, bias 16383). Keeping the bytes means an encoding the host cannot
-// represent (unnormal, pseudo-denormal, NaN payload) is written back exactly as read until something assigns
-// a new value.
+// integer bit, then sign and 15-bit exponent, bias 16383). Keeping the bytes means an encoding the host
+// cannot represent (unnormal, pseudo-denormal, NaN payload) is written back exactly as read until something
+// assigns a new value.
 class Extended {
  public:
   Extended() = default;  // all bytes zero: +0

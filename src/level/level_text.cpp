@@ -41,7 +41,8 @@ std::vector<Token> Tokenize(const std::string& line, const LineError& fail) {
       i = close + 1;
     } else {
       size_t end = i;
-      while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '#' && line[end] != '"')
+      while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '#' &&
+             line[end] != '"')
         ++end;
       tokens.push_back({line.substr(i, end - i), false});
       i = end;
@@ -106,10 +107,12 @@ ParsedLevel ParseStatements(const std::string& text, const std::string& sourceNa
       field.Assign(tokens[0].text);
     };
 
-    const bool repeatable = keyword == "barrel" || keyword == "anchor" || keyword == "board" || keyword == "raw";
+    const bool repeatable =
+        keyword == "barrel" || keyword == "anchor" || keyword == "board" || keyword == "raw";
     if (!repeatable) {
       const auto [seen, first] = seenOnLine.emplace(keyword, lineNumber);
-      if (!first) fail("\"" + keyword + "\" is given twice (first on line " + std::to_string(seen->second) + ")");
+      if (!first)
+        fail("\"" + keyword + "\" is given twice (first on line " + std::to_string(seen->second) + ")");
     }
 
     if (keyword == "size") {
@@ -177,7 +180,8 @@ ParsedLevel ParseStatements(const std::string& text, const std::string& sourceNa
         if (high < 0 || low < 0) fail("\"" + hex + "\" is not hex bytes");
         patch.bytes.push_back(static_cast<uint8_t>(high * 16 + low));
       }
-      if (offset + patch.bytes.size() > LevelRecordSize) fail("the bytes of \"raw\" run past the end of the record");
+      if (offset + patch.bytes.size() > LevelRecordSize)
+        fail("the bytes of \"raw\" run past the end of the record");
       parsed.patches.push_back(std::move(patch));
     } else {
       fail("unknown keyword \"" + keyword + "\"");
@@ -192,21 +196,24 @@ ParsedLevel ParseStatements(const std::string& text, const std::string& sourceNa
 std::array<uint8_t, LevelRecordSize> Bytes(const ParsedLevel& parsed) {
   auto bytes = EncodeLevelRecord(parsed.record);
   for (const RawPatch& patch : parsed.patches)
-    std::copy(patch.bytes.begin(), patch.bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(patch.offset));
+    std::copy(patch.bytes.begin(), patch.bytes.end(),
+              bytes.begin() + static_cast<std::ptrdiff_t>(patch.offset));
   return bytes;
 }
 
 std::string Quoted(const ShortString& s) {
-  // Quotes and line ends cannot stand inside the quotes; the raw lines restore them.
+  // Quotes cannot stand inside the quotes, and control bytes would make the text unreadable; the raw lines
+  // restore them.
   std::string text = s.Str();
   for (char& c : text)
-    if (c == '"' || c == '\r' || c == '\n') c = '_';
+    if (c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
   return "\"" + text + "\"";
 }
 
 // Names the field at a record offset, for the comments beside raw lines.
 std::string FieldAt(size_t offset) {
-  static const char* const kScalars[] = {"Width", "Height", "Budget", "GravityY", "WallThickness", "AimX", "AimY"};
+  static const char* const kScalars[] = {"Width",         "Height", "Budget", "GravityY",
+                                         "WallThickness", "AimX",   "AimY"};
   static const char* const kSpec[] = {"X", "Y", "PushX", "PushY"};
   static const char* const kBoard[] = {"X", "Y", "Length", "Angle"};
   if (offset < 70) return kScalars[offset / 10];
@@ -300,7 +307,8 @@ std::string PrintLevelText(const LevelRecord& r) {
     const BarrelSpec& b = r.Barrels[i];
     out += "barrel " + x(b.X) + " " + x(b.Y) + " " + x(b.PushX) + " " + x(b.PushY) + "\n";
   }
-  for (int i = 0; i < r.AnchorsUsed(); ++i) out += "anchor " + x(r.Anchors[i].X) + " " + x(r.Anchors[i].Y) + "\n";
+  for (int i = 0; i < r.AnchorsUsed(); ++i)
+    out += "anchor " + x(r.Anchors[i].X) + " " + x(r.Anchors[i].Y) + "\n";
   for (int i = 0; i < r.BoardsUsed(); ++i) {
     const BoardSpec& b = r.Boards[i];
     out += "board " + x(b.X) + " " + x(b.Y) + " " + x(b.Length) + " " + x(b.Angle) + "\n";
@@ -320,11 +328,12 @@ std::string PrintLevelText(const LevelRecord& r) {
       ++i;
       continue;
     }
-    // One run of differing bytes within one field, bridging equal gaps of up to 2 bytes, at most kMaxRun long.
+    // One run of differing bytes within one field, bridging gaps of up to 2 equal bytes, kMaxRun at most.
     const std::string field = FieldAt(i);
     size_t end = i + 1;  // one past the last differing byte
     for (size_t probe = i + 1;
-         probe < LevelRecordSize && probe - i < kMaxRun && probe - end < 3 && FieldAt(probe) == field; ++probe)
+         probe < LevelRecordSize && probe - i < kMaxRun && probe - end < 3 && FieldAt(probe) == field;
+         ++probe)
       if (wanted[probe] != typed[probe]) end = probe + 1;
     if (!headed) {
       out += "# bytes the statements above do not express\n";

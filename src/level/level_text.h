@@ -2,7 +2,8 @@
 // The readable text form of a level record, in which levels are designed and level files are inspected.
 //
 // One statement per line, a keyword and its values separated by spaces (an "=" after the keyword is allowed);
-// "#" starts a comment outside quotes; numbers are decimal or hexadecimal floating point ("inf" and "nan" too):
+// "#" starts a comment outside quotes; numbers are decimal or hexadecimal floating point ("inf" and "nan"
+// too):
 //
 //   size 16 12                      Width Height
 //   wall 0.4                        WallThickness
@@ -20,10 +21,10 @@
 //   time 0                          Time, seconds
 //   raw 6386 0a0b                   bytes at a record offset, hex; applied last, in order
 //
-// Fields not given are zero; the counts are the numbers of barrel, anchor and board lines. Printing writes the
-// fields, then raw lines for every byte the fields cannot express (reserved bytes, string bytes past the length,
-// entries past the counts, damaged counts, unusual number encodings), so text -> record -> text -> record is
-// byte-identical.
+// Fields not given are zero; the counts are the numbers of barrel, anchor and board lines. Printing writes
+// the fields, then raw lines for every byte the fields cannot express (reserved bytes, string bytes past the
+// length, entries past the counts, damaged counts, unusual number encodings), so text -> record -> text ->
+// record is byte-identical.
 #include <string>
 
 #include "level/level_record.h"

@@ -39,12 +39,14 @@ ProgressSummary ReadProgress() {
 }
 
 std::string ProgressLine(const LanguageTable& texts, const ProgressSummary& summary) {
-  return Format("%s: %d/%d - %s: %s", {texts.Text("PROGRESS"), static_cast<long long>(summary.LevelsDone),
-                                       static_cast<long long>(LevelCount), texts.Text("TIME"),
-                                       summary.TotalTimeText});
+  return Format("%s: %d/%d - %s: %s",
+                {texts.Text("PROGRESS"), static_cast<long long>(summary.LevelsDone),
+                 static_cast<long long>(LevelCount), texts.Text("TIME"), summary.TotalTimeText});
 }
 
-void SaveLevel(const std::string& path, const LevelRecord& record) { WriteLevelFile(path, record); }
+void SaveLevel(const std::string& path, const LevelRecord& record) {
+  WriteLevelFile(path, record);
+}
 
 void UnlockLevel(int n) {
   if (n < 0 || n >= LevelCount) return;
@@ -69,4 +71,6 @@ void ResetProgressFiles() {
   }
 }
 
-std::string LevelTimeText(long double seconds) { return ClockText(seconds, "%.1d:%.2d:%.2d"); }
+std::string LevelTimeText(long double seconds) {
+  return ClockText(seconds, "%.1d:%.2d:%.2d");
+}

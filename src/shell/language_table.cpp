@@ -7,6 +7,10 @@ void LanguageTable::LoadFromFile(const std::string& path) {
   SetText(ReadWholeFile(GamePath(path), "Language file"));
 }
 
-void LanguageTable::SetText(const std::string& wholeFileContent) { lines_ = SplitLines(wholeFileContent); }
+void LanguageTable::SetText(const std::string& wholeFileContent) {
+  lines_ = SplitLines(wholeFileContent);
+}
 
-std::string LanguageTable::Text(const std::string& key) const { return ValueOfKey(lines_, key); }
+std::string LanguageTable::Text(const std::string& key) const {
+  return ValueOfKey(lines_, key);
+}

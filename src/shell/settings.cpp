@@ -11,7 +11,8 @@
 
 namespace {
 
-// A whole decimal number with an optional sign and nothing else: no spaces, no empty text, no trailing letters.
+// A whole decimal number with an optional sign and nothing else: no spaces, no empty text, no trailing
+// letters.
 std::optional<int> WholeNumber(const std::string& text) {
   size_t start = 0;
   if (!text.empty() && text[0] == '+') start = 1;
@@ -45,14 +46,15 @@ LauncherSettings ReadSettings(const std::string& path) {
 
 void WriteSettings(const std::string& path, int resolutionIndex, int depthIndex, bool czech) {
   const std::string file = GamePath(path);
-  const std::string content = "RESOLUTION=" + std::to_string(resolutionIndex) + "\r\nBPP=" +
-                              std::to_string(depthIndex) + "\r\nLANGUAGE=" + (czech ? "CZ" : "EN") + "\r\n";
+  const std::string content = "RESOLUTION=" + std::to_string(resolutionIndex) +
+                              "\r\nBPP=" + std::to_string(depthIndex) +
+                              "\r\nLANGUAGE=" + (czech ? "CZ" : "EN") + "\r\n";
   std::FILE* out = std::fopen(file.c_str(), "wb");
   if (!out) throw EInOutError("Settings file \"" + file + "\": cannot write (" + std::strerror(errno) + ")");
   const bool written = std::fwrite(content.data(), 1, content.size(), out) == content.size();
   const int err = errno;
   const bool closed = std::fclose(out) == 0;
   if (!written || !closed)
-    throw EInOutError("Settings file \"" + file + "\": cannot write (" + std::strerror(written ? errno : err) +
-                      ")");
+    throw EInOutError("Settings file \"" + file + "\": cannot write (" +
+                      std::strerror(written ? errno : err) + ")");
 }

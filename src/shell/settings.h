@@ -11,9 +11,9 @@ struct LauncherSettings {
   bool Czech = true;
 };
 
-// One guarded step: a missing or unreadable file, or RESOLUTION or BPP missing or not a whole number, gives all
-// three defaults. Indices are returned as read, even outside the lists; the launcher decides what they select.
-// The path is written the game's way (see GamePath).
+// One guarded step: a missing or unreadable file, or RESOLUTION or BPP missing or not a whole number, gives
+// all three defaults. Indices are returned as read, even outside the lists; the launcher decides what they
+// select. The path is written the game's way (see GamePath).
 LauncherSettings ReadSettings(const std::string& path);
 
 // Replaces the file with the three lines (CR LF ends). EInOutError naming the file when that fails.

@@ -1,0 +1,139 @@
+#include "shell/language_table.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/os/errors.h"
+#include "shell/text_format.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+const char* const kKeys[] = {
+    "KROLL",
+    "SIMULATE",
+    "RESET",
+    "MENU",
+    "MATERIAL",
+    "WOOD",
+    "IRON",
+    "STEEL",
+    "DECK",
+    "GRID",
+    "FINEDIVIDING",
+    "STRESS",
+    "DEFECTS",
+    "CASH",
+    "TIME",
+    "PROGRESS",
+    "CONFIRMATION",
+    "YES",
+    "NO",
+    "MENUQUITWARNING1",
+    "MENUQUITWARNING2",
+    "LEVELDONE1",
+    "LEVELDONE2",
+    "NEXTLEVEL",
+    "STARTGAME",
+    "RESTARTGAME",
+    "CREDITS",
+    "HELP",
+    "QUIT",
+    "RESTARTWARNING",
+    "CREATEDBY",
+    "HISCORETABLE",
+    "YOURNAME",
+    "YOUREMAIL",
+    "DEFAULTMAIL",
+    "SUBMIT",
+    "SUBMITLATER",
+    "DONTSUBMIT",
+    "GAMEDONE",
+    "ILLEGALCHARS",
+    "SUBMITLATERMSG",
+    "SHORTCUTNAME",
+};
+
+}  // namespace
+
+TEST(Language, LooksKeysUpLikeTheGameFiles) {
+  LanguageTable table;
+  // Windows-1250 bytes stay bytes ("D\xF8" is "Dř").
+  table.SetText(
+      "KROLL=Drumtopple\r\nwood=D\xF8"
+      "evo\nCASH =Money\rTIME=Time=Zeit\r\nTIME=Second\r\n"
+      "no equals sign\r\nMATERIAL= Material \r\n=no key\r\nEMPTY=\r\n");
+  struct Case {
+    const char* key;
+    const char* text;
+  } cases[] = {
+      {"KROLL", "Drumtopple"},
+      {"kroll", "Drumtopple"},
+      {"WOOD",
+       "D\xF8"
+       "evo"},
+      {"CASH", ""},
+      {"TIME", "Time=Zeit"},
+      {"MATERIAL", " Material "},
+      {"EMPTY", ""},
+      {"MISSING", ""},
+      {"no equals sign", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(table.Text(c.key), c.text) << c.key;
+  EXPECT_EQ(table.Lines().size(), 9u);
+  EXPECT_EQ(table.Lines()[2], "CASH =Money");
+  table.Clear();
+  EXPECT_EQ(table.Text("KROLL"), "");
+}
+
+TEST(Language, LoadReplacesTheContentAndAFailedLoadKeepsIt) {
+  ScratchFolder folder(ScratchFolder::Enter);
+  folder.Write("lang/english.lng", "YES=Yes\r\nNO=No\r\n");
+  LanguageTable table;
+  table.SetText("YES=Ano\r\nMENU=Menu\r\n");
+  table.LoadFromFile("lang\\english.lng");
+  EXPECT_EQ(table.Text("YES"), "Yes");
+  EXPECT_EQ(table.Text("MENU"), "");
+
+  try {
+    table.LoadFromFile("lang\\czech.lng");
+    ADD_FAILURE() << "a missing file loaded";
+  } catch (const EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find("lang/czech.lng"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(table.Text("YES"), "Yes");
+}
+
+TEST(Language, ShippedFilesDefineEveryKeyOnce) {
+  for (const char* file : {"czech.lng", "english.lng"}) {
+    SCOPED_TRACE(file);
+    LanguageTable table;
+    table.LoadFromFile(std::string(DT_GAME_DIR) + "/lang/" + file);
+    std::set<std::string> keys;
+    for (const std::string& line : table.Lines()) keys.insert(line.substr(0, line.find('=')));
+    EXPECT_EQ(keys, std::set<std::string>(std::begin(kKeys), std::end(kKeys)));
+    EXPECT_EQ(table.Lines().size(), std::size(kKeys));
+    for (const char* key : kKeys) {
+      const std::string text = table.Text(key);
+      EXPECT_FALSE(text.empty()) << key;
+      const bool pattern = std::string(key) == "LEVELDONE1" || std::string(key) == "GAMEDONE";
+      const size_t percent = text.find('%');
+      if (pattern) {
+        EXPECT_EQ(text.substr(percent, 2), "%s") << key;
+        EXPECT_EQ(text.find('%', percent + 1), std::string::npos) << key;
+        EXPECT_NE(Format(text, {std::string("0:12:05")}).find("0:12:05"), std::string::npos) << key;
+      } else {
+        EXPECT_EQ(percent, std::string::npos) << key;
+      }
+    }
+    EXPECT_EQ(table.Text("KROLL"), "Drumtopple");
+    EXPECT_EQ(table.Text("SHORTCUTNAME").find_first_of("/\\:*?\"<>|"), std::string::npos);
+  }
+  // The Czech file reaches the game as Windows-1250.
+  LanguageTable czech;
+  czech.LoadFromFile(std::string(DT_GAME_DIR) + "/lang/czech.lng");
+  EXPECT_EQ(czech.Text("WOOD"),
+            "D\xF8"
+            "evo");
+}
