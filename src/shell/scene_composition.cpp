@@ -30,7 +30,8 @@ void Place(TGLBaseControl* control, float x, float y, float width, float height)
   control->Height = height;
 }
 
-TGLCamera* AddCamera(TGLBaseSceneObject* parent, const char* name, TGLCoordinates position, float focalLength) {
+TGLCamera* AddCamera(TGLBaseSceneObject* parent, const char* name, TGLCoordinates position,
+                     float focalLength) {
   auto* camera = AddNamed<TGLCamera>(parent, name);
   camera->Position = position;
   camera->FocalLength = focalLength;
@@ -57,18 +58,19 @@ TForm1::TForm1() {
   Place(Image1, 0, 0, 300, 115);
   Place(ComboBox1, 8, 128, 97, 21);
   // Windows-1250 texts: 0xD7 is the multiplication sign.
-  ComboBox1.Items = {"640\xD7"
-                     "480",
-                     "800\xD7"
-                     "600",
-                     "1024\xD7"
-                     "768",
-                     "1152\xD7"
-                     "864",
-                     "1280\xD7"
-                     "960",
-                     "1600\xD7"
-                     "1200"};
+  ComboBox1.Items = {
+      "640\xD7"
+      "480",
+      "800\xD7"
+      "600",
+      "1024\xD7"
+      "768",
+      "1152\xD7"
+      "864",
+      "1280\xD7"
+      "960",
+      "1600\xD7"
+      "1200"};
   ComboBox1.ItemIndex = 2;
   Place(ComboBox2, 8, 156, 97, 21);
   ComboBox2.Items = {"16 bpp", "32 bpp"};
@@ -161,7 +163,8 @@ TForm1::~TForm1() {
   Barrels.clear();
   BeamEnds.clear();
   // The joints refer to bodies and live in the world, the bodies and geometries to the world and space:
-  // joints first, then the scenes with their behaviours, and the physics world last (as the last member to go).
+  // joints first, then the scenes with their behaviours, and the physics world last (as the last member to
+  // go).
   GLODEJointList1.Clear();
   GLScene2.Objects.DeleteChildren();
   GLScene1.Objects.DeleteChildren();
@@ -201,7 +204,8 @@ void TForm1::ComposeMaterials() {
   statics.Material.FrontProperties.Diffuse = {1, 0.969f, 1, 1};
   statics.Shader = &GLCelShader1;
 
-  const TColor beamColours[3] = {{0.588f, 0.231f, 0.055f, 1}, {0.427f, 0.396f, 0.490f, 1}, {0.8f, 0.8f, 1, 1}};
+  const TColor beamColours[3] = {
+      {0.588f, 0.231f, 0.055f, 1}, {0.427f, 0.396f, 0.490f, 1}, {0.8f, 0.8f, 1, 1}};
   const char* beamNames[3] = {"mat1", "mat2", "mat3"};
   for (int i = 0; i < 3; ++i) {
     TGLLibMaterial& beam = add(beamNames[i]);
@@ -443,12 +447,18 @@ void TForm1::WireEvents() {
   GLCheckBox5->OnChange = [this](TGLCheckBox* sender) { GLCheckBox5Change(sender); };
   GLCheckBox6->OnChange = [this](TGLCheckBox* sender) { GLCheckBox6Change(sender); };
 
-  GLCadencer1.OnProgress = [this](double deltaTime, double newTime) { GLCadencer1Progress(deltaTime, newTime); };
+  GLCadencer1.OnProgress = [this](double deltaTime, double newTime) {
+    GLCadencer1Progress(deltaTime, newTime);
+  };
 
   GLFullScreenViewer1.BeforeRender = [this] { GLFullScreenViewer1BeforeRender(); };
   GLFullScreenViewer1.PostRender = [this](TGLCanvas& canvas) { GLFullScreenViewer1PostRender(canvas); };
-  GLFullScreenViewer1.OnKeyDown = [this](uint16_t& key, TShiftState shift) { GLFullScreenViewer1KeyDown(key, shift); };
-  GLFullScreenViewer1.OnKeyUp = [this](uint16_t& key, TShiftState shift) { GLFullScreenViewer1KeyUp(key, shift); };
+  GLFullScreenViewer1.OnKeyDown = [this](uint16_t& key, TShiftState shift) {
+    GLFullScreenViewer1KeyDown(key, shift);
+  };
+  GLFullScreenViewer1.OnKeyUp = [this](uint16_t& key, TShiftState shift) {
+    GLFullScreenViewer1KeyUp(key, shift);
+  };
   GLFullScreenViewer1.OnMouseDown = [this](TMouseButton button, TShiftState shift, int x, int y) {
     GLFullScreenViewer1MouseDown(button, shift, x, y);
   };

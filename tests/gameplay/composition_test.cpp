@@ -161,10 +161,9 @@ TEST_F(Composition, LevelSceneSettings) {
   EXPECT_EQ(f.pointhlg->GetBehaviour<TGLODEDynamic>()->Manager(), nullptr);
 
   // The panel: material boxes grouped with wood chosen, the others each alone.
-  const std::vector<std::pair<TGLCheckBox*, int>> groups = {{f.GLCheckBox1, 1}, {f.GLCheckBox2, 1},
-                                                            {f.GLCheckBox3, 1}, {f.GLCheckBox4, 2},
-                                                            {f.GLCheckBox5, 3}, {f.GLCheckBox6, 4},
-                                                            {f.GLCheckBox7, 5}};
+  const std::vector<std::pair<TGLCheckBox*, int>> groups = {
+      {f.GLCheckBox1, 1}, {f.GLCheckBox2, 1}, {f.GLCheckBox3, 1}, {f.GLCheckBox4, 2},
+      {f.GLCheckBox5, 3}, {f.GLCheckBox6, 4}, {f.GLCheckBox7, 5}};
   for (auto [box, group] : groups) {
     EXPECT_EQ(box->Group, group) << box->Name;
     EXPECT_EQ(box->Checked(), box == f.GLCheckBox1) << box->Name;
@@ -178,8 +177,8 @@ TEST_F(Composition, LevelSceneSettings) {
     EXPECT_EQ(b->BitmapFont, &f.GLStoredBitmapFont1);
     EXPECT_EQ(b->DefaultColor, clr::Black);
   }
-  for (TGLLabel* l : {f.GLLabel1, f.GLLabel2, f.GLLabel3, f.GLLabel4, f.GLLabel5, f.GLLabel6, f.GLLabel7, f.GLLabel8,
-                      f.GLLabel9, f.GLLabel10, f.GLLabel11, f.GLLabel12, f.GLLabel13}) {
+  for (TGLLabel* l : {f.GLLabel1, f.GLLabel2, f.GLLabel3, f.GLLabel4, f.GLLabel5, f.GLLabel6, f.GLLabel7,
+                      f.GLLabel8, f.GLLabel9, f.GLLabel10, f.GLLabel11, f.GLLabel12, f.GLLabel13}) {
     EXPECT_EQ(l->BitmapFont, &f.GLWindowsBitmapFont1);
     EXPECT_EQ(l->TextLayout, TTextLayout::tlCenter);
     const bool centred = l == f.GLLabel11 || l == f.GLLabel12;
@@ -254,10 +253,12 @@ TEST_F(Composition, NonVisualComponentsAndLauncher) {
   EXPECT_EQ(f.AsyncTimer1.Interval, 1000);
 
   EXPECT_EQ(f.ComboBox1.Items.size(), 6u);
-  EXPECT_EQ(f.ComboBox1.Items[0], "640\xD7"
-                                  "480");
-  EXPECT_EQ(f.ComboBox1.Items[5], "1600\xD7"
-                                  "1200");
+  EXPECT_EQ(f.ComboBox1.Items[0],
+            "640\xD7"
+            "480");
+  EXPECT_EQ(f.ComboBox1.Items[5],
+            "1600\xD7"
+            "1200");
   EXPECT_EQ(f.ComboBox1.ItemIndex, 2);
   EXPECT_EQ(f.ComboBox2.Items, (std::vector<std::string>{"16 bpp", "32 bpp"}));
   EXPECT_EQ(f.ComboBox2.ItemIndex, 0);
@@ -270,8 +271,9 @@ TEST_F(Composition, NonVisualComponentsAndLauncher) {
   EXPECT_TRUE(f.Button1.Bold && f.Button1.Default);
   EXPECT_TRUE(f.Button2.WordWrap);
   const std::vector<std::pair<TControl*, std::array<int, 4>>> places = {
-      {&f.Image1, {0, 0, 300, 115}},      {&f.ComboBox1, {8, 128, 97, 21}},    {&f.ComboBox2, {8, 156, 97, 21}},
-      {&f.SpeedButton1, {128, 128, 73, 49}}, {&f.SpeedButton2, {216, 128, 73, 49}}, {&f.Button1, {128, 192, 161, 57}},
+      {&f.Image1, {0, 0, 300, 115}},         {&f.ComboBox1, {8, 128, 97, 21}},
+      {&f.ComboBox2, {8, 156, 97, 21}},      {&f.SpeedButton1, {128, 128, 73, 49}},
+      {&f.SpeedButton2, {216, 128, 73, 49}}, {&f.Button1, {128, 192, 161, 57}},
       {&f.Button2, {8, 192, 97, 57}}};
   for (auto [control, place] : places) {
     EXPECT_EQ((std::array<int, 4>{control->Left, control->Top, control->Width, control->Height}), place);
@@ -281,10 +283,10 @@ TEST_F(Composition, NonVisualComponentsAndLauncher) {
 }
 
 TEST_F(Composition, MaterialLibraryInOrder) {
-  const std::vector<std::string> names = {"GUI",      "walls", "spacebg", "pointhlg", "statics", "mat1",
-                                          "mat2",     "mat3",  "con",     "unable",   "barrel",  "aim",
-                                          "kroll",    "logo",  "menu_sta", "help_CZ", "help_EN", "credits_CZ",
-                                          "credits_EN"};
+  const std::vector<std::string> names = {"GUI",     "walls",   "spacebg",    "pointhlg",  "statics",
+                                          "mat1",    "mat2",    "mat3",       "con",       "unable",
+                                          "barrel",  "aim",     "kroll",      "logo",      "menu_sta",
+                                          "help_CZ", "help_EN", "credits_CZ", "credits_EN"};
   ASSERT_EQ(f.GLMaterialLibrary1.Materials.size(), names.size());
   for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(f.GLMaterialLibrary1.Materials[i]->Name, names[i]);
 
@@ -336,7 +338,8 @@ TEST_F(Composition, MaterialLibraryInOrder) {
 
 // The wiring reaches the form's own handlers.
 TEST_F(Composition, EventsAreWired) {
-  for (auto* b : {f.GLButton1, f.GLButton2, f.GLButton3, f.GLButton4}) EXPECT_TRUE(b->OnButtonClick) << b->Name;
+  for (auto* b : {f.GLButton1, f.GLButton2, f.GLButton3, f.GLButton4})
+    EXPECT_TRUE(b->OnButtonClick) << b->Name;
   for (auto* c : {f.GLCheckBox1, f.GLCheckBox2, f.GLCheckBox3}) EXPECT_TRUE(c->OnAcceptMouseQuery) << c->Name;
   EXPECT_TRUE(f.Button1.OnClick && f.Button2.OnClick);
   EXPECT_TRUE(f.GLCadencer1.OnProgress);
@@ -350,7 +353,8 @@ TEST_F(Composition, EventsAreWired) {
   f.GLCheckBox6->SetChecked(true);  // fine grid step
   EXPECT_FLOAT_EQ(f.grid->XSamplingScale.Step, 0.2f);
   bool accept = true;
-  f.GLCheckBox1->OnAcceptMouseQuery(f.GLCheckBox1, {}, TGUIMouseAction::maDown, TMouseButton::mbLeft, 0, 0, accept);
+  f.GLCheckBox1->OnAcceptMouseQuery(f.GLCheckBox1, {}, TGUIMouseAction::maDown, TMouseButton::mbLeft, 0, 0,
+                                    accept);
   EXPECT_FALSE(accept);  // the chosen material ignores the mouse
 }
 
@@ -359,8 +363,8 @@ TEST_F(Composition, EventsAreWired) {
 TEST_F(Composition, NamedDataExistsInTheGameFolder) {
   const std::string game = DT_GAME_DIR "/";
   f.GLGuiLayout1.LoadFromFile(game + GamePath(f.GLGuiLayout1.FileName));
-  for (const char* layout : {"form", "panel", "button_up", "button_down", "checkbox_checked", "checkbox_unchecked",
-                             "edit", "checkbox_checked2"})
+  for (const char* layout : {"form", "panel", "button_up", "button_down", "checkbox_checked",
+                             "checkbox_unchecked", "edit", "checkbox_checked2"})
     EXPECT_NE(f.GLGuiLayout1.Find(layout), nullptr) << layout;
   for (TGLBitmapFont* font : {&f.GLWindowsBitmapFont1, &f.GLStoredBitmapFont1, &f.GLStoredBitmapFont2}) {
     font->LoadFromFile(game + GamePath(font->FileName));

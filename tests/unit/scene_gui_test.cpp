@@ -52,7 +52,8 @@ class GuiForm : public testing::Test {
   }
   std::vector<bool> Checked() const {
     std::vector<bool> result;
-    for (auto* box : {material_[0], material_[1], material_[2], deck_, grid_}) result.push_back(box->Checked());
+    for (auto* box : {material_[0], material_[1], material_[2], deck_, grid_})
+      result.push_back(box->Checked());
     return result;
   }
 
@@ -94,8 +95,8 @@ TEST_F(GuiForm, GroupedBoxesAreExclusiveAndLonelyBoxesToggle) {
 TEST_F(GuiForm, AcceptQueryIsAskedForEveryActionAndCanRefuse) {
   std::vector<TGUIMouseAction> asked;
   for (auto* box : material_)
-    box->OnAcceptMouseQuery = [&](TGLCheckBox* sender, TShiftState, TGUIMouseAction action, TMouseButton, int, int,
-                                  bool& accept) {
+    box->OnAcceptMouseQuery = [&](TGLCheckBox* sender, TShiftState, TGUIMouseAction action, TMouseButton, int,
+                                  int, bool& accept) {
       asked.push_back(action);
       if (sender->Checked()) accept = false;  // the game's rule: a chosen material ignores the mouse
     };
@@ -104,9 +105,8 @@ TEST_F(GuiForm, AcceptQueryIsAskedForEveryActionAndCanRefuse) {
   EXPECT_EQ(Checked(), (std::vector<bool>{false, false, true, false, false}));
 
   // A box that refuses ignores even a click that would toggle it.
-  deck_->OnAcceptMouseQuery = [](TGLCheckBox*, TShiftState, TGUIMouseAction, TMouseButton, int, int, bool& accept) {
-    accept = false;
-  };
+  deck_->OnAcceptMouseQuery = [](TGLCheckBox*, TShiftState, TGUIMouseAction, TMouseButton, int, int,
+                                 bool& accept) { accept = false; };
   Click(deck_);
   EXPECT_FALSE(deck_->Checked());
 }
@@ -155,8 +155,8 @@ TEST(GameMenu, NavigationTable) {
     const char* action;
     int selected;
   };
-  const Step mainList[] = {{"down", 1}, {"down", 2}, {"down", 3}, {"down", 4}, {"down", 4},
-                           {"up", 3},   {"set 0", 0}, {"up", 0},  {"set 9", 4}, {"set -3", 0}};
+  const Step mainList[] = {{"down", 1}, {"down", 2},  {"down", 3}, {"down", 4},  {"down", 4},
+                           {"up", 3},   {"set 0", 0}, {"up", 0},   {"set 9", 4}, {"set -3", 0}};
   auto run = [&](const Step& step) {
     const std::string a = step.action;
     if (a == "down") menu.SelectNext();

@@ -1,10 +1,10 @@
+#include "platform/scene/scene_object.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
-
-#include "platform/scene/scene_object.h"
 
 namespace {
 

@@ -108,7 +108,8 @@ TEST_F(Picking, SpheresAreRound) {
 // The grid pick: the pixel that shows a point of the plane z = 0.4 leads back to that point.
 TEST_F(Picking, ScreenPointAndScreenRayAgree) {
   camera_->Position = {0.7f, -0.3f, 6};
-  for (glm::vec3 point : {glm::vec3(1.3f, -0.7f, 0.4f), glm::vec3(-4.2f, 3.1f, 0.4f), glm::vec3(0, 0, 0.4f)}) {
+  for (glm::vec3 point :
+       {glm::vec3(1.3f, -0.7f, 0.4f), glm::vec3(-4.2f, 3.1f, 0.4f), glm::vec3(0, 0, 0.4f)}) {
     const glm::vec2 p = ScreenPoint(*camera_, W, H, point);
     const auto hit = IntersectPlaneZ(ScreenRay(*camera_, W, H, p.x, p.y), 0.4f);
     ASSERT_TRUE(hit.has_value());
@@ -129,7 +130,9 @@ TEST_F(Picking, ScreenPointAndScreenRayAgree) {
 TEST_F(Picking, ViewSizeDependsOnTheFocalLengthOnly) {
   for (auto [w, h] : {std::pair{1024, 768}, std::pair{640, 480}, std::pair{1600, 1200}}) {
     camera_->SceneScale = w / 1024.0f;
-    auto edge = [&](float x, float y) { return *IntersectPlaneZ(ScreenRay(*camera_, w, h, x - 0.5f, y - 0.5f), 0); };
+    auto edge = [&](float x, float y) {
+      return *IntersectPlaneZ(ScreenRay(*camera_, w, h, x - 0.5f, y - 0.5f), 0);
+    };
     const glm::vec3 topLeft = edge(0, 0), bottomRight = edge(float(w), float(h));
     const double expectedWidth = 2 * 5 * 512 * 25.4 / (96 * 80.0);
     EXPECT_NEAR(bottomRight.x - topLeft.x, expectedWidth, 1e-3) << w;

@@ -7,7 +7,9 @@ TApplication& Application() {
   return application;
 }
 
-void ShowMessage(const std::string& cp1250Text) { Application().ShowMessage(cp1250Text); }
+void ShowMessage(const std::string& cp1250Text) {
+  Application().ShowMessage(cp1250Text);
+}
 
 void TApplication::ShowMessage(const std::string& cp1250Text) {
   Messages.push_back(cp1250Text);

@@ -8,4 +8,6 @@ void TGLBitmapFont::LoadFromFile(const std::string& fileName) {
   Loaded = true;
 }
 
-int TGLBitmapFont::TextWidth(const std::string& cp1250) const { return Loaded ? Data.TextWidth(cp1250) : 0; }
+int TGLBitmapFont::TextWidth(const std::string& cp1250) const {
+  return Loaded ? Data.TextWidth(cp1250) : 0;
+}

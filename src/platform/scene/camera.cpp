@@ -36,7 +36,8 @@ glm::mat4 TGLCamera::ProjectionMatrix(int viewportWidth, int viewportHeight) con
   // SceneScale is viewer width / 1024, which is exactly what keeps the view the same at every resolution, so
   // the visible half-width at unit distance depends on the focal length alone.
   const float halfWidth = kHalfFilmWidthMm / std::max(FocalLength, 1e-3f);
-  const float aspect = viewportWidth > 0 && viewportHeight > 0 ? float(viewportHeight) / float(viewportWidth) : 0.75f;
+  const float aspect =
+      viewportWidth > 0 && viewportHeight > 0 ? float(viewportHeight) / float(viewportWidth) : 0.75f;
   const float halfHeight = halfWidth * aspect;
   const float farPlane = std::max(DepthOfView, kNearPlane * 2);
   return glm::frustum(-halfWidth * kNearPlane, halfWidth * kNearPlane, -halfHeight * kNearPlane,
@@ -52,7 +53,8 @@ void TGLCamera::MoveAroundTarget(float pitchDelta, float turnDelta) {
   if (distance < 1e-6f) return;
 
   // Turn about the world's vertical.
-  offset = glm::vec3(glm::rotate(glm::mat4(1.0f), glm::radians(turnDelta), glm::vec3(0, 1, 0)) * glm::vec4(offset, 0));
+  offset = glm::vec3(glm::rotate(glm::mat4(1.0f), glm::radians(turnDelta), glm::vec3(0, 1, 0)) *
+                     glm::vec4(offset, 0));
 
   // Pitch about the camera's right axis, keeping clear of the poles.
   const glm::vec3 worldUp(0, 1, 0);
@@ -60,7 +62,8 @@ void TGLCamera::MoveAroundTarget(float pitchDelta, float turnDelta) {
   glm::vec3 right = glm::cross(forward, worldUp);
   if (glm::length(right) > 1e-6f) {
     right = glm::normalize(right);
-    const float polar = glm::degrees(std::acos(std::clamp(glm::dot(offset / distance, worldUp), -1.0f, 1.0f)));
+    const float polar =
+        glm::degrees(std::acos(std::clamp(glm::dot(offset / distance, worldUp), -1.0f, 1.0f)));
     // Rotating the offset about `right` by +a lowers the camera, i.e. increases its angle from the vertical.
     const float newPolar = std::clamp(polar + pitchDelta, kPoleMarginDegrees, 180.0f - kPoleMarginDegrees);
     const float applied = newPolar - polar;

@@ -56,12 +56,14 @@ struct PickVolume {
   dvec3 eye, forward;
 };
 
-PickVolume MakeVolume(const TGLCamera& camera, int width, int height, double x1, double y1, double x2, double y2) {
+PickVolume MakeVolume(const TGLCamera& camera, int width, int height, double x1, double y1, double x2,
+                      double y2) {
   const ViewInverse v = Invert(camera, width, height);
   const double xs[2] = {x1, x2}, ys[2] = {y1, y2};
   PickVolume volume;
   // corners[i]: bit 0 chooses x, bit 1 chooses y, bit 2 chooses far.
-  for (int i = 0; i < 8; ++i) volume.corners[i] = Unproject(v, width, height, xs[i & 1], ys[(i >> 1) & 1], (i & 4) ? 1.0 : -1.0);
+  for (int i = 0; i < 8; ++i)
+    volume.corners[i] = Unproject(v, width, height, xs[i & 1], ys[(i >> 1) & 1], (i & 4) ? 1.0 : -1.0);
   dvec3 centre(0);
   for (auto& c : volume.corners) centre += c / 8.0;
   const auto& k = volume.corners;
@@ -94,7 +96,9 @@ Polygon Clip(const Polygon& polygon, const Plane& plane) {
 // negative value when no part is inside. The part inside is bounded by the box's faces clipped to the
 // volume, unless the volume lies wholly inside the box.
 double BoxDepth(const PickVolume& volume, const glm::dmat4& m, const dvec3& h) {
-  auto corner = [&](int sx, int sy, int sz) { return dvec3(m * glm::dvec4(sx * h.x, sy * h.y, sz * h.z, 1.0)); };
+  auto corner = [&](int sx, int sy, int sz) {
+    return dvec3(m * glm::dvec4(sx * h.x, sy * h.y, sz * h.z, 1.0));
+  };
   const std::array<Polygon, 6> faces = {
       Polygon{corner(-1, -1, -1), corner(-1, 1, -1), corner(-1, 1, 1), corner(-1, -1, 1)},
       Polygon{corner(1, -1, -1), corner(1, 1, -1), corner(1, 1, 1), corner(1, -1, 1)},
@@ -162,7 +166,8 @@ double ObjectDepth(const PickVolume& volume, const TGLBaseSceneObject& object) {
   }
   if (auto* plane = dynamic_cast<const TGLPlane*>(&object))
     return BoxDepth(volume, m, dvec3(plane->Width * 0.5, plane->Height * 0.5, 0.0));
-  if (auto* sphere = dynamic_cast<const TGLSphere*>(&object)) return SphereDepth(volume, dvec3(m[3]), sphere->Radius);
+  if (auto* sphere = dynamic_cast<const TGLSphere*>(&object))
+    return SphereDepth(volume, dvec3(m[3]), sphere->Radius);
   return -1;
 }
 
@@ -207,7 +212,7 @@ glm::vec2 ScreenPoint(const TGLCamera& camera, int viewportWidth, int viewportHe
 }
 
 std::vector<TGLBaseSceneObject*> PickObjects(TGLScene& scene, const TGLCamera& camera, int viewportWidth,
-                                              int viewportHeight, int x1, int y1, int x2, int y2) {
+                                             int viewportHeight, int x1, int y1, int x2, int y2) {
   // The rectangle runs from the corner of pixel (x1, y1) to the corner of pixel (x2, y2); an empty one is
   // widened to the single pixel it starts at.
   double left = std::min(x1, x2), right = std::max(x1, x2), top = std::min(y1, y2), bottom = std::max(y1, y2);

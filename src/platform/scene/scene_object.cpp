@@ -35,10 +35,11 @@ void TGLBaseSceneObject::SetTurnAngle(float degrees) {
 }
 
 // Turn about Y first, then pitch about the turned X, then roll about the resulting Z. A positive pitch lifts
-// the direction (local +Z) toward +Y, so a pitch of 90 looks straight up with its up axis along -Z; a positive
-// roll turns the local Y axis counter-clockwise in the x-y plane, to (-sin, cos).
+// the direction (local +Z) toward +Y, so a pitch of 90 looks straight up with its up axis along -Z; a
+// positive roll turns the local Y axis counter-clockwise in the x-y plane, to (-sin, cos).
 void TGLBaseSceneObject::RebuildRotation() {
-  rotation_ = AxisRotation({0, 1, 0}, turn_) * AxisRotation({1, 0, 0}, -pitch_) * AxisRotation({0, 0, 1}, roll_);
+  rotation_ =
+      AxisRotation({0, 1, 0}, turn_) * AxisRotation({1, 0, 0}, -pitch_) * AxisRotation({0, 0, 1}, roll_);
 }
 
 void TGLBaseSceneObject::SetDirectionUp(glm::vec3 direction, glm::vec3 up) {
@@ -68,7 +69,9 @@ glm::mat4 TGLBaseSceneObject::AbsoluteMatrix() const {
   return m;
 }
 
-glm::vec3 TGLBaseSceneObject::AbsolutePosition() const { return glm::vec3(AbsoluteMatrix()[3]); }
+glm::vec3 TGLBaseSceneObject::AbsolutePosition() const {
+  return glm::vec3(AbsoluteMatrix()[3]);
+}
 
 void TGLBaseSceneObject::AdoptChild(std::unique_ptr<TGLBaseSceneObject> child) {
   if (!child) return;
