@@ -1,0 +1,223 @@
+# Shared steps of the end-to-end scripts: a private Xvfb display, a scratch copy of the game folder, the real
+# executable started in it, waiting for its windows, keys and mouse through xdotool, F5 screenshots and
+# checks on them. Sourced, not run: ctest runs only the test_*.sh files.
+#
+# There is no window manager on the display: windows are focused with windowfocus (windowactivate fails),
+# and every window of the game opens at (0, 0), so screen and window pixels agree.
+#
+#   . "$(dirname "$0")/e2e_lib.sh"
+#   e2e_begin                          # scratch folder $E2E_WORK, Xvfb on $DISPLAY, clean-up on exit
+#   dir=$(e2e_game_copy "$game_dir" run1)
+#   e2e_start_game "$dir"              # sets E2E_GAME_PID
+#   launcher=$(e2e_window 300x257) || e2e_fail "no launcher"
+#   ...
+#   e2e_wait_exit 60 || e2e_fail "the game did not end"; [ "$E2E_STATUS" = 0 ]
+
+E2E_WORK=
+E2E_XVFB_PID=
+E2E_GAME_PID=
+E2E_GAME_LOG=
+E2E_STATUS=
+# Sanitizer builds start slowly under a busy machine: generous limits, but every wait ends as soon as the
+# awaited thing is there.
+E2E_WINDOW_SECONDS=${E2E_WINDOW_SECONDS:-120}
+
+e2e_cleanup() {
+  if [ -n "$E2E_GAME_PID" ]; then
+    kill "$E2E_GAME_PID" 2>/dev/null
+    wait "$E2E_GAME_PID" 2>/dev/null
+  fi
+  if [ -n "$E2E_XVFB_PID" ]; then
+    kill "$E2E_XVFB_PID" 2>/dev/null
+    wait "$E2E_XVFB_PID" 2>/dev/null
+  fi
+  [ -n "$E2E_WORK" ] && [ -z "${E2E_KEEP:-}" ] && rm -rf "$E2E_WORK"
+  return 0
+}
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  [ -n "$E2E_GAME_LOG" ] && [ -s "$E2E_GAME_LOG" ] && sed 's/^/  game: /' "$E2E_GAME_LOG" >&2
+  exit 1
+}
+
+e2e_wait_for() {  # seconds command... : true as soon as the command succeeds
+  local limit=$1
+  shift
+  local i
+  for i in $(seq $((limit * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The scratch folder and a display of its own; the display's size is the screen the game switches to.
+e2e_begin() {  # [screen size, default 1024x768]
+  local screen=${1:-1024x768}
+  local tool
+  for tool in Xvfb xdotool identify compare; do
+    command -v $tool >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+  done
+  E2E_WORK=$(mktemp -d /tmp/dt_e2e.XXXXXX)
+  trap e2e_cleanup EXIT
+  # Xvfb picks a free display number itself and writes it to descriptor 3.
+  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$E2E_WORK/display" 2>"$E2E_WORK/xvfb.log" &
+  E2E_XVFB_PID=$!
+  e2e_wait_for 20 test -s "$E2E_WORK/display" || e2e_fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"
+  export DISPLAY=":$(head -1 "$E2E_WORK/display")"
+  # Mesa and X keep allocations to the end of the process; the game's own memory is checked by the unit tests.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+  unset DRUMTOPPLE_WINDOWED
+}
+
+# A fresh copy of the game folder (fresh level files: nothing is won), without remembered launcher choices
+# and without screenshots. Prints its path.
+e2e_game_copy() {  # game_dir name
+  local dir="$E2E_WORK/$2"
+  rm -rf "$dir"
+  cp -r "$1" "$dir" || e2e_fail "cannot copy the game folder $1"
+  rm -f "$dir/kroll.ini" "$dir"/scshots/*.bmp
+  mkdir -p "$dir/scshots"
+  echo "$dir"
+}
+
+e2e_start_game() {  # dir [arguments...]
+  local dir=$1
+  shift
+  E2E_GAME_LOG="$E2E_WORK/$(basename "$dir").log"
+  (cd "$dir" && exec ./drumtopple "$@") >"$E2E_GAME_LOG" 2>&1 &
+  E2E_GAME_PID=$!
+}
+
+e2e_game_running() { [ -n "$E2E_GAME_PID" ] && kill -0 "$E2E_GAME_PID" 2>/dev/null; }
+
+# Waits for the game to end; its exit status lands in E2E_STATUS.
+e2e_wait_exit() {  # seconds
+  e2e_wait_for "$1" sh -c "! kill -0 $E2E_GAME_PID 2>/dev/null" || return 1
+  E2E_STATUS=0
+  wait "$E2E_GAME_PID" || E2E_STATUS=$?
+  E2E_GAME_PID=
+  return 0
+}
+
+# The game's visible window of the given size, once it exists. Prints its id.
+e2e_window() {  # WxH
+  local size=$1 w i
+  for i in $(seq $((E2E_WINDOW_SECONDS * 10))); do
+    for w in $(xdotool search --onlyvisible --name '^Drumtopple$' 2>/dev/null); do
+      if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q "Geometry: $size\$"; then
+        echo "$w"
+        return 0
+      fi
+    done
+    e2e_game_running || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# The launcher's Start button (centre at (208, 220) of the launcher at (0, 0)). Prints the full-screen
+# view's window id once it shows.
+e2e_press_start() {  # launcher-window [view size, default 1024x768]
+  local launcher=$1 size=${2:-1024x768}
+  # The launcher draws its first frames before it takes clicks.
+  sleep 1
+  xdotool windowfocus "$launcher" 2>/dev/null
+  xdotool mousemove 208 220
+  sleep 0.2
+  xdotool click 1
+  e2e_window "$size"
+}
+
+# Launcher, Start, the view on the menu: the usual way in. The view's window id lands in E2E_VIEW.
+E2E_VIEW=
+e2e_launch_to_menu() {  # dir [view size]
+  e2e_start_game "$1"
+  local launcher
+  launcher=$(e2e_window 300x257) || e2e_fail "the launcher window did not appear"
+  E2E_VIEW=$(e2e_press_start "$launcher" "${2:-1024x768}") || e2e_fail "the full-screen view did not open after Start"
+  xdotool windowfocus "$E2E_VIEW" 2>/dev/null
+  # The menu's first frames (and, in a sanitizer build, its first-time set-up) before any key.
+  sleep 1.5
+}
+
+# Keys for the game's view: focus it, then type through the X test extension as a keyboard would (events
+# sent to a window are marked synthetic, and key repeat state would not follow them).
+e2e_key() {  # window key...
+  local window=$1 key
+  shift
+  xdotool windowfocus "$window" 2>/dev/null
+  for key in "$@"; do
+    xdotool key --delay 60 "$key"
+    sleep 0.15
+  done
+}
+
+# Button presses at the current pointer place: 1 left, 3 right, 4 wheel away from the player, 5 toward.
+e2e_click() {  # button...
+  local button
+  for button in "$@"; do
+    xdotool click "$button"
+    sleep 0.2
+  done
+}
+
+le_int() {  # file offset bytes -> little-endian unsigned integer
+  od -An -t u"$3" -j "$2" -N "$3" "$1" | tr -d ' '
+}
+
+# The name the game gives its next screenshot: the first free number from 1.
+e2e_next_shot() {  # dir
+  local n=1
+  while [ -e "$1/scshots/$(printf '%04d' $n).bmp" ]; do n=$((n + 1)); done
+  echo "$1/scshots/$(printf '%04d' $n).bmp"
+}
+
+# F5; the file it wrote, once complete, lands in E2E_SHOT.
+E2E_SHOT=
+e2e_screenshot() {  # dir window
+  local shot size last=-1 i
+  shot=$(e2e_next_shot "$1")
+  e2e_key "$2" F5
+  e2e_wait_for 60 test -s "$shot" || e2e_fail "F5 wrote no $shot"
+  # Complete once its size holds still.
+  for i in $(seq 100); do
+    size=$(stat -c %s "$shot")
+    [ "$size" = "$last" ] && break
+    last=$size
+    sleep 0.2
+  done
+  E2E_SHOT=$shot
+}
+
+# A real picture of the chosen size: a BMP of 32 bits per pixel, W x H, and not one flat colour.
+e2e_check_bmp() {  # file width height
+  local shot=$1 width=$2 height=$3 bpp w h colours
+  [ "$(head -c 2 "$shot")" = "BM" ] || e2e_fail "$shot is not a BMP file"
+  bpp=$(le_int "$shot" 28 2)
+  w=$(le_int "$shot" 18 4)
+  h=$(le_int "$shot" 22 4)
+  [ "$bpp" = 32 ] || e2e_fail "$shot has $bpp bits per pixel, not 32"
+  [ "$w" = "$width" ] || e2e_fail "$shot is $w pixels wide, not $width"
+  # Rows stored top-down have a negative height.
+  [ "$h" = "$height" ] || [ "$h" = $((4294967296 - height)) ] || e2e_fail "$shot is not $height pixels high"
+  colours=$(identify -format '%k' "$shot" 2>/dev/null)
+  [ -n "$colours" ] && [ "$colours" -gt 50 ] || e2e_fail "$shot shows ${colours:-no} colours: no picture"
+}
+
+# The share of pixels, in per cent, that differ by more than a tenth of full scale between two pictures of
+# the same size, optionally within a region WxH+X+Y only. The menu's lightning changes from frame to frame;
+# a picture laid over the menu changes most of the screen.
+e2e_difference() {  # a b [region]
+  local a=$1 b=$2 region=${3:-} count total
+  if [ -n "$region" ]; then
+    count=$(compare -metric AE -fuzz 10% "$a[$region]" "$b[$region]" null: 2>&1 >/dev/null)
+    total=$(identify -format '%[fx:w*h]' "$a[$region]")
+  else
+    count=$(compare -metric AE -fuzz 10% "$a" "$b" null: 2>&1 >/dev/null)
+    total=$(identify -format '%[fx:w*h]' "$a")
+  fi
+  count=${count%% *}
+  awk -v c="$count" -v t="$total" 'BEGIN { if (t <= 0 || c !~ /^[0-9.e+]+$/) exit 1; printf "%.2f\n", 100 * c / t }'
+}
