@@ -40,8 +40,8 @@ xvfb_pid=$!
 for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.1; done
 [ -e /tmp/.X11-unix/X$display ] || fail "Xvfb did not start"
 export DISPLAY=:$display
-# Mesa's software renderer keeps allocations the leak checker would report as lost.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# System libraries under the window layer (D-Bus, Mesa) keep allocations the leak checker reports as lost.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unset DRUMTOPPLE_WINDOWED
 
 wait_for() {  # seconds, command...
