@@ -26,7 +26,9 @@ glm::dmat4 AbsolutePose(const TGLBaseSceneObject* object) {
   return object ? glm::dmat4(object->AbsoluteMatrix()) : glm::dmat4(1.0);
 }
 
-bool HasOffset(const TODEElementBase& e) { return e.Position.X != 0 || e.Position.Y != 0 || e.Position.Z != 0; }
+bool HasOffset(const TODEElementBase& e) {
+  return e.Position.X != 0 || e.Position.Y != 0 || e.Position.Z != 0;
+}
 
 // ODE builds cylinders along their local z; ours lie along the owner's y. Rows of the rotation that
 // takes z to y (and y to -z).
@@ -57,8 +59,10 @@ void TODEElementCylinder::AddMass(dMass& total) const {
 namespace {
 
 dGeomID CreateDynamicGeom(TODEElementBase* e, dSpaceID space) {
-  if (auto* box = dynamic_cast<TODEElementBox*>(e)) return dCreateBox(space, box->BoxWidth, box->BoxHeight, box->BoxDepth);
-  if (auto* cyl = dynamic_cast<TODEElementCylinder*>(e)) return dCreateCylinder(space, cyl->Radius, cyl->Length);
+  if (auto* box = dynamic_cast<TODEElementBox*>(e))
+    return dCreateBox(space, box->BoxWidth, box->BoxHeight, box->BoxDepth);
+  if (auto* cyl = dynamic_cast<TODEElementCylinder*>(e))
+    return dCreateCylinder(space, cyl->Radius, cyl->Length);
   return nullptr;  // a plane cannot move with a body
 }
 
@@ -174,7 +178,8 @@ void PlaceStaticGeom(TODEElementBase* e, const TGLBaseSceneObject* owner) {
   glm::dmat4 pose = AbsolutePose(owner);
   if (auto* plane = dynamic_cast<TODEElementPlane*>(e)) {
     glm::dvec3 normal = glm::normalize(glm::dvec3(pose[2]));
-    glm::dvec3 point = glm::dvec3(pose * glm::dvec4(plane->Position.X, plane->Position.Y, plane->Position.Z, 1));
+    glm::dvec3 point =
+        glm::dvec3(pose * glm::dvec4(plane->Position.X, plane->Position.Y, plane->Position.Z, 1));
     dGeomPlaneSetParams(e->Geom, normal.x, normal.y, normal.z, glm::dot(normal, point));
     return;
   }
@@ -186,15 +191,19 @@ void PlaceStaticGeom(TODEElementBase* e, const TGLBaseSceneObject* owner) {
 }
 
 dGeomID CreateStaticGeom(TODEElementBase* e, dSpaceID space) {
-  if (auto* box = dynamic_cast<TODEElementBox*>(e)) return dCreateBox(space, box->BoxWidth, box->BoxHeight, box->BoxDepth);
+  if (auto* box = dynamic_cast<TODEElementBox*>(e))
+    return dCreateBox(space, box->BoxWidth, box->BoxHeight, box->BoxDepth);
   if (dynamic_cast<TODEElementPlane*>(e)) return dCreatePlane(space, 0, 0, 1, 0);
-  if (auto* cyl = dynamic_cast<TODEElementCylinder*>(e)) return dCreateCylinder(space, cyl->Radius, cyl->Length);
+  if (auto* cyl = dynamic_cast<TODEElementCylinder*>(e))
+    return dCreateCylinder(space, cyl->Radius, cyl->Length);
   return nullptr;
 }
 
 }  // namespace
 
-TGLODEStatic::~TGLODEStatic() { elements_.clear(); }
+TGLODEStatic::~TGLODEStatic() {
+  elements_.clear();
+}
 
 void TGLODEStatic::SetManager(TGLODEManager* manager) {
   if (manager == manager_) return;

@@ -48,13 +48,17 @@ void TODEJointBase::SetEnabled(bool value) {
 
 void TODEJointBase::Attach() {
   if (!joint_) return;
-  dBodyID b1 = BodyOf(object1_), b2 = BodyOf(object2_);
+  // A disabled joint never looks at its objects: they may be gone already.
+  dBodyID b1 = enabled_ ? BodyOf(object1_) : nullptr;
+  dBodyID b2 = enabled_ ? BodyOf(object2_) : nullptr;
   // ODE aborts on a joint from a body to itself; such a joint holds nothing.
-  if (!enabled_ || (b1 && b1 == b2)) b1 = b2 = nullptr;
+  if (b1 && b1 == b2) b1 = b2 = nullptr;
   dJointAttach(joint_, b1, b2);
 }
 
-dJointID TODEJointFixed::Create(dWorldID world) { return dJointCreateFixed(world, nullptr); }
+dJointID TODEJointFixed::Create(dWorldID world) {
+  return dJointCreateFixed(world, nullptr);
+}
 
 void TGLODEJointList::Delete(TODEJointBase* joint) {
   auto it = std::find_if(Joints.begin(), Joints.end(), [joint](auto& j) { return j.get() == joint; });

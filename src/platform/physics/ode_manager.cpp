@@ -50,13 +50,17 @@ void TGLODEManager::SetGravity(dReal x, dReal y, dReal z) {
   dWorldSetGravity(world_, x, y, z);
 }
 
-void TGLODEManager::SeedRandom() { dRandSetSeed(kRandomSeed); }
+void TGLODEManager::SeedRandom() {
+  dRandSetSeed(kRandomSeed);
+}
 
 void TGLODEManager::RegisterDynamic(TGLODEDynamic* body) {
   if (std::find(dynamics_.begin(), dynamics_.end(), body) == dynamics_.end()) dynamics_.push_back(body);
 }
 
-void TGLODEManager::UnregisterDynamic(TGLODEDynamic* body) { std::erase(dynamics_, body); }
+void TGLODEManager::UnregisterDynamic(TGLODEDynamic* body) {
+  std::erase(dynamics_, body);
+}
 
 void TGLODEManager::NearCallback(void* data, dGeomID a, dGeomID b) {
   auto* self = static_cast<TGLODEManager*>(data);
