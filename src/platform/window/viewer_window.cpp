@@ -220,8 +220,10 @@ void ViewerWindow::HandleEvent(const SDL_Event& e) {
       // Closing the game's view (the window manager's close) ends the game like closing the main form.
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) form_.Close();
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        // Keys released while another window had the focus never arrive here.
+        // Keys and buttons released while another window has the focus never arrive here; without this an
+        // arrow held at that moment would pan the camera for ever.
         buttons_ = 0;
+        AsyncKeyState().Clear();
       }
       break;
     default:
