@@ -26,50 +26,63 @@ double BoxY(int row) {
   return -2.0 + row * kSpacing;
 }
 
-void BM_ManagerStep(benchmark::State& state) {
+// The construction built through the binding, as the game builds it.
+struct ManagedWorld {
+  ManagedWorld() {
+    manager.SetGravityY(-9.81);
+    auto* floor = root.AddNewChild<TGLCube>();
+    floor->Position.SetPoint(0, -2.5f, 0);
+    auto* st = floor->AddNewBehaviour<TGLODEStatic>();
+    st->SetManager(&manager);
+    st->AddBox(8, 0.2, 2);
+
+    std::vector<TGLCube*> cubes(kSide * kSide);
+    for (int row = 0; row < kSide; ++row)
+      for (int col = 0; col < kSide; ++col) {
+        auto* cube = root.AddNewChild<TGLCube>();
+        cube->Position.SetPoint(static_cast<float>(BoxX(col)), static_cast<float>(BoxY(row)), 0);
+        auto* body = cube->AddNewBehaviour<TGLODEDynamic>();
+        body->SetManager(&manager);
+        body->AddBox(kBoxWidth, kBoxHeight, kBoxDepth, kDensity);
+        body->SetMass(body->CalculateMass());
+        cubes[row * kSide + col] = cube;
+      }
+    feedback.resize(2 * kSide * kSide);
+    auto weld = [&](TGLCube* a, TGLCube* b) {
+      auto* joint = joints.Add<TODEJointFixed>();
+      joint->SetManager(&manager);
+      joint->SetObject1(a);
+      joint->SetObject2(b);
+      dJointSetFixed(joint->JointID());
+      dJointSetFeedback(joint->JointID(), &feedback[joints.Joints.size() - 1]);
+    };
+    for (int row = 0; row < kSide; ++row)
+      for (int col = 0; col < kSide; ++col) {
+        TGLCube* c = cubes[row * kSide + col];
+        weld(c, col > 0 ? cubes[row * kSide + col - 1] : nullptr);
+        weld(c, row > 0 ? cubes[(row - 1) * kSide + col] : nullptr);
+      }
+    manager.SeedRandom();
+  }
   TGLODEManager manager;
   TGLODEJointList joints;
   TGLDummyCube root;
-  manager.SetGravityY(-9.81);
+  std::vector<dJointFeedback> feedback;
+};
 
-  auto* floor = root.AddNewChild<TGLCube>();
-  floor->Position.SetPoint(0, -2.5f, 0);
-  auto* st = floor->AddNewBehaviour<TGLODEStatic>();
-  st->SetManager(&manager);
-  st->AddBox(8, 0.2, 2);
-
-  std::vector<TGLCube*> cubes(kSide * kSide);
-  for (int row = 0; row < kSide; ++row)
-    for (int col = 0; col < kSide; ++col) {
-      auto* cube = root.AddNewChild<TGLCube>();
-      cube->Position.SetPoint(static_cast<float>(BoxX(col)), static_cast<float>(BoxY(row)), 0);
-      auto* body = cube->AddNewBehaviour<TGLODEDynamic>();
-      body->SetManager(&manager);
-      body->AddBox(kBoxWidth, kBoxHeight, kBoxDepth, kDensity);
-      body->SetMass(body->CalculateMass());
-      cubes[row * kSide + col] = cube;
-    }
-  std::vector<dJointFeedback> feedback(2 * kSide * kSide);
-  auto weld = [&](TGLCube* a, TGLCube* b) {
-    auto* joint = joints.Add<TODEJointFixed>();
-    joint->SetManager(&manager);
-    joint->SetObject1(a);
-    joint->SetObject2(b);
-    dJointSetFixed(joint->JointID());
-    dJointSetFeedback(joint->JointID(), &feedback[joints.Joints.size() - 1]);
-  };
-  for (int row = 0; row < kSide; ++row)
-    for (int col = 0; col < kSide; ++col) {
-      TGLCube* c = cubes[row * kSide + col];
-      weld(c, col > 0 ? cubes[row * kSide + col - 1] : nullptr);
-      weld(c, row > 0 ? cubes[(row - 1) * kSide + col] : nullptr);
-    }
-  manager.SeedRandom();
-
-  for (auto _ : state) manager.Step(kDt);
-  state.counters["joints"] = static_cast<double>(joints.Joints.size());
+void BM_ManagerStep(benchmark::State& state) {
+  ManagedWorld w;
+  for (auto _ : state) w.manager.Step(kDt);
+  state.counters["joints"] = static_cast<double>(w.joints.Joints.size());
 }
 BENCHMARK(BM_ManagerStep)->Unit(benchmark::kMillisecond);
+
+// The binding's own share of a step: moving the 400 objects to their bodies.
+void BM_ManagerAlignOnly(benchmark::State& state) {
+  ManagedWorld w;
+  for (auto _ : state) w.manager.Step(0);
+}
+BENCHMARK(BM_ManagerAlignOnly)->Unit(benchmark::kMillisecond);
 
 struct BareWorld {
   dWorldID world;
@@ -141,5 +154,3 @@ void BM_BareOdeStep(benchmark::State& state) {
 BENCHMARK(BM_BareOdeStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
