@@ -20,7 +20,9 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
-int Rounded(float pixel) { return static_cast<int>(std::lround(pixel)); }
+int Rounded(float pixel) {
+  return static_cast<int>(std::lround(pixel));
+}
 
 }  // namespace
 
@@ -45,7 +47,8 @@ std::vector<SolutionBeam> ParseSolution(const std::string& text, const std::stri
       const std::string& word = words[1 + i];
       char* end = nullptr;
       const double value = std::strtod(word.c_str(), &end);
-      if (end != word.c_str() + word.size() || !std::isfinite(value)) fail("\"" + word + "\" is not a number");
+      if (end != word.c_str() + word.size() || !std::isfinite(value))
+        fail("\"" + word + "\" is not a number");
       *coordinates[i] = static_cast<float>(value);
     }
     if (words[5] == "wood") {
@@ -86,8 +89,8 @@ std::string GridPointReachProblem(const TForm1& form, float x, float y) {
   if (px < 0 || py < 0 || px >= form.GLFullScreenViewer1.Width || py >= form.GLFullScreenViewer1.Height)
     return where + " is off the screen";
   const TGLForm& panel = *form.GLForm1;
-  if (panel.Visible && px >= panel.Position.X && px <= panel.Position.X + panel.Width && py >= panel.Position.Y &&
-      py <= panel.Position.Y + panel.Height)
+  if (panel.Visible && px >= panel.Position.X && px <= panel.Position.X + panel.Width &&
+      py >= panel.Position.Y && py <= panel.Position.Y + panel.Height)
     return where + " lies under the panel";
   return "";
 }

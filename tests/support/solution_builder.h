@@ -9,7 +9,6 @@
 // a left-button drag from grid point (x1, y1), which must be a level anchor or a connector made by an earlier
 // line, to grid point (x2, y2); "fine" switches the 0.2 grid on for that drag (else the 0.4 grid is used).
 #include <glm/glm.hpp>
-
 #include <string>
 #include <vector>
 
