@@ -3,7 +3,6 @@
 
 #include "shell/form1.h"
 #include "sim/body_state.h"
-#include "sim/collision_order.h"
 
 namespace {
 
@@ -24,12 +23,11 @@ void PutBodiesAtStart(TForm1& form) {
 }  // namespace
 
 void TForm1::BuildPhysics() {
-  // QuickStep shuffles its constraints with ODE's generator: the same seed, the same poses and the same
-  // collision order make every run of the same construction play out the same way.
+  // QuickStep shuffles its constraints with ODE's generator: the same seed and the same start state make
+  // every run of the same construction play out the same way.
   GLODEManager1.SeedRandom();
   DefectCount = 0;
   PutBodiesAtStart(*this);
-  PutCollisionOrder(GLODEManager1, GLScene1.Objects);
 
   // The joints keep the addresses of the feedback blocks inside BeamEnds: the editor adds no records while a
   // run is on, and the step checks that the array has not moved.

@@ -40,7 +40,8 @@ void KeepFeedbackRegistered(TForm1& form) {
     if (dJointGetFeedback(end.JointHandle) == &end.Feedback) return;
     assert(!"BeamEnds moved while its joints were registered");
     for (int j = i; j < form.BeamEndCount; ++j)
-      if (form.BeamEnds[j].Active) dJointSetFeedback(form.BeamEnds[j].JointHandle, &form.BeamEnds[j].Feedback);
+      if (form.BeamEnds[j].Active)
+        dJointSetFeedback(form.BeamEnds[j].JointHandle, &form.BeamEnds[j].Feedback);
     return;
   }
 }
@@ -78,7 +79,8 @@ void RunBarrelPass(TForm1& form, double deltaTime) {
     // The barrel camera rides just above the first barrel, whatever its state.
     if (i == 0) form.GLCamera4->Position.SetPoint(at.X, at.Y + 0.75f, 1);
 
-    if (!barrel.Arrived && barrel.Intact && InsideGoalSquare(at.X, at.Y, form.CurrentLevel.AimX, form.CurrentLevel.AimY)) {
+    if (!barrel.Arrived && barrel.Intact &&
+        InsideGoalSquare(at.X, at.Y, form.CurrentLevel.AimX, form.CurrentLevel.AimY)) {
       if (ArrivesTooFast(SpeedOf(body), deltaTime)) {
         BreakBarrel(barrel);
       } else {
@@ -109,7 +111,7 @@ void RunStressPass(TForm1& form) {
     TGLBaseSceneObject* const piece = form.userworld->Children(ci);
     if (piece->Tag < 0 || piece->Tag >= 3) continue;  // connectors carry no load limit
     long double strength = MaterialSpec[piece->Tag].Strength;
-    if (piece->Position.Z == 0) strength *= 2;  // a deck beam is one deep piece
+    if (IsDeckPiece(piece->Position.Z)) strength *= 2;
 
     // A piece is the Beam of exactly two records; the first two that hold are its ends.
     double force[2] = {0, 0};

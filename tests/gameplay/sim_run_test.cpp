@@ -1,0 +1,217 @@
+// Starting a run and resetting it: welding, switching bodies on, putting everything back exactly, and playing
+// the same construction the same way every time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "level/progress.h"
+#include "sim_fixture.h"
+
+namespace {
+
+class SimRun : public SimFixture {
+ protected:
+  // A barrel on a ledge pushed towards a three-beam wood deck between two anchors; an iron side pair hangs
+  // off the far anchor, and a two-beam wood cantilever sticks out from a third anchor low in the box.
+  static LevelRecord Bridge() {
+    return Level("aim 5 -5.4\nanchor -3.2 0\nanchor 0.4 0\nanchor 2 -2\n" + Board(-7.6, 0, -3.6, 0) +
+                 BarrelOnBoard(-7.6, 0, -3.6, 0, 1.2, 60));
+  }
+  static void BuildBridge(HeadlessGame& game) {
+    DragBeam(game, -3.2f, 0, -2.0f, 0);
+    DragBeam(game, -2.0f, 0, -0.8f, 0);
+    DragBeam(game, -0.8f, 0, 0.4f, 0);
+    DragBeam(game, 0.4f, 0, 1.6f, -0.8f, 1, false);
+    DragBeam(game, 2.0f, -2.0f, 3.2f, -2.0f);
+    DragBeam(game, 3.2f, -2.0f, 4.4f, -2.0f);
+  }
+
+  struct Outcome {
+    std::vector<BodyBits> Bodies;
+    int Defects;
+    std::vector<bool> Active;
+    std::vector<float> TagFloats;
+    bool operator==(const Outcome&) const = default;
+  };
+  static Outcome OutcomeOf(const TForm1& form) {
+    Outcome o{WorldBits(form), form.DefectCount, {}, {}};
+    for (int i = 0; i < form.BeamEndCount; ++i) o.Active.push_back(form.BeamEnds[i].Active);
+    for (int i = 0; i < form.userworld->Count(); ++i)
+      o.TagFloats.push_back(form.userworld->Children(i)->TagFloat);
+    return o;
+  }
+};
+
+TEST_F(SimRun, StartWeldsEveryEndAndSwitchesEveryBodyOn) {
+  HeadlessGame game = MakeStartedGame();
+  Play(game, 0, Bridge());
+  BuildBridge(game);
+  ASSERT_EQ(game->BeamEndCount, 14);  // three deck beams, a side pair, two deck beams
+  game->GLCheckBox7->SetChecked(false);
+  Step(game, 8);
+  game->GLButton1ButtonClick(game->GLButton1);
+
+  EXPECT_TRUE(game->Simulating);
+  EXPECT_EQ(game->GLButton1->Caption, game->Text("RESET"));
+  EXPECT_FALSE(game->pointhlg->Visible);
+  EXPECT_TRUE(game->GLCheckBox7->Checked());  // the load view comes on at every start
+  EXPECT_TRUE(ReadLevelFile(LevelPath(0)).Time.SameBytes(game->CurrentLevel.Time));
+  EXPECT_EQ(game->DefectCount, 0);
+
+  ASSERT_EQ(static_cast<int>(game->GLODEJointList1.Joints.size()), game->BeamEndCount);
+  for (int i = 0; i < game->BeamEndCount; ++i) {
+    const TBeamEnd& end = game->BeamEnds[i];
+    EXPECT_TRUE(end.Active) << i;
+    ASSERT_NE(end.Joint, nullptr) << i;
+    EXPECT_EQ(end.JointHandle, end.Joint->JointID()) << i;
+    EXPECT_EQ(dJointGetFeedback(end.JointHandle), &end.Feedback) << i;
+    EXPECT_EQ(end.Beam->Material.FrontProperties.Diffuse, (TColor{0, 1, 0, 1})) << i;
+    // Held to the connector's body, or to the world at an anchor.
+    const TGLODEDynamic* other = end.Other ? end.Other->GetBehaviour<TGLODEDynamic>() : nullptr;
+    EXPECT_EQ(dJointGetBody(end.JointHandle, 1), other ? other->Body() : nullptr) << i;
+  }
+  for (const TGLODEDynamic* body : game->ConstructionBodies) EXPECT_TRUE(dBodyIsEnabled(body->Body()));
+  EXPECT_TRUE(dBodyIsEnabled(game->Barrels[0].Body->Body()));
+  ASSERT_EQ(game->SavedBodies.size(), game->ConstructionBodies.size());
+  for (size_t k = 0; k < game->SavedBodies.size(); ++k)
+    EXPECT_EQ(0, std::memcmp(game->SavedBodies[k].Position,
+                             dBodyGetPosition(game->ConstructionBodies[k]->Body()), 3 * sizeof(dReal)));
+}
+
+TEST_F(SimRun, ResetPutsEveryBodyBackExactly) {
+  HeadlessGame game = MakeStartedGame();
+  Play(game, 0, Bridge());
+  BuildBridge(game);
+  std::vector<TGLCoordinates> placed;
+  for (int i = 0; i < game->userworld->Count(); ++i) placed.push_back(game->userworld->Children(i)->Position);
+  const TGLCoordinates barrelPlaced = game->Barrels[0].Object->Position;
+
+  game->GLButton1ButtonClick(game->GLButton1);
+  const std::vector<BodyBits> atStart = WorldBits(*game);
+  Step(game, 120);
+  ASSERT_NE(WorldBits(*game), atStart);
+  ASSERT_GT(std::abs(game->Barrels[0].Object->Position.X - barrelPlaced.X), 1)
+      << "the barrel should have rolled";
+  game->GLCheckBox7->SetChecked(false);
+  Step(game);
+
+  game->GLButton1ButtonClick(game->GLButton1);
+  EXPECT_FALSE(game->Simulating);
+  EXPECT_EQ(game->GLButton1->Caption, game->Text("SIMULATE"));
+  EXPECT_TRUE(game->pointhlg->Visible);
+  EXPECT_EQ(game->GLLabel7->Caption, game->Text("DEFECTS") + ": 0");
+  EXPECT_TRUE(game->GLCadencer1.Enabled());
+  EXPECT_TRUE(game->GLODEJointList1.Joints.empty());
+
+  // Same engine state as when the run began, bit for bit; now switched off.
+  std::vector<BodyBits> expected = atStart;
+  for (BodyBits& bits : expected) bits.Bytes.back() = 0;
+  EXPECT_EQ(WorldBits(*game), expected);
+  for (int i = 0; i < game->userworld->Count(); ++i) {
+    const TGLBaseSceneObject* piece = game->userworld->Children(i);
+    EXPECT_EQ(piece->Position, placed[i]) << i;
+  }
+  const TBarrelEntry& barrel = game->Barrels[0];
+  EXPECT_EQ(barrel.Object->Position, barrelPlaced);
+  EXPECT_EQ(barrel.Object->Material.LibMaterialName, "barrel");
+  EXPECT_TRUE(barrel.Intact);
+  EXPECT_FALSE(barrel.Arrived);
+  EXPECT_EQ(barrel.LastSpeed, -1);
+  EXPECT_TRUE(barrel.Object->Visible);
+  for (int i = 0; i < game->BeamEndCount; ++i) {
+    const TBeamEnd& end = game->BeamEnds[i];
+    EXPECT_FALSE(end.Active) << i;
+    EXPECT_EQ(end.Joint, nullptr) << i;
+    EXPECT_EQ(end.Beam->Material.MaterialLibrary, &game->GLMaterialLibrary1) << i;
+    EXPECT_EQ(end.Beam->Material.FrontProperties.Diffuse, (TColor{0, 1, 0, 1})) << i;
+  }
+
+  // Nothing moves while building.
+  Step(game, 5);
+  EXPECT_EQ(WorldBits(*game), expected);
+}
+
+TEST_F(SimRun, SameConstructionPlaysOutTheSameEveryRun) {
+  constexpr int Steps = 160;
+  HeadlessGame game = MakeStartedGame();
+  Play(game, 0, Bridge());
+  BuildBridge(game);
+
+  game->GLButton1ButtonClick(game->GLButton1);
+  Step(game, Steps);
+  const Outcome first = OutcomeOf(*game);
+  game->GLButton1ButtonClick(game->GLButton1);
+
+  for (int run = 2; run <= 3; ++run) {
+    game->GLButton1ButtonClick(game->GLButton1);
+    Step(game, Steps);
+    EXPECT_TRUE(OutcomeOf(*game) == first) << "run " << run;
+    game->GLButton1ButtonClick(game->GLButton1);
+  }
+
+  // The same building steps in a fresh game give the same run.
+  HeadlessGame other = MakeStartedGame();
+  Play(other, 0, Bridge());
+  BuildBridge(other);
+  other->GLButton1ButtonClick(other->GLButton1);
+  Step(other, Steps);
+  EXPECT_TRUE(OutcomeOf(*other) == first) << "fresh game";
+}
+
+TEST_F(SimRun, BeamEndOnAnAnchorHoldsInSpace) {
+  HeadlessGame game = MakeStartedGame();
+  Play(game, 0, Level("aim 5 -5.4\nanchor -2 0\n"));
+  DragBeam(game, -2, 0, -0.8f, 0, 2);  // one steel deck beam, its far end on a new connector
+  ASSERT_EQ(game->BeamEndCount, 2);
+  ASSERT_EQ(game->BeamEnds[0].Other, nullptr);
+  const TGLBaseSceneObject* beam = game->BeamEnds[0].Beam;
+  auto anchorEnd = [beam] {
+    // The end of the piece's length axis nearest the anchor.
+    const glm::vec3 axis =
+        beam->Rotation()[1] * (static_cast<const TGLCube*>(beam)->CubeHeight / 2 + 0.1414f);
+    const glm::vec3 centre{beam->Position.X, beam->Position.Y, beam->Position.Z};
+    const glm::vec3 a = centre + axis, b = centre - axis;
+    return glm::length(a - glm::vec3{-2, 0, 0}) < glm::length(b - glm::vec3{-2, 0, 0}) ? a : b;
+  };
+
+  game->GLButton1ButtonClick(game->GLButton1);
+  for (int i = 0; i < 120; ++i) {
+    Step(game);
+    ASSERT_LT(glm::length(anchorEnd() - glm::vec3{-2, 0, 0}), 0.03f) << "step " << i;
+  }
+  EXPECT_TRUE(game->BeamEnds[0].Active);
+  EXPECT_TRUE(game->BeamEnds[1].Active);
+  EXPECT_EQ(game->DefectCount, 0);
+}
+
+TEST_F(SimRun, WithNothingBuiltOnlyTheBarrelsMove) {
+  HeadlessGame game = MakeStartedGame();
+  Play(game, 0, Level("aim 5 -5.4\nanchor -2 0\nbarrel -4 2 20 0\n"));
+  game->GLButton1ButtonClick(game->GLButton1);
+  EXPECT_TRUE(game->GLODEJointList1.Joints.empty());
+  EXPECT_TRUE(game->SavedBodies.empty());
+  Step(game, 4);
+  const TGLCoordinates at = game->Barrels[0].Object->Position;
+  EXPECT_LT(at.Y, 2);   // falling
+  EXPECT_GT(at.X, -4);  // and pushed to the right
+}
+
+TEST_F(SimRun, ButtonDoesNothingWhileABeamIsDragged) {
+  HeadlessGame game = MakeStartedGame();
+  Play(game, 0, Level("aim 5 -5.4\nanchor -2 0\n"));
+  const std::string before = ReadFile("levels/level01.lvl");
+  const auto [x, y] = Pixel(game, -2, 0);
+  TShiftState left;
+  left.Left = true;
+  game->GLFullScreenViewer1MouseMove(TShiftState{}, x, y);
+  game->GLFullScreenViewer1MouseDown(TMouseButton::mbLeft, left, x, y);
+  ASSERT_NE(game->DraggedBeam, nullptr);
+  Step(game, 4);
+
+  game->GLButton1ButtonClick(game->GLButton1);
+  EXPECT_FALSE(game->Simulating);
+  EXPECT_EQ(game->GLButton1->Caption, game->Text("SIMULATE"));
+  EXPECT_EQ(ReadFile("levels/level01.lvl"), before);
+}
+
+}  // namespace

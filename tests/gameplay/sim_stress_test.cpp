@@ -1,0 +1,148 @@
+// The load on the beam pieces: breaking overloaded joints, counting defects, and the load colours.
+#include <gtest/gtest.h>
+
+#include "sim/simulation_phases.h"
+#include "sim_fixture.h"
+
+namespace {
+
+class SimStress : public SimFixture {
+ protected:
+  // The force the joint of a record applied to its piece in the last step, as ODE would leave it.
+  static void Load(HeadlessGame& game, int record, double force) {
+    dJointFeedback& feedback = game->BeamEnds[record].Feedback;
+    feedback.f1[0] = force * 0.6;
+    feedback.f1[1] = -force * 0.8;
+    feedback.f1[2] = 1000;  // depth plays no part
+  }
+  static TColor Colour(HeadlessGame& game, int record) {
+    return game->BeamEnds[record].Beam->Material.FrontProperties.Diffuse;
+  }
+};
+
+TEST_F(SimStress, OverloadedBeamBreaksOneJointPerStep) {
+  HeadlessGame game = MakeStartedGame();
+  // A heavy world: a wood deck beam between two anchors carries far more than its strength.
+  Play(game, 0, Level("aim 5 -5.4\ngravity -1000\nanchor -2 0\nanchor -0.8 0\n"));
+  DragBeam(game, -2, 0, -0.8f, 0);
+  ASSERT_EQ(game->BeamEndCount, 2);
+
+  game->GLButton1ButtonClick(game->GLButton1);
+  Step(game);
+  EXPECT_EQ(game->DefectCount, 1);
+  EXPECT_EQ(game->GLLabel7->Caption, game->Text("DEFECTS") + ": 1");
+  EXPECT_NE(game->BeamEnds[0].Active, game->BeamEnds[1].Active);
+  const int broken = game->BeamEnds[0].Active ? 1 : 0;
+  EXPECT_EQ(dJointGetFeedback(game->BeamEnds[broken].JointHandle), nullptr);
+  EXPECT_EQ(dJointGetBody(game->BeamEnds[broken].JointHandle, 0), nullptr);  // holds nothing any more
+  Step(game);
+  EXPECT_EQ(game->DefectCount, 2);
+  EXPECT_EQ(game->GLLabel7->Caption, game->Text("DEFECTS") + ": 2");
+  Step(game, 10);
+  EXPECT_EQ(game->DefectCount, 2);
+  EXPECT_LT(game->BeamEnds[0].Beam->Position.Y, -1);  // fell
+
+  // Reset and start again: every joint holds again, and the count starts from zero.
+  game->GLButton1ButtonClick(game->GLButton1);
+  EXPECT_EQ(game->GLLabel7->Caption, game->Text("DEFECTS") + ": 0");
+  game->GLButton1ButtonClick(game->GLButton1);
+  EXPECT_EQ(game->DefectCount, 0);
+  EXPECT_TRUE(game->BeamEnds[0].Active);
+  EXPECT_TRUE(game->BeamEnds[1].Active);
+  EXPECT_EQ(game->GLODEJointList1.Joints.size(), 2u);
+}
+
+TEST_F(SimStress, LoadDecidesBreaksAndColours) {
+  HeadlessGame game = MakeStartedGame();
+  Play(game, 0, Level("aim 5 -5.4\nanchor -2 0\nanchor -0.8 0\nanchor -2 -2\nanchor -0.8 -2\n"));
+  DragBeam(game, -2, 0, -0.8f, 0, 0, true);     // wood deck: records 0, 1; strength doubled to 30
+  DragBeam(game, -2, -2, -0.8f, -2, 0, false);  // wood side pair: front 2, 3 and back 4, 5; strength 15
+  ASSERT_EQ(game->BeamEndCount, 6);
+  ASSERT_EQ(game->BeamEnds[0].Beam->Position.Z, 0);
+  ASSERT_GT(game->BeamEnds[2].Beam->Position.Z, 0);
+  game->GLButton1ButtonClick(game->GLButton1);
+  // Loaded welds let pieces wobble a little in depth; a deck beam stays a deck beam.
+  Piece(game, 0)->Position.Z = 0.004f;
+  Piece(game, 2)->Position.Z = 0.396f;
+
+  // A side piece with both joints at 30: the average 30 is over 15, and on a tie the second joint goes.
+  Load(game, 2, 30);
+  Load(game, 3, 30);
+  // The deck beam at exactly twice the wood strength holds.
+  Load(game, 0, 30);
+  Load(game, 1, 30);
+  RunStressPass(*game);
+  EXPECT_TRUE(game->BeamEnds[2].Active);
+  EXPECT_FALSE(game->BeamEnds[3].Active);
+  EXPECT_TRUE(game->BeamEnds[0].Active);
+  EXPECT_TRUE(game->BeamEnds[1].Active);
+  EXPECT_EQ(game->DefectCount, 1);
+  EXPECT_EQ(game->GLLabel7->Caption, game->Text("DEFECTS") + ": 1");
+  EXPECT_EQ(Colour(game, 0), (TColor{1, 0, 0, 1}));  // at its limit: red
+  EXPECT_FLOAT_EQ(Piece(game, 2)->TagFloat, 30);
+
+  // Now one record is left on that piece: its average is half its force.
+  Load(game, 2, 29);
+  RunStressPass(*game);
+  EXPECT_TRUE(game->BeamEnds[2].Active);
+  Load(game, 2, 31);
+  RunStressPass(*game);
+  EXPECT_FALSE(game->BeamEnds[2].Active);
+  EXPECT_EQ(game->DefectCount, 2);
+
+  // Just over the deck limit, the larger force's joint goes.
+  Load(game, 0, 30.5);
+  Load(game, 1, 29.6);
+  RunStressPass(*game);
+  EXPECT_FALSE(game->BeamEnds[0].Active);
+  EXPECT_TRUE(game->BeamEnds[1].Active);
+  EXPECT_EQ(game->DefectCount, 3);
+  EXPECT_EQ(game->GLLabel7->Caption, game->Text("DEFECTS") + ": 3");
+}
+
+TEST_F(SimStress, ColourFollowsTheHighestLoad) {
+  HeadlessGame game = MakeStartedGame();
+  Play(game, 0, Level("aim 5 -5.4\nanchor -2 -2\nanchor -0.8 -2\n"));
+  DragBeam(game, -2, -2, -0.8f, -2, 1, false);  // iron side pair: strength 40
+  game->GLButton1ButtonClick(game->GLButton1);
+
+  const struct {
+    double load;
+    TColor colour;
+  } rising[] = {{0, {0, 1, 0, 1}},
+                {10, {0.5f, 1, 0, 1}},
+                {20, {1, 1, 0, 1}},
+                {30, {1, 0.25f, 0, 1}},
+                {40, {1, 0, 0, 1}}};
+  for (const auto& row : rising) {
+    Load(game, 0, row.load);
+    Load(game, 1, row.load);
+    RunStressPass(*game);
+    EXPECT_EQ(Colour(game, 0), row.colour) << row.load;
+    EXPECT_EQ(game->DefectCount, 0) << row.load;
+  }
+  // Back down to 75 %: the colour stays with the highest load seen.
+  Load(game, 0, 30);
+  Load(game, 1, 30);
+  RunStressPass(*game);
+  EXPECT_EQ(Colour(game, 0), (TColor{1, 0, 0, 1}));
+  EXPECT_FLOAT_EQ(Piece(game, 0)->TagFloat, 40);
+
+  // The load view shows the own colour; without it the pieces show their library material.
+  EXPECT_EQ(Piece(game, 0)->Material.MaterialLibrary, nullptr);
+  game->GLCheckBox7->SetChecked(false);
+  RunStressPass(*game);
+  EXPECT_EQ(Piece(game, 0)->Material.MaterialLibrary, &game->GLMaterialLibrary1);
+  EXPECT_EQ(Piece(game, 0)->Material.LibMaterialName, "mat2");
+  game->GLCheckBox7->SetChecked(true);
+  RunStressPass(*game);
+  EXPECT_EQ(Piece(game, 0)->Material.MaterialLibrary, nullptr);
+
+  // A new run starts from no load.
+  game->GLButton1ButtonClick(game->GLButton1);
+  game->GLButton1ButtonClick(game->GLButton1);
+  EXPECT_EQ(Piece(game, 0)->TagFloat, 0);
+  EXPECT_EQ(Colour(game, 0), (TColor{0, 1, 0, 1}));
+}
+
+}  // namespace
