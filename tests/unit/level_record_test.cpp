@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -341,9 +342,29 @@ TEST_F(LevelFileWrite, AMissingFolderFails) {
 }
 
 TEST_F(LevelFileWrite, AReadOnlyFolderFailsAndKeepsTheOldRecord) {
-  if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
+  // The level file itself may be written, but the folder refuses the temporary file.
+  chmod(folder_.Path().c_str(), 0755);
+  chmod((folder_ / "levels/level01.lvl").c_str(), 0666);
   chmod((folder_ / "levels").c_str(), 0555);
-  ExpectWriteFails("levels\\level01.lvl", "levels/level01.lvl\"");
+  if (geteuid() != 0) {
+    ExpectWriteFails("levels\\level01.lvl", "levels/level01.lvl\": cannot create the temporary file");
+  } else {
+    // Folder permissions do not bind the superuser: write as an ordinary user in a child process.
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+      try {
+        WriteLevelFile("levels\\level01.lvl", changed_);
+      } catch (const EInOutError& e) {
+        _exit(std::string(e.what()).find("cannot create the temporary file") != std::string::npos ? 0 : 3);
+      }
+      _exit(4);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) GTEST_SKIP() << "no ordinary user to switch to";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  }
   chmod((folder_ / "levels").c_str(), 0755);
   ExpectOldFileIntact();
 }

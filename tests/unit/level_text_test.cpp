@@ -46,10 +46,31 @@ TEST(Levelc, EveryShippedLevelSourceRoundTrips) {
     EXPECT_GE(r.BarrelsUsed(), 1);
     EXPECT_GE(r.AnchorsUsed(), 1);
   }
-  const LevelRecord first = ParseLevelText(LevelSource(0), "level01");
-  EXPECT_EQ(first.Width, 16.0L);
-  EXPECT_EQ(first.GravityY, -9.81L);
-  EXPECT_EQ(first.Barrels[0].PushX, 40.0L);
+}
+
+TEST(Levelc, StatementsFillTheirFields) {
+  const LevelRecord r = ParseLevelText(
+      "size 16 12\nwall 0.4\nbudget 500\ngravity -9.81\naim 6 -4.4\nstock 30 20 10\n"
+      "background \"data\\back01.bmp\"\nwalls \"\"\nbarrel -6 1.2 40 0\nbarrel 1 2 3 4\n"
+      "anchor -3.2 0\nboard 0 -2 3 90\nlocked\ndone\ntime 725.9\n",
+      "lvl.txt");
+  EXPECT_EQ(r.Width, 16.0L);
+  EXPECT_EQ(r.Height, 12.0L);
+  EXPECT_EQ(r.WallThickness, 0.4L);
+  EXPECT_EQ(r.Budget, 500.0L);
+  EXPECT_EQ(r.GravityY, -9.81L);
+  EXPECT_EQ(r.AimY, -4.4L);
+  EXPECT_EQ(r.Stock[1], 20.0L);
+  EXPECT_EQ(r.BackgroundPicture.Str(), "data\\back01.bmp");
+  EXPECT_EQ(r.WallPicture.Length, 0);
+  EXPECT_EQ(r.BarrelCount, 2);
+  EXPECT_EQ(r.Barrels[1].PushY, 4.0L);
+  EXPECT_EQ(r.AnchorCount, 1);
+  EXPECT_EQ(r.BoardCount, 1);
+  EXPECT_EQ(r.Boards[0].Angle, 90.0L);
+  EXPECT_EQ(r.Locked, 1);
+  EXPECT_EQ(r.Done, 1);
+  EXPECT_EQ(r.Time, 725.9L);
 }
 
 TEST(Levelc, AnyRecordSurvivesTheTextForm) {
