@@ -59,9 +59,22 @@ TEST_F(SimOutcome, BarrelRollingIntoTheGoalWinsTheLevel) {
   EXPECT_EQ(game->GLForm2->Position.X, (1024 - 350) / 2);
   EXPECT_EQ(game->GLForm2->Position.Y, (768 - 100) / 2);
 
+  // The rest of that barrel pass measured the restored barrel: a replay judges knocks from its first step.
+  EXPECT_EQ(game->Barrels[0].LastSpeed, 0);
+
   // The clock stays stopped on a won level.
   Step(game, 10);
   EXPECT_TRUE(game->CurrentLevel.Time.SameBytes(saved.Time));
+
+  // No: back to the won level, which can be played and won again.
+  game->GLButton4ButtonClick(game->GLButton4);
+  EXPECT_FALSE(game->GLForm2->Visible);
+  game->GLLabel11->Caption.clear();
+  game->GLButton1ButtonClick(game->GLButton1);
+  ASSERT_GT(RunUntilWon(game, 400), 0) << "the replay never arrived";
+  EXPECT_TRUE(game->GLForm2->Visible);
+  EXPECT_EQ(game->GLLabel11->Caption, Format(game->Text("LEVELDONE1"), {std::string("0:00:01")}));
+  EXPECT_TRUE(ReadLevelFile(LevelPath(0)).Time.SameBytes(saved.Time));
 }
 
 TEST_F(SimOutcome, ArrivalNeedsTheBarrelStrictlyInsideAndSlowEnough) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "level/progress.h"
+#include "platform/os/errors.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -212,6 +214,40 @@ TEST_F(SimRun, ButtonDoesNothingWhileABeamIsDragged) {
   EXPECT_FALSE(game->Simulating);
   EXPECT_EQ(game->GLButton1->Caption, game->Text("SIMULATE"));
   EXPECT_EQ(ReadFile("levels/level01.lvl"), before);
+}
+
+TEST_F(SimRun, StartThatCannotSaveTheLevelStartsNothing) {
+  HeadlessGame game = MakeStartedGame();
+  Play(game, 0, Level("aim 5 -5.4\nanchor -2 0\nbarrel -4 2 20 0\n"));
+  DragBeam(game, -2, 0, -0.8f, 0);
+  std::filesystem::permissions(Folder() / "levels/level01.lvl", std::filesystem::perms::all,
+                               std::filesystem::perm_options::remove);
+  EXPECT_THROW(game->GLButton1ButtonClick(game->GLButton1), EInOutError);
+  EXPECT_FALSE(game->Simulating);
+  EXPECT_EQ(game->GLButton1->Caption, game->Text("SIMULATE"));
+  EXPECT_TRUE(game->GLODEJointList1.Joints.empty());
+  EXPECT_FALSE(dBodyIsEnabled(game->Barrels[0].Body->Body()));
+  EXPECT_FALSE(game->BeamEnds[0].Active);
+}
+
+TEST_F(SimRun, JointLoadsFollowTheBeamEndsIfTheyEverMove) {
+#ifndef NDEBUG
+  GTEST_SKIP() << "a debug build stops at the assertion that the records never move during a run";
+#endif
+  HeadlessGame game = MakeStartedGame();
+  Play(game, 0, Level("aim 5 -5.4\nanchor -2 0\n"));
+  DragBeam(game, -2, 0, -0.8f, 0);
+  game->GLButton1ButtonClick(game->GLButton1);
+  Step(game);
+  // Records added during a run would move the array; the old block is freed, so a joint still writing
+  // there is a use after free (which the sanitizer build reports).
+  game->BeamEnds.reserve(game->BeamEnds.capacity() + 64);
+  Step(game, 3);
+  for (int i = 0; i < game->BeamEndCount; ++i) {
+    const TBeamEnd& end = game->BeamEnds[i];
+    EXPECT_EQ(dJointGetFeedback(end.JointHandle), &end.Feedback) << i;
+    EXPECT_NE(end.Feedback.f1[1], 0) << i;  // the weld's load arrives in the moved record
+  }
 }
 
 }  // namespace
