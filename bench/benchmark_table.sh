@@ -5,7 +5,7 @@
 #     until the launcher shows its picture, plus from the click on Start until the full-screen view shows
 #     the menu (median of three starts);
 #   - level load, one drag move over 500 pieces, GLCadencer1Progress against the bare ODE step and the
-#     simulated seconds per second: Google Benchmark (dt_bench);
+#     simulated seconds per second (processor time of the step): Google Benchmark (dt_bench);
 #   - frames per second and peak memory with a 300-piece level at 1024 x 768: dt_render_bench under Xvfb
 #     with Mesa's software renderer; the peak is the process's VmHWM.
 # Each figure is printed with its goal and PASS or MISS.
@@ -23,37 +23,41 @@ done
 e2e_begin 1024x768
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
-# ---- Google Benchmark: everything dt_bench holds, shown as it runs, and kept as CSV for the table.
-csv="$E2E_WORK/bench.csv"
-"$build/bench/dt_bench" --benchmark_out="$csv" --benchmark_out_format=csv "$@" || e2e_fail "dt_bench failed"
+# ---- Google Benchmark: everything dt_bench holds, shown as it runs, and kept as JSON for the table (its
+# CSV form refuses benchmarks with different counters).
+json="$E2E_WORK/bench.json"
+"$build/bench/dt_bench" --benchmark_out="$json" --benchmark_out_format=json "$@" || e2e_fail "dt_bench failed"
 
-# A column of one benchmark's CSV row (the first whose name starts with the given text).
-column() {  # name-prefix column-name
-  awk -F, -v want="$1" -v col="$2" '
-    /^name,/ { for (i = 1; i <= NF; ++i) index_of[$i] = i; header = 1; next }
-    header { name = $1; gsub(/"/, "", name)
-             if (index(name, want) == 1 && (col in index_of)) { print $(index_of[col]); exit } }' "$csv"
+# One field of the benchmarks whose names start with the given text: the first one's, or the largest. The
+# JSON has one "key": value pair a line.
+field() {  # first|max name-prefix key
+  awk -v how="$1" -v want="$2" -v key="$3" '
+    /^ *"benchmarks": \[/ { inside = 1 }
+    !inside { next }
+    /^ *"name": / { line = $0; sub(/^ *"name": "/, "", line); sub(/",? *$/, "", line); name = line; next }
+    {
+      line = $0
+      if (!match(line, /^ *"[^"]+": /)) next
+      k = substr(line, RSTART, RLENGTH); gsub(/^ *"|": $/, "", k)
+      if (k != key || index(name, want) != 1) next
+      v = substr(line, RSTART + RLENGTH); sub(/,? *$/, "", v); gsub(/"/, "", v)
+      if (how == "first") { print v; found = 1; exit }
+      if (!seen || v + 0 > best + 0) { best = v; seen = 1 }
+    }
+    END { if (how == "max" && seen) print best }' "$json"
 }
-# The largest value of a column over every benchmark whose name starts with the given text.
-column_max() {  # name-prefix column-name
-  awk -F, -v want="$1" -v col="$2" '
-    /^name,/ { for (i = 1; i <= NF; ++i) index_of[$i] = i; header = 1; next }
-    header { name = $1; gsub(/"/, "", name)
-             if (index(name, want) == 1 && (col in index_of) && (!seen || $(index_of[col]) > max)) {
-               max = $(index_of[col]); seen = 1 } }
-    END { if (seen) print max }' "$csv"
-}
-# Time columns are in each benchmark's own unit; this gives milliseconds.
+# Time fields are in each benchmark's own unit; this gives milliseconds.
 in_ms() {  # value unit
   awk -v v="$1" -v u="$2" 'BEGIN { if (v == "") exit; f = u == "ns" ? 1e-6 : u == "us" ? 1e-3 : u == "s" ? 1e3 : 1; printf "%.4f\n", v * f }'
 }
-load_ms=$(in_ms "$(column_max BM_LoadLevel/ real_time)" "$(column BM_LoadLevel/ time_unit)")
-drag_ms=$(in_ms "$(column BM_MouseMoveWhileDragging real_time)" "$(column BM_MouseMoveWhileDragging time_unit)")
-progress_ms=$(in_ms "$(column BM_CadencerProgressVsBareStep real_time)" "$(column BM_CadencerProgressVsBareStep time_unit)")
-bare_ms=$(column BM_CadencerProgressVsBareStep bare_ms)
-overhead_pct=$(column BM_CadencerProgressVsBareStep overhead_pct)
-sim_rate=$(column BM_CadencerProgressVsBareStep sim_s_per_s)
-step_pieces=$(column BM_CadencerProgressVsBareStep pieces)
+load_ms=$(in_ms "$(field max BM_LoadLevel/ real_time)" "$(field first BM_LoadLevel/ time_unit)")
+drag_ms=$(in_ms "$(field first BM_MouseMoveWhileDragging real_time)" "$(field first BM_MouseMoveWhileDragging time_unit)")
+step=BM_SimulationStepVsBareOde
+progress_ms=$(field first $step progress_ms)
+bare_ms=$(field first $step bare_ms)
+overhead_pct=$(field first $step overhead_pct)
+sim_rate=$(awk -v r="$(field first $step real_s_per_sim_s)" 'BEGIN { if (r > 0) printf "%.2f\n", 1 / r }')
+step_pieces=$(awk -v e="$(field first $step beam_ends)" 'BEGIN { if (e > 0) print e / 2 }')
 
 # ---- Start-up of the real executable, timed from outside.
 now() { date +%s.%N; }
@@ -140,5 +144,5 @@ row "frames per second, ${render_pieces:-?} pieces, 1024 x 768" "$fps" fps ">=" 
 row "peak memory, ${render_pieces:-?}-piece level" "$peak_mb" MB "<" 200 MB
 echo
 echo "start-up: launch to launcher ${launcher_s} s + Start to menu ${menu_s} s (median of 3; each look at the screen takes ${probe_s} s)"
-echo "step: GLCadencer1Progress ${progress_ms} ms, bare ODE step ${bare_ms} ms"
+echo "step: GLCadencer1Progress ${progress_ms} ms, bare ODE step ${bare_ms} ms (processor time per call)"
 echo "render: processor time per frame ${cpu_per_frame:-n/a}; the real game's peak in the menu ${menu_mb} MB"
