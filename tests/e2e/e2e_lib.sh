@@ -117,6 +117,21 @@ e2e_window() {  # WxH
   return 1
 }
 
+# A window that did not come: say whether the game had ended, and which windows it had.
+e2e_fail_window() {  # message
+  local w why
+  if e2e_game_running; then
+    why="the game is running; its windows:"
+    for w in $(xdotool search --name '^Drumtopple$' 2>/dev/null); do
+      why="$why $(xdotool getwindowgeometry "$w" 2>/dev/null | tr '\n' ' ')"
+    done
+  else
+    e2e_wait_exit 5
+    why="the game ended with status $E2E_STATUS"
+  fi
+  e2e_fail "$1 ($why)"
+}
+
 # The launcher's Start button (centre at (208, 220) of the launcher at (0, 0)). Prints the full-screen
 # view's window id once it shows.
 e2e_press_start() {  # launcher-window [view size, default 1024x768]
@@ -130,16 +145,27 @@ e2e_press_start() {  # launcher-window [view size, default 1024x768]
   e2e_window "$size"
 }
 
-# Launcher, Start, the view on the menu: the usual way in. The view's window id lands in E2E_VIEW.
+# Launcher, Start, the view on the menu: the usual way in. The view's window id lands in E2E_VIEW and the
+# menu's first screenshot in E2E_SHOT. The view counts as ready once F5 gets through: until the game has
+# taken the focus change, keys go to the launcher, and a slow (sanitizer) build opens the view late, so F5
+# is pressed again until a screenshot appears.
 E2E_VIEW=
 e2e_launch_to_menu() {  # dir [view size]
-  e2e_start_game "$1"
-  local launcher
-  launcher=$(e2e_window 300x257) || e2e_fail "the launcher window did not appear"
-  E2E_VIEW=$(e2e_press_start "$launcher" "${2:-1024x768}") || e2e_fail "the full-screen view did not open after Start"
-  xdotool windowfocus "$E2E_VIEW" 2>/dev/null
-  # The menu's first frames (and, in a sanitizer build, its first-time set-up) before any key.
-  sleep 1.5
+  local dir=$1 launcher shot try
+  e2e_start_game "$dir"
+  launcher=$(e2e_window 300x257) || e2e_fail_window "the launcher window did not appear"
+  E2E_VIEW=$(e2e_press_start "$launcher" "${2:-1024x768}") ||
+    e2e_fail_window "the full-screen view did not open after Start"
+  shot=$(e2e_next_shot "$dir")
+  for try in $(seq 30); do
+    e2e_key "$E2E_VIEW" F5
+    e2e_wait_for 4 test -s "$shot" && break
+    e2e_game_running || e2e_fail "the game ended while its view opened"
+  done
+  [ -s "$shot" ] || e2e_fail "the view never took F5 (no $shot)"
+  e2e_screenshot_complete "$shot"
+  # A press that came late writes one more file: let it land before the next screenshot is counted.
+  sleep 1
 }
 
 # Keys for the game's view: focus it, then type through the X test extension as a keyboard would (events
@@ -177,18 +203,23 @@ e2e_next_shot() {  # dir
 # F5; the file it wrote, once complete, lands in E2E_SHOT.
 E2E_SHOT=
 e2e_screenshot() {  # dir window
-  local shot size last=-1 i
+  local shot
   shot=$(e2e_next_shot "$1")
   e2e_key "$2" F5
   e2e_wait_for 60 test -s "$shot" || e2e_fail "F5 wrote no $shot"
-  # Complete once its size holds still.
+  e2e_screenshot_complete "$shot"
+}
+
+# Waits until the file holds still (the game has finished writing it); it lands in E2E_SHOT.
+e2e_screenshot_complete() {  # file
+  local size last=-1 i
   for i in $(seq 100); do
-    size=$(stat -c %s "$shot")
+    size=$(stat -c %s "$1")
     [ "$size" = "$last" ] && break
     last=$size
     sleep 0.2
   done
-  E2E_SHOT=$shot
+  E2E_SHOT=$1
 }
 
 # A real picture of the chosen size: a BMP of 32 bits per pixel, W x H, and not one flat colour.

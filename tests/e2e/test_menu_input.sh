@@ -15,7 +15,6 @@ e2e_begin 1024x768
 # Run 1: the keyboard alone.
 dir=$(e2e_game_copy "$game_dir" keys) || exit 1
 e2e_launch_to_menu "$dir"
-e2e_screenshot "$dir" "$E2E_VIEW"
 e2e_check_bmp "$E2E_SHOT" 1024 768
 # Start, Restart, Credits, Help, Quit: five Downs end on Quit; the sixth changes nothing. A menu that wrapped
 # around would now be on Start or Restart, and Enter would not end the game.
@@ -27,11 +26,10 @@ echo "ok: keys: Down x6, Up, Down, Enter ended the game with status 0"
 # Run 2: the mouse, with Enter and Escape for the picture.
 dir=$(e2e_game_copy "$game_dir" mouse) || exit 1
 e2e_launch_to_menu "$dir"
-xdotool mousemove 512 384
-sleep 0.3
-e2e_screenshot "$dir" "$E2E_VIEW"
 menu=$E2E_SHOT
 e2e_check_bmp "$menu" 1024 768
+xdotool mousemove 512 384
+sleep 0.3
 
 # The wheel toward the player is Down: three notches from Start reach Help.
 e2e_click 5 5 5

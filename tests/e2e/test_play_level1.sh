@@ -30,6 +30,12 @@ points="$E2E_WORK/points"
 # The yes button of the centred 350 x 100 dialog: 100 x 21 at (70, 65) inside it; pressed at its centre.
 yes_x=$(((W - 350) / 2 + 70 + 50))
 yes_y=$(((H - 100) / 2 + 65 + 10))
+# The box around the solution's grid points on the screen, 10 pixels wider on each side: the beams show there.
+construction_region=$(awk '{ for (i = 1; i <= 3; i += 2) {
+                               if (n++ == 0) { x0 = x1 = $i; y0 = y1 = $(i + 1) }
+                               if ($i < x0) x0 = $i; if ($i > x1) x1 = $i
+                               if ($(i + 1) < y0) y0 = $(i + 1); if ($(i + 1) > y1) y1 = $(i + 1) } }
+                        END { printf "%dx%d+%d+%d\n", x1 - x0 + 20, y1 - y0 + 20, x0 - 10, y0 - 10 }' "$points")
 # The progress line is centred at (W / 2, 60).
 progress_region=400x30+$((W / 2 - 200))+45
 
@@ -72,7 +78,6 @@ play() {  # run name
   level_won "$level" && e2e_fail "$name: level01 is done before it was played"
 
   e2e_launch_to_menu "$dir"
-  e2e_screenshot "$dir" "$E2E_VIEW"
   local menu=$E2E_SHOT
   e2e_check_bmp "$menu" $W $H
 
@@ -109,9 +114,10 @@ play() {  # run name
   local built=$E2E_SHOT
   e2e_check_bmp "$built" $W $H
   local grown
-  grown=$(e2e_difference "$shown" "$built") || e2e_fail "$name: cannot compare screenshots"
-  awk -v d="$grown" 'BEGIN { exit !(d > 0.2) }' || e2e_fail "$name: $i drags built nothing that shows ($grown % changed)"
-  echo "ok: $name: $i beams dragged ($grown % of the screen changed)"
+  grown=$(e2e_difference "$shown" "$built" "$construction_region") || e2e_fail "$name: cannot compare screenshots"
+  awk -v d="$grown" 'BEGIN { exit !(d > 5) }' ||
+    e2e_fail "$name: $i drags built nothing that shows ($grown % of the construction's box changed)"
+  echo "ok: [${SECONDS}s] $name: $i beams dragged ($grown % of the construction's box changed)"
 
   # S (on release) starts the run; the win saves Done into the level file.
   e2e_key "$E2E_VIEW" s
@@ -124,7 +130,7 @@ play() {  # run name
   e2e_screenshot "$dir" "$E2E_VIEW"
   local won=$E2E_SHOT
   e2e_check_bmp "$won" $W $H
-  echo "ok: $name: level 1 won, Done saved in levels/level01.lvl"
+  echo "ok: [${SECONDS}s] $name: level 1 won, Done saved in levels/level01.lvl"
 
   # Yes in the level-won dialog goes back to the menu.
   xdotool mousemove $yes_x $yes_y
@@ -150,7 +156,7 @@ play() {  # run name
     fi
   done
   [ "$(flag "$dir/levels/level02.lvl" $LOCKED)" = 0 ] || e2e_fail "$name: level02 is still locked after level 1 was won"
-  echo "ok: $name: back in the menu, the progress line changed, exactly level01 done and level02 unlocked"
+  echo "ok: [${SECONDS}s] $name: back in the menu, the progress line changed, exactly level01 done and level02 unlocked"
 
   # Escape marks Quit, Enter runs it.
   e2e_key "$E2E_VIEW" Escape Return
