@@ -26,6 +26,8 @@
 #include "platform/os/key_state.h"
 #include "score/form2.h"
 #include "shell/key_value_lines.h"
+#include "shell/text_format.h"
+#include "sim/step_rules.h"
 #include "support/game_folder.h"
 #include "support/solution_builder.h"
 
@@ -84,8 +86,7 @@ class RunTrace {
       }
       last_[i] = now;
     }
-    // Each piece's load of this step against the strength the step applied: a deck beam that drifted off
-    // z = 0 counts as one side piece.
+    // Each piece's load of this step against the strength the step applies.
     peaks_.resize(f.userworld->Count(), 0);
     for (int i = 0; i < f.userworld->Count(); ++i) {
       const double ratio = LoadRatio(f, f.userworld->Children(i));
@@ -105,7 +106,7 @@ class RunTrace {
   }
 
   static double Strength(const TGLBaseSceneObject* piece) {
-    return static_cast<double>(MaterialSpec[piece->Tag].Strength) * (piece->Position.Z == 0 ? 2 : 1);
+    return static_cast<double>(MaterialSpec[piece->Tag].Strength) * (IsDeckPiece(piece->Position.Z) ? 2 : 1);
   }
 
   // The average force on the piece's holding ends in the last step, as the stress pass measures it.
@@ -266,6 +267,7 @@ TEST_P(LevelSolutions, ReferenceSolutionWinsWithinBudgetAndStock) {
   if (Index() < LevelCount - 1) {
     EXPECT_FALSE(f.Simulating);
     EXPECT_TRUE(f.GLForm2->Visible);
+    EXPECT_EQ(f.GLLabel11->Caption, Format(f.Text("LEVELDONE1"), {f.LevelTimeText}));
     EXPECT_EQ(f.GLLabel12->Caption, f.Text("LEVELDONE2"));
     EXPECT_FALSE(ReadLevelFile(LevelPath(Index() + 1)).IsLocked());
     EXPECT_FALSE(dialogShown);
