@@ -1,5 +1,5 @@
 // The level scene's step while a big construction runs: GLCadencer1Progress on 300 beam pieces (600 beam
-// ends) with three barrels falling onto them, against a bare ODE collide-and-step of the same world. Each
+// ends) with three barrels lying on them, against a bare ODE collide-and-step of the same world. Each
 // iteration makes one call of the handler and one bare step, alternating which goes first, so both see the
 // same states as the structure loads, breaks and falls. A second benchmark splits the handler's time into its
 // physics phase and its passes. Goals: the handler adds at most 10 % to the bare step; a simulated second
@@ -35,11 +35,12 @@ constexpr float kCell = 0.8f;
 constexpr int kColumns = 18;  // cells per row; anchors at the 19 corners of the bottom row
 constexpr float kLeft = -7.2f, kBottom = -5.2f;
 
-// A 16 x 12 box, anchors low in it along the bottom of the lattice, three barrels above it.
+// A 16 x 12 box, anchors low in it along the bottom of the truss, three barrels lying on its fifth chord
+// between the verticals of the sixth row (two of them pushed).
 std::string LevelText() {
   std::string text =
       "size 16 12\nwall 0.4\nbudget 1e9\ngravity -9.81\naim 6.5 -5.4\nstock 1e6 1e6 1e6\n"
-      "barrel -4 3 0 0\nbarrel 0 3 20 0\nbarrel 4 3 -20 0\n";
+      "barrel -6.8 -0.95 0 0\nbarrel -0.4 -0.95 20 0\nbarrel 5.2 -0.95 -20 0\n";
   for (int k = 0; k <= kColumns; ++k) text += "anchor " + std::to_string(kLeft + kCell * k) + " -5.2\n";
   return text;
 }
