@@ -2,8 +2,8 @@
 # The table of the game's speed and memory figures against their goals, from an optimised build with the
 # benchmarks (scripts/bench.sh makes it and calls this):
 #   - start-up to the first menu frame: the real executable under Xvfb, timed from outside: from its launch
-#     until the launcher shows its picture, plus from the click on Start until the full-screen view shows
-#     the menu (median of three starts);
+#     to the launcher's first frame, plus from the click on Start to the full-screen view's first frame, the
+#     menu (median of three starts; the frames are noted by swap_probe.c, preloaded);
 #   - level load, one drag move over 500 pieces, GLCadencer1Progress against the bare ODE step and the
 #     simulated seconds per second (processor time of the step): Google Benchmark (dt_bench);
 #   - frames per second and peak memory with a 300-piece level at 1024 x 768: dt_render_bench under Xvfb
@@ -53,53 +53,65 @@ in_ms() {  # value unit
 load_ms=$(in_ms "$(field max BM_LoadLevel/ real_time)" "$(field first BM_LoadLevel/ time_unit)")
 drag_ms=$(in_ms "$(field first BM_MouseMoveWhileDragging real_time)" "$(field first BM_MouseMoveWhileDragging time_unit)")
 step=BM_SimulationStepVsBareOde
-progress_ms=$(field first $step progress_ms)
-bare_ms=$(field first $step bare_ms)
-overhead_pct=$(field first $step overhead_pct)
+# Rounded for the table.
+fixed() {  # decimals value
+  awk -v d="$1" -v v="$2" 'BEGIN { if (v != "") printf "%.*f\n", d, v }'
+}
+progress_ms=$(fixed 3 "$(field first $step progress_ms)")
+bare_ms=$(fixed 3 "$(field first $step bare_ms)")
+overhead_pct=$(fixed 2 "$(field first $step overhead_pct)")
 sim_rate=$(awk -v r="$(field first $step real_s_per_sim_s)" 'BEGIN { if (r > 0) printf "%.2f\n", 1 / r }')
 step_pieces=$(awk -v e="$(field first $step beam_ends)" 'BEGIN { if (e > 0) print e / 2 }')
 
-# ---- Start-up of the real executable, timed from outside.
+# ---- Start-up of the real executable, timed from outside: a preloaded probe notes when each window swaps
+# its first frame, so no screen has to be polled.
+probe="$E2E_WORK/swap_probe.so"
+cc -shared -fPIC -O2 -o "$probe" "$here/swap_probe.c" -ldl || e2e_fail "cannot build the swap probe"
 now() { date +%s.%N; }
-# True once the window shows a picture rather than one flat colour (or nothing yet).
-shows_picture() {  # window minimum-colours
-  local colours
-  colours=$(import -silent -window "$1" -format '%k' info: 2>/dev/null | head -1)
-  [ -n "$colours" ] && [ "$colours" -gt "$2" ]
+# The time of the first frame of a window of the given size, once the probe has noted it.
+first_frame() {  # log WxH
+  awk -v size="$2" '$2 "x" $3 == size { print $1; exit }' "$1" 2>/dev/null | grep .
 }
-# One start: seconds from launch to the launcher's picture, and from the Start click to the menu's picture.
+# Processor time the game has used so far, all its threads (Mesa's included): beside the wall-clock
+# figures, it tells how much of them went to waiting for a processor on a busy machine.
+cpu_seconds() {
+  awk -v tick="$(getconf CLK_TCK)" '{ printf "%.2f\n", ($14 + $15) / tick }' "/proc/$E2E_GAME_PID/stat"
+}
+# One start: seconds from the launch to the launcher's first frame, and from the Start click to the first
+# frame of the full-screen view (the menu).
 start_once() {  # run-name
-  local dir launcher view t0 t1 t2 t3
+  local dir launcher log="$E2E_WORK/$1.frames" t0 t1 t2 t3 c1 c2 c3
   dir=$(e2e_game_copy "$game" "$1") || exit 1
+  rm -f "$log"
   t0=$(now)
-  e2e_start_game "$dir"
+  DT_SWAP_PROBE_LOG=$log LD_PRELOAD=$probe e2e_start_game "$dir"
   launcher=$(e2e_window 300x257) || e2e_fail "start-up: no launcher window"
-  e2e_wait_for 60 shows_picture "$launcher" 20 || e2e_fail "start-up: the launcher shows nothing"
-  t1=$(now)
+  e2e_wait_for 60 first_frame "$log" 300x257 >/dev/null || e2e_fail "start-up: the launcher drew no frame"
+  t1=$(first_frame "$log" 300x257)
+  c1=$(cpu_seconds)
   xdotool mousemove 208 220
-  sleep 0.5
+  sleep 1
+  c2=$(cpu_seconds)
   t2=$(now)
   xdotool click 1
-  view=$(e2e_window 1024x768) || e2e_fail "start-up: the full-screen view did not open"
-  e2e_wait_for 60 shows_picture "$view" 50 || e2e_fail "start-up: the menu was never drawn"
-  t3=$(now)
+  e2e_wait_for 60 first_frame "$log" 1024x768 >/dev/null || e2e_fail "start-up: the full-screen view drew no frame"
+  t3=$(first_frame "$log" 1024x768)
+  c3=$(cpu_seconds)
+  sleep 1
   # The game's own peak so far, in the menu.
   menu_hwm_kb=$(awk '/^VmHWM/ { print $2 }' "/proc/$E2E_GAME_PID/status" 2>/dev/null)
-  e2e_key "$view" Escape Return
+  e2e_key "$(e2e_window 1024x768)" Escape Return
   e2e_wait_exit 60 || e2e_fail "start-up: the game did not end after Quit"
-  awk -v a="$t0" -v b="$t1" -v c="$t2" -v d="$t3" 'BEGIN { printf "%.3f %.3f\n", b - a, d - c }'
+  awk -v a="$t0" -v b="$t1" -v c="$t2" -v d="$t3" -v p="$c1" -v q="$c2" -v r="$c3" \
+    'BEGIN { printf "%.3f %.3f %.2f %.2f\n", b - a, d - c, p, r - q }'
 }
-# How long one look at a window takes: the resolution of the times above.
-probe_start=$(now)
-for _ in 1 2 3; do import -silent -window root -format '%k' info: >/dev/null 2>&1; done
-probe_s=$(awk -v a="$probe_start" -v b="$(now)" 'BEGIN { printf "%.3f\n", (b - a) / 3 }')
-
 starts=()
 for run in 1 2 3; do
-  start_once "start$run" >"$E2E_WORK/start$run" || exit 1
-  starts+=("$(cat "$E2E_WORK/start$run")")
+  start_once "start$run" >"$E2E_WORK/start$run.times" || exit 1
+  starts+=("$(cat "$E2E_WORK/start$run.times")")
 done
-read -r launcher_s menu_s <<<"$(printf '%s\n' "${starts[@]}" | awk '{ print $1 + $2, $1, $2 }' | sort -n | sed -n 2p | cut -d' ' -f2-)"
+read -r launcher_s menu_s launcher_cpu_s menu_cpu_s <<<"$(printf '%s\n' "${starts[@]}" |
+  awk '{ print $1 + $2, $1, $2, $3, $4 }' | sort -n | sed -n 2p | cut -d' ' -f2-)"
 startup_s=$(awk -v a="$launcher_s" -v b="$menu_s" 'BEGIN { printf "%.3f\n", a + b }')
 
 # ---- Frames per second and peak memory of a 300-piece level at 1024 x 768.
@@ -127,14 +139,14 @@ row() {  # figure value unit comparison goal
     if (v == "") { print "MISS (not measured)"; exit }
     ok = op == "<" ? v < g : op == "<=" ? v <= g : v >= g
     print ok ? "PASS" : "MISS" }')
-  printf '| %-44s | %12s %-6s | %-10s | %-4s |\n' "$1" "${2:-n/a}" "$3" "$4 $5 $6" "$verdict"
+  printf '| %-44s | %10s %-4s | %-10s | %-6s |\n' "$1" "${2:-n/a}" "$3" "$4 $5 $6" "$verdict"
 }
 echo
 echo "Drumtopple benchmark table"
 echo "machine: $(nproc) processors, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1); load average $load_before before, $load_after after"
 echo
-printf '| %-44s | %-19s | %-10s | %-4s |\n' "figure" "measured" "goal" "result"
-printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "$(printf -- '-%.0s' {1..21})" "$(printf -- '-%.0s' {1..12})" "$(printf -- '-%.0s' {1..6})"
+printf '| %-44s | %-15s | %-10s | %-6s |\n' "figure" "measured" "goal" "result"
+printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "$(printf -- '-%.0s' {1..17})" "$(printf -- '-%.0s' {1..12})" "$(printf -- '-%.0s' {1..8})"
 row "start-up to the first menu frame" "$startup_s" s "<" 1 s
 row "level load (slowest of the 11 levels)" "$load_ms" ms "<" 50 ms
 row "one drag move over 500 pieces" "$drag_ms" ms "<" 1 ms
@@ -143,6 +155,7 @@ row "simulated seconds per real second" "$sim_rate" "s/s" ">=" 10 "s/s"
 row "frames per second, ${render_pieces:-?} pieces, 1024 x 768" "$fps" fps ">=" 60 fps
 row "peak memory, ${render_pieces:-?}-piece level" "$peak_mb" MB "<" 200 MB
 echo
-echo "start-up: launch to launcher ${launcher_s} s + Start to menu ${menu_s} s (median of 3; each look at the screen takes ${probe_s} s)"
+echo "start-up: launch to the launcher's first frame ${launcher_s} s + Start click to the menu's first frame ${menu_s} s (median of 3);
+          processor time of the game (all threads) in these stretches: ${launcher_cpu_s} s + ${menu_cpu_s} s"
 echo "step: GLCadencer1Progress ${progress_ms} ms, bare ODE step ${bare_ms} ms (processor time per call)"
 echo "render: processor time per frame ${cpu_per_frame:-n/a}; the real game's peak in the menu ${menu_mb} MB"
