@@ -143,7 +143,9 @@ row() {  # figure value unit comparison goal
 }
 echo
 echo "Drumtopple benchmark table"
-echo "machine: $(nproc) processors, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1); load average $load_before before, $load_after after"
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
+mhz=$(sed -n 's/^cpu MHz[[:space:]]*: \([0-9]*\).*/\1/p' /proc/cpuinfo | head -1)
+echo "machine: $(nproc) processors, $cpu${mhz:+ at $mhz MHz}; load average $load_before before, $load_after after"
 echo
 printf '| %-44s | %-15s | %-10s | %-6s |\n' "figure" "measured" "goal" "result"
 printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "$(printf -- '-%.0s' {1..17})" "$(printf -- '-%.0s' {1..12})" "$(printf -- '-%.0s' {1..8})"
