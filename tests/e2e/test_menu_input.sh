@@ -2,7 +2,7 @@
 # The real game under Xvfb: the keyboard and the mouse drive the 3D menu.
 #   keys:  Down past the last item stays on Quit (no wrap-around), Up and Down move, Enter on Quit ends the game.
 #   mouse: the wheel toward the player moves down to Help, Enter opens the help picture (the screen changes
-#          almost everywhere), the wheel scrolls the picture, Escape closes it (the menu again), the right
+#          almost everywhere), the wheel scrolls the picture and back, Escape closes it (the menu again), the right
 #          button marks Quit as Escape does, and the left button runs it as Enter does: the game ends with 0.
 #   test_menu_input.sh GAME_DIR SOURCE_DIR
 set -u
@@ -51,6 +51,15 @@ scrolled=$E2E_SHOT
 moved=$(e2e_difference "$help" "$scrolled") || e2e_fail "mouse: cannot compare $help and $scrolled"
 awk -v d="$moved" 'BEGIN { exit !(d > 2) }' || e2e_fail "mouse: the wheel did not scroll the help picture ($moved % changed)"
 echo "ok: mouse: the wheel scrolls the picture ($moved % of the screen changed)"
+
+# The wheel away from the player scrolls it back: three notches give the first picture again.
+e2e_click 4 4 4
+sleep 0.3
+e2e_screenshot "$dir" "$E2E_VIEW"
+back=$(e2e_difference "$help" "$E2E_SHOT") || e2e_fail "mouse: cannot compare $help and $E2E_SHOT"
+awk -v d="$back" 'BEGIN { exit !(d < 1) }' ||
+  e2e_fail "mouse: three notches away did not scroll the picture back ($back % differs from its first view)"
+echo "ok: mouse: the wheel scrolls the picture back ($back % differs from its first view)"
 
 # Escape closes the picture: the menu shows again, as before but for the lightning.
 e2e_key "$E2E_VIEW" Escape
