@@ -61,8 +61,10 @@ e2e_begin() {  # [screen size, default 1024x768]
   done
   E2E_WORK=$(mktemp -d /tmp/dt_e2e.XXXXXX)
   trap e2e_cleanup EXIT
-  # Xvfb picks a free display number itself and writes it to descriptor 3.
-  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$E2E_WORK/display" 2>"$E2E_WORK/xvfb.log" &
+  # Xvfb picks a free display number itself and writes it to descriptor 3. -noreset: by default the server
+  # resets when its last client leaves, and a game started right after the previous one ended can connect
+  # into that reset and lose its windows.
+  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$E2E_WORK/display" 2>"$E2E_WORK/xvfb.log" &
   E2E_XVFB_PID=$!
   e2e_wait_for 20 test -s "$E2E_WORK/display" || e2e_fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"
   export DISPLAY=":$(head -1 "$E2E_WORK/display")"
