@@ -1,7 +1,5 @@
 #include "score/score_address.h"
 
-#include <openssl/evp.h>
-
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -49,25 +47,6 @@ std::string RandomRand() {
   std::mt19937 generator(static_cast<std::mt19937::result_type>(
       std::chrono::high_resolution_clock::now().time_since_epoch().count()));
   return std::to_string(std::uniform_int_distribution<int>(0, 999999)(generator));
-}
-
-std::string Md5Hex(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1 || length != 16)
-    throw EConvertError("MD5 digest is not available");
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) {
-    text.push_back(hex[digest[i] >> 4]);
-    text.push_back(hex[digest[i] & 15]);
-  }
-  return text;
-}
-
-std::string ScoreCheck(const std::string& player, int32_t score, const std::string& secret,
-                       const std::string& rand) {
-  return Md5Hex(std::string(GameId) + player + std::to_string(score) + secret + rand);
 }
 
 std::string ScoreAddress(const std::string& server, const std::string& player, int32_t score,

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string>
 
-// The game's identifier on the score server.
-inline constexpr const char* GameId = "151";
+#include "score_check/score_check.h"  // GameId, Md5Hex, ScoreCheck
 
 // The score server's base address and the secret it shares with the game, from "score.ini" (KEY=value lines
 // ScoreServer and ScoreSecret). The secret is never printed, logged or shown.
@@ -26,13 +25,6 @@ int32_t ScoreFromTotalTime(long double totalSeconds);
 
 // A random number 0..999999 as decimal text, from a generator seeded by the clock.
 std::string RandomRand();
-
-// MD5 (RFC 1321) of the bytes, as 32 lower-case hexadecimal digits.
-std::string Md5Hex(const std::string& bytes);
-
-// MD5 of "151" + player + score + secret + rand. The e-mail address is not part of it.
-std::string ScoreCheck(const std::string& player, int32_t score, const std::string& secret,
-                       const std::string& rand);
 
 // server + "savescore.php?gid=151&player=...&score=...&email=...&rand=...&check=...". The values go in as
 // they are: only filtered names (letters, blank, "-", ".", "@", "_") reach this point.

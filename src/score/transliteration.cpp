@@ -14,11 +14,6 @@ constexpr std::array<std::pair<unsigned char, char>, 28> Accented{{
 
 }  // namespace
 
-bool IsAdmittedChar(unsigned char c) {
-  return c == ' ' || c == '-' || c == '.' || c == '@' || c == '_' || (c >= 'A' && c <= 'Z') ||
-         (c >= 'a' && c <= 'z');
-}
-
 std::string Transliterate(const std::string& cp1250) {
   std::string result;
   result.reserve(cp1250.size());

@@ -1,0 +1,44 @@
+#pragma once
+// The HTTP side of the score server, on Boost.Beast: a few threads serve every connection asynchronously,
+// each request must arrive whole within the time limit and within the size limits, and every request gets
+// one log line.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "score_service.h"
+
+struct HttpLimits {
+  size_t HeaderBytes = 8 * 1024;  // request line and all header lines together
+  size_t BodyBytes = 1024;        // the server takes GET requests; a body has nothing to say
+  std::chrono::seconds Timeout{10};  // to receive a whole request (also the keep-alive idle time), and to send one
+  size_t Connections = 2000;      // open at once; further ones are closed at once
+};
+
+struct HttpSettings {
+  std::string Host = "127.0.0.1";
+  uint16_t Port = 8151;
+  int Threads = 8;
+  HttpLimits Limits;
+  // Behind a load balancer every request comes from the balancer: take the client's address from the last
+  // X-Forwarded-For entry instead (the one the balancer added).
+  bool BehindProxy = false;
+};
+
+class HttpServer {
+ public:
+  // Binds at once: a taken port raises std::runtime_error.
+  HttpServer(ScoreService& service, const HttpSettings& settings);
+  ~HttpServer();
+  // The bound port (useful with port 0).
+  uint16_t Port() const;
+  // Serves until Stop() or SIGINT/SIGTERM.
+  void Run();
+  void Stop();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};

@@ -1,0 +1,232 @@
+#include "sqlite_store.h"
+
+#include <memory>
+
+namespace {
+
+const char* const CreateSchema = R"(
+CREATE TABLE scores (
+  id INTEGER PRIMARY KEY,
+  gid INTEGER NOT NULL,
+  player TEXT NOT NULL,
+  score INTEGER NOT NULL,
+  email TEXT NOT NULL,
+  rand INTEGER NOT NULL,
+  submitted INTEGER NOT NULL,
+  UNIQUE (gid, player, score, rand)
+);
+CREATE INDEX scores_by_time ON scores (gid, score, id);
+)";
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& what) {
+  throw StoreError("SQLite: " + what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+void Exec(sqlite3* db, const char* sql, const std::string& what) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db, what);
+}
+
+sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+    Fail(db, "cannot prepare a statement");
+  return statement;
+}
+
+struct Finalize {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+// Resets the statement and its bindings whichever way the caller leaves.
+class Use {
+ public:
+  explicit Use(sqlite3_stmt* statement) : statement_(statement) {}
+  ~Use() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  sqlite3_stmt* operator*() const { return statement_; }
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
+  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  return text ? std::string(text, sqlite3_column_bytes(statement, column)) : std::string();
+}
+
+}  // namespace
+
+struct SqliteStore::Connection {
+  sqlite3* Db = nullptr;
+  sqlite3_stmt* Insert = nullptr;
+  sqlite3_stmt* Find = nullptr;
+  sqlite3_stmt* Rank = nullptr;
+  sqlite3_stmt* Best = nullptr;
+  sqlite3_stmt* Count = nullptr;
+
+  explicit Connection(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+      const std::string message = Db ? sqlite3_errmsg(Db) : "out of memory";
+      sqlite3_close(Db);
+      throw StoreError("SQLite: cannot open \"" + path + "\": " + message);
+    }
+    // Other server processes on the same file may hold the write lock for a moment.
+    sqlite3_busy_timeout(Db, 5000);
+    // With the write-ahead log a commit survives a crash of the process; only a power loss can take the last
+    // commits back. Syncing every commit would cap the table at the disk's flush rate.
+    Exec(Db, "PRAGMA synchronous=NORMAL", "cannot set the sync mode");
+  }
+  ~Connection() {
+    for (sqlite3_stmt* statement : {Insert, Find, Rank, Best, Count}) sqlite3_finalize(statement);
+    sqlite3_close(Db);
+  }
+  void PrepareReads() {
+    Rank = Prepare(Db, "SELECT count(*) FROM scores WHERE gid = ?1 AND (score, id) < (?2, ?3)");
+    Best = Prepare(Db, "SELECT player, score, submitted FROM scores WHERE gid = ?1 ORDER BY score, id LIMIT ?2");
+    Count = Prepare(Db, "SELECT count(*) FROM scores WHERE gid = ?1");
+  }
+  void PrepareWrites() {
+    Insert = Prepare(Db,
+                     "INSERT INTO scores (gid, player, score, email, rand, submitted) VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
+                     "ON CONFLICT (gid, player, score, rand) DO NOTHING RETURNING id");
+    Find = Prepare(Db, "SELECT id FROM scores WHERE gid = ?1 AND player = ?2 AND score = ?3 AND rand = ?4");
+  }
+};
+
+class SqliteStore::Reader {
+ public:
+  explicit Reader(SqliteStore& store) : store_(store), connection_(store.TakeReader()) {}
+  ~Reader() { store_.ReturnReader(connection_); }
+  Connection* operator->() const { return connection_; }
+
+ private:
+  SqliteStore& store_;
+  Connection* connection_;
+};
+
+SqliteStore::SqliteStore(const std::string& path) : path_(path) {
+  auto writer = std::make_unique<Connection>(path);
+  sqlite3* db = writer->Db;
+  Exec(db, "PRAGMA journal_mode=WAL", "cannot switch to write-ahead logging");
+  // Several servers may start on a new file at once: the first one creates the schema, the others wait.
+  Exec(db, "BEGIN IMMEDIATE", "cannot lock the database");
+  try {
+    Exec(db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)", "cannot create the schema");
+    Statement read(Prepare(db, "SELECT max(version) FROM schema_version"));
+    if (sqlite3_step(read.get()) != SQLITE_ROW) Fail(db, "cannot read the schema version");
+    const int version = sqlite3_column_int(read.get(), 0);
+    read.reset();
+    if (version > ScoreSchemaVersion)
+      throw StoreError("SQLite: \"" + path + "\" has schema version " + std::to_string(version) +
+                       "; this server knows version " + std::to_string(ScoreSchemaVersion) + " and older");
+    if (version == 0) {
+      Exec(db, CreateSchema, "cannot create the schema");
+      Statement write(Prepare(db, "INSERT INTO schema_version (version) VALUES (?1)"));
+      sqlite3_bind_int(write.get(), 1, ScoreSchemaVersion);
+      if (sqlite3_step(write.get()) != SQLITE_DONE) Fail(db, "cannot write the schema version");
+    }
+    Exec(db, "COMMIT", "cannot create the schema");
+  } catch (...) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  writer->PrepareWrites();
+  writer_ = writer.release();
+}
+
+SqliteStore::~SqliteStore() {
+  for (Connection* reader : allReaders_) delete reader;
+  delete writer_;
+}
+
+SqliteStore::Connection* SqliteStore::TakeReader() {
+  {
+    std::lock_guard<std::mutex> lock(poolLock_);
+    if (!idleReaders_.empty()) {
+      Connection* connection = idleReaders_.back();
+      idleReaders_.pop_back();
+      return connection;
+    }
+  }
+  auto connection = std::make_unique<Connection>(path_);
+  connection->PrepareReads();
+  std::lock_guard<std::mutex> lock(poolLock_);
+  allReaders_.push_back(connection.get());
+  return connection.release();
+}
+
+void SqliteStore::ReturnReader(Connection* connection) {
+  std::lock_guard<std::mutex> lock(poolLock_);
+  idleReaders_.push_back(connection);
+}
+
+RecordedEntry SqliteStore::Record(const ScoreEntry& entry) {
+  RecordedEntry recorded;
+  {
+    std::lock_guard<std::mutex> lock(writeLock_);
+    sqlite3* db = writer_->Db;
+    {
+      Use insert(writer_->Insert);
+      sqlite3_bind_int(*insert, 1, entry.Gid);
+      BindText(*insert, 2, entry.Player);
+      sqlite3_bind_int(*insert, 3, entry.Score);
+      BindText(*insert, 4, entry.Email);
+      sqlite3_bind_int(*insert, 5, entry.Rand);
+      sqlite3_bind_int64(*insert, 6, entry.Submitted);
+      int step = sqlite3_step(*insert);
+      if (step == SQLITE_ROW) {
+        recorded.Id = sqlite3_column_int64(*insert, 0);
+        recorded.Inserted = true;
+        step = sqlite3_step(*insert);
+      }
+      if (step != SQLITE_DONE) Fail(db, "cannot store the entry");
+    }
+    if (!recorded.Inserted) {
+      Use find(writer_->Find);
+      sqlite3_bind_int(*find, 1, entry.Gid);
+      BindText(*find, 2, entry.Player);
+      sqlite3_bind_int(*find, 3, entry.Score);
+      sqlite3_bind_int(*find, 4, entry.Rand);
+      if (sqlite3_step(*find) != SQLITE_ROW) Fail(db, "the entry is neither new nor stored");
+      recorded.Id = sqlite3_column_int64(*find, 0);
+    }
+  }
+  Reader reader(*this);
+  Use rank(reader->Rank);
+  sqlite3_bind_int(*rank, 1, entry.Gid);
+  sqlite3_bind_int(*rank, 2, entry.Score);
+  sqlite3_bind_int64(*rank, 3, recorded.Id);
+  if (sqlite3_step(*rank) != SQLITE_ROW) Fail(reader->Db, "cannot rank the entry");
+  recorded.Rank = sqlite3_column_int64(*rank, 0) + 1;
+  return recorded;
+}
+
+std::vector<TableRow> SqliteStore::Best(int32_t gid, int64_t limit) {
+  Reader reader(*this);
+  Use best(reader->Best);
+  sqlite3_bind_int(*best, 1, gid);
+  sqlite3_bind_int64(*best, 2, limit);
+  std::vector<TableRow> rows;
+  int step;
+  while ((step = sqlite3_step(*best)) == SQLITE_ROW)
+    rows.push_back(TableRow{static_cast<int64_t>(rows.size()) + 1, ColumnText(*best, 0),
+                            sqlite3_column_int(*best, 1), sqlite3_column_int64(*best, 2)});
+  if (step != SQLITE_DONE) Fail(reader->Db, "cannot read the table");
+  return rows;
+}
+
+int64_t SqliteStore::Count(int32_t gid) {
+  Reader reader(*this);
+  Use count(reader->Count);
+  sqlite3_bind_int(*count, 1, gid);
+  if (sqlite3_step(*count) != SQLITE_ROW) Fail(reader->Db, "cannot count the entries");
+  return sqlite3_column_int64(*count, 0);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// What the game and the score server must agree on byte for byte: the game's identifier, the characters a
+// nickname or e-mail address may hold, and the check value that tells the server an address was made by the
+// game. Linked by both, so the two can never drift apart.
+#include <cstdint>
+#include <string>
+
+// The game's identifier on the score server.
+inline constexpr const char* GameId = "151";
+
+// True for the characters a nickname or e-mail address may hold as they are: blank, "-", ".", "@", "_" and
+// the letters A-Z and a-z.
+bool IsAdmittedChar(unsigned char c);
+
+// MD5 (RFC 1321) of the bytes, as 32 lower-case hexadecimal digits.
+std::string Md5Hex(const std::string& bytes);
+
+// MD5 of "151" + player + score + secret + rand. The e-mail address is not part of it.
+std::string ScoreCheck(const std::string& player, int32_t score, const std::string& secret,
+                       const std::string& rand);

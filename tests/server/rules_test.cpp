@@ -1,0 +1,177 @@
+// The server's pure rules: reading a request's address, checking a score address, the page texts, the
+// submission rate and the command line.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "pages.h"
+#include "query.h"
+#include "rate_limit.h"
+#include "score_check/score_check.h"
+#include "server_options.h"
+#include "submission.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+const std::string Secret = "3f9a07c2d1";
+
+std::map<std::string, std::string> Submission(const std::string& player, const std::string& score,
+                                              const std::string& rand = "4711") {
+  return {{"gid", "151"}, {"player", player}, {"score", score}, {"email", "jan@mail.cz"}, {"rand", rand},
+          {"check", Md5Hex("151" + player + score + Secret + rand)}};
+}
+
+TEST(ServerRules, TargetsAreSplitAndDecoded) {
+  const auto parsed = ParseTarget("/savescore.php?gid=151&player=Jan%20Novak&email=a+b&flag&check=");
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->Path, "/savescore.php");
+  EXPECT_EQ(parsed->Values, (std::map<std::string, std::string>{
+                                {"gid", "151"}, {"player", "Jan Novak"}, {"email", "a b"}, {"flag", ""}, {"check", ""}}));
+  EXPECT_EQ(ParseTarget("/index.php")->Values.size(), 0u);
+  // Broken escapes, two values for one key, no leading slash.
+  for (const std::string bad : {"/x?a=%2", "/x?a=%zz", "/x?a=1&a=2", "x?a=1", "", "/x?%=1"})
+    EXPECT_FALSE(ParseTarget(bad)) << bad;
+  EXPECT_EQ(PathOf("/savescore.php?check=abc"), "/savescore.php");
+}
+
+TEST(ServerRules, ScoreAddressesAreCheckedBeforeAnythingIsStored) {
+  const auto good = CheckSubmission(Submission("Jan Novak", "372590"), Secret);
+  ASSERT_EQ(good.Status, 200) << good.ReasonEn;
+  EXPECT_EQ(good.Entry.Player, "Jan Novak");
+  EXPECT_EQ(good.Entry.Score, 372590);
+  EXPECT_EQ(good.Entry.Email, "jan@mail.cz");
+  EXPECT_EQ(good.Entry.Rand, 4711);
+  EXPECT_EQ(CheckSubmission(Submission("", "0", "0"), Secret).Status, 200) << "the game sends an empty name";
+  EXPECT_EQ(CheckSubmission(Submission(std::string(40, 'a'), "1"), Secret).Status, 200);
+  EXPECT_EQ(CheckSubmission(Submission("Max", "2147483647", "999999"), Secret).Status, 200);
+
+  auto with = [](std::map<std::string, std::string> values, const std::string& key, const std::string& value) {
+    values[key] = value;
+    return values;
+  };
+  auto without = [](std::map<std::string, std::string> values, const std::string& key) {
+    values.erase(key);
+    return values;
+  };
+  const auto valid = Submission("Jan Novak", "5000");
+  const struct {
+    const char* what;
+    std::map<std::string, std::string> values;
+    int status;
+  } table[] = {
+      {"forged check", with(valid, "check", Md5Hex("151Jan Novak4999" + Secret + "4711")), 403},
+      {"check of another secret", with(valid, "check", Md5Hex("151Jan Novak5000ffffffffff4711")), 403},
+      {"upper-case check", with(valid, "check", [&] {
+         std::string c = valid.at("check");
+         for (char& ch : c) ch = static_cast<char>(std::toupper(ch));
+         return c;
+       }()), 403},
+      {"empty check", with(valid, "check", ""), 403},
+      {"wrong game", with(valid, "gid", "152"), 400},
+      {"missing check", without(valid, "check"), 400},
+      {"missing email", without(valid, "email"), 400},
+      {"digits in the name", Submission("Hrac7", "5000"), 400},
+      {"quote in the name", Submission("x' OR '1'='1", "5000"), 400},
+      {"markup in the name", Submission("<script>alert(1)</script>", "5000"), 400},
+      {"UTF-8 in the name", Submission("Ji\xc5\x99\xc3\xad", "5000"), 400},
+      {"NUL in the name", Submission(std::string("a\0b", 3), "5000"), 400},
+      {"over-long name", Submission(std::string(41, 'a'), "5000"), 400},
+      {"over-long e-mail", with(valid, "email", std::string(101, 'a')), 400},
+      {"markup in the e-mail", with(valid, "email", "<b>@x.cz"), 400},
+      {"negative score", Submission("Jan", "-5"), 400},
+      {"score with a sign", Submission("Jan", "+5"), 400},
+      {"score beyond 32 bits", Submission("Jan", "2147483648"), 400},
+      {"score with leading zero", Submission("Jan", "05000"), 400},
+      {"fractional score", Submission("Jan", "50.5"), 400},
+      {"empty score", Submission("Jan", ""), 400},
+      {"rand too large", Submission("Jan", "5000", "1000000"), 400},
+      {"rand not a number", Submission("Jan", "5000", "a999999"), 400},
+  };
+  for (const auto& row : table) {
+    const auto checked = CheckSubmission(row.values, Secret);
+    EXPECT_EQ(checked.Status, row.status) << row.what;
+    EXPECT_FALSE(checked.ReasonCs.empty()) << row.what;
+    EXPECT_EQ(checked.ReasonEn.find(valid.at("check")), std::string::npos) << row.what;
+  }
+}
+
+TEST(ServerRules, PagesFormatTimesAndEscapeEveryValue) {
+  const struct {
+    int32_t hundredths;
+    const char* text;
+  } times[] = {{0, "0:00:00.00"}, {12, "0:00:00.12"}, {372590, "1:02:05.90"}, {2147483647, "5965:13:56.47"}};
+  for (const auto& row : times) EXPECT_EQ(FormatScoreTime(row.hundredths), row.text);
+  EXPECT_EQ(FormatDate(1765843200), "2025-12-16");
+  EXPECT_EQ(EscapeHtml("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+
+  const std::vector<TableRow> rows = {{1, "<img src=x onerror=alert(1)>", 12, 1765843200}, {2, "Jan Novak", 372590, 0}};
+  const std::string page = TablePage(rows);
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_EQ(page.find("<img"), std::string::npos);
+  EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"player\">Jan Novak</td><td class=\"time\">1:02:05.90</td>"), std::string::npos);
+  for (const char* text : {"Pořadí", "Rank", "Hráč", "Player", "Čas", "Time"}) EXPECT_NE(page.find(text), std::string::npos) << text;
+  EXPECT_NE(TablePage({}).find("No times yet"), std::string::npos);
+
+  const std::string json = TableJson(151, rows);
+  EXPECT_NE(json.find("\"player\":\"\\u003cimg src=x onerror=alert(1)\\u003e\""), std::string::npos) << json;
+  EXPECT_NE(json.find("{\"rank\":2,\"player\":\"Jan Novak\",\"score\":372590,\"time\":\"1:02:05.90\",\"date\":\"1970-01-01\"}"),
+            std::string::npos) << json;
+  EXPECT_EQ(EscapeJson("a\"b\\c\n"), "a\\\"b\\\\c\\u000a");
+
+  const std::string recorded = RecordedPage("Jan Novak", 372590, 7);
+  for (const char* text : {"Váš čas je zaznamenán: pořadí <strong id=\"rank\">7</strong>", "Your time is recorded: rank 7",
+                           "href=\"index.php?page=hiscore&amp;gid=151\""})
+    EXPECT_NE(recorded.find(text), std::string::npos) << text;
+  EXPECT_NE(RefusalPage(403, "<cs>", "<en>").find("&lt;en&gt;"), std::string::npos);
+}
+
+TEST(ServerRules, SubmissionsPerAddressRefillOverAMinute) {
+  SubmissionRateLimit limit(3);
+  const auto start = SubmissionRateLimit::Clock::now();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(limit.Admit("10.0.0.1", start)) << i;
+  EXPECT_FALSE(limit.Admit("10.0.0.1", start));
+  EXPECT_TRUE(limit.Admit("10.0.0.2", start)) << "each address has its own allowance";
+  EXPECT_FALSE(limit.Admit("10.0.0.1", start + std::chrono::seconds(19)));
+  EXPECT_TRUE(limit.Admit("10.0.0.1", start + std::chrono::seconds(21))) << "one token every 20 s";
+  SubmissionRateLimit none(0);
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(none.Admit("10.0.0.1", start));
+}
+
+TEST(ServerRules, CommandLineAndSecretFile) {
+  const ServerOptions defaults = ParseServerOptions({"--secret-file", "s"});
+  EXPECT_EQ(defaults.Http.Host, "127.0.0.1");
+  EXPECT_EQ(defaults.Http.Port, 8151);
+  EXPECT_EQ(defaults.Database, "sqlite:scores.db");
+  const ServerOptions given = ParseServerOptions({"--listen", "[::1]:0", "--db", "postgresql://h/db", "--secret-file", "s",
+                                                  "--threads", "3", "--submissions-per-minute", "0", "--behind-proxy"});
+  EXPECT_EQ(given.Http.Host, "::1");
+  EXPECT_EQ(given.Http.Port, 0);
+  EXPECT_EQ(given.Database, "postgresql://h/db");
+  EXPECT_EQ(given.Http.Threads, 3);
+  EXPECT_EQ(given.SubmissionsPerMinute, 0);
+  EXPECT_TRUE(given.Http.BehindProxy);
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {}, {"--listen", "8151", "--secret-file", "s"}, {"--listen", "h:99999", "--secret-file", "s"},
+           {"--threads", "0", "--secret-file", "s"}, {"--secret-file"}, {"--port", "1", "--secret-file", "s"}})
+    EXPECT_THROW(ParseServerOptions(bad), std::invalid_argument) << bad.size();
+
+  ScratchFolder folder;
+  folder.Write("bare", "3f9a07c2d1\n");
+  folder.Write("score.ini", "ScoreServer=http://127.0.0.1:8151/\r\nScoreSecret=3f9a07c2d1\r\n");
+  EXPECT_EQ(ReadSecretFile((folder / "bare").string()), "3f9a07c2d1");
+  EXPECT_EQ(ReadSecretFile((folder / "score.ini").string()), "3f9a07c2d1");
+  for (const std::string content : {"3F9A07C2D1", "3f9a07c2d", "ScoreSecret=xyzxyzxyzx", ""}) {
+    folder.Write("bad", content);
+    try {
+      ReadSecretFile((folder / "bad").string());
+      ADD_FAILURE() << content;
+    } catch (const std::runtime_error& error) {
+      if (!content.empty()) EXPECT_EQ(std::string(error.what()).find(content), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_THROW(ReadSecretFile((folder / "missing").string()), std::runtime_error);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The two stores behind one interface: the same cases on a fresh SQLite file and on a throwaway PostgreSQL
+// cluster (with_postgres.sh starts it and names it in DT_TEST_POSTGRES).
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "score_store.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+ScoreEntry Entry(const std::string& player, int32_t score, int32_t rand, int64_t submitted = 1765843200) {
+  return ScoreEntry{151, player, score, player + "@mail.cz", rand, submitted};
+}
+
+class Store : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == "SQLite") {
+      database_ = "sqlite:" + (folder_ / "scores.db").string();
+      return;
+    }
+    const char* url = std::getenv("DT_TEST_POSTGRES");
+    if (!url) GTEST_SKIP() << "DT_TEST_POSTGRES is not set: run through tests/server/with_postgres.sh";
+    database_ = url;
+    // Every case starts on an empty database.
+    PGconn* connection = PQconnectdb(url);
+    ASSERT_EQ(PQstatus(connection), CONNECTION_OK) << PQerrorMessage(connection);
+    PQclear(PQexec(connection, "DROP TABLE IF EXISTS scores, schema_version"));
+    PQfinish(connection);
+  }
+  std::unique_ptr<ScoreStore> Open(int connections = 8) { return OpenScoreStore(database_, connections); }
+  // Runs an SQL statement outside the store (to look at or tamper with the schema).
+  std::string Sql(const std::string& sql) {
+    if (GetParam() == "SQLite") {
+      sqlite3* db = nullptr;
+      sqlite3_open((folder_ / "scores.db").c_str(), &db);
+      std::string out;
+      sqlite3_exec(
+          db, sql.c_str(),
+          [](void* text, int, char** values, char**) {
+            *static_cast<std::string*>(text) += values[0] ? values[0] : "";
+            return 0;
+          },
+          &out, nullptr);
+      sqlite3_close(db);
+      return out;
+    }
+    PGconn* connection = PQconnectdb(database_.c_str());
+    PGresult* result = PQexec(connection, sql.c_str());
+    std::string out = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) ? PQgetvalue(result, 0, 0) : "";
+    PQclear(result);
+    PQfinish(connection);
+    return out;
+  }
+
+  ScratchFolder folder_;
+  std::string database_;
+};
+
+TEST_P(Store, SchemaIsMadeOnceWithItsVersionAndKeepsTheEntries) {
+  {
+    auto store = Open();
+    EXPECT_EQ(store->Count(151), 0);
+    EXPECT_TRUE(store->Record(Entry("Jan Novak", 5000, 1)).Inserted);
+  }
+  EXPECT_EQ(Sql("SELECT version FROM schema_version"), "1");
+  auto again = Open();
+  EXPECT_EQ(again->Count(151), 1);
+  EXPECT_EQ(Sql("SELECT count(*) FROM schema_version"), "1");
+}
+
+TEST_P(Store, ANewerSchemaIsRefused) {
+  Open();
+  Sql("UPDATE schema_version SET version = 2");
+  try {
+    Open();
+    ADD_FAILURE() << "a store of a newer schema opened";
+  } catch (const StoreError& error) {
+    EXPECT_NE(std::string(error.what()).find("schema version 2"), std::string::npos) << error.what();
+  }
+}
+
+TEST_P(Store, RanksFollowTheTimeThenTheOrderOfArrival) {
+  auto store = Open();
+  const struct {
+    const char* player;
+    int32_t score;
+    int64_t rank;  // at the moment of recording
+  } table[] = {{"Slow", 90000, 1}, {"Fast", 1000, 1}, {"Middle", 5000, 2}, {"Tie", 5000, 3}, {"Slowest", 99999, 5}};
+  int32_t rand = 0;
+  for (const auto& row : table) {
+    const RecordedEntry recorded = store->Record(Entry(row.player, row.score, ++rand));
+    EXPECT_TRUE(recorded.Inserted) << row.player;
+    EXPECT_EQ(recorded.Rank, row.rank) << row.player;
+  }
+  const auto best = store->Best(151, 100);
+  std::vector<std::string> players;
+  for (const auto& row : best) players.push_back(row.Player);
+  EXPECT_EQ(players, (std::vector<std::string>{"Fast", "Middle", "Tie", "Slow", "Slowest"}));
+  EXPECT_EQ(best[2].Rank, 3);
+  EXPECT_EQ(best[2].Score, 5000);
+  EXPECT_EQ(best[2].Submitted, 1765843200);
+  EXPECT_EQ(store->Best(151, 2).size(), 2u);
+  EXPECT_TRUE(store->Best(152, 100).empty());
+}
+
+TEST_P(Store, TheSameEntryIsStoredOnceAndAnswersWithItsRank) {
+  auto store = Open();
+  const RecordedEntry first = store->Record(Entry("Jan Novak", 5000, 42));
+  store->Record(Entry("Better", 100, 1));
+  const RecordedEntry replay = store->Record(Entry("Jan Novak", 5000, 42, 1900000000));
+  EXPECT_FALSE(replay.Inserted);
+  EXPECT_EQ(replay.Id, first.Id);
+  EXPECT_EQ(replay.Rank, 2);
+  EXPECT_EQ(store->Count(151), 2);
+  EXPECT_EQ(store->Best(151, 100)[1].Submitted, 1765843200) << "a replay changes nothing";
+  // Another rand, score or player is another entry.
+  for (const ScoreEntry& other : {Entry("Jan Novak", 5000, 43), Entry("Jan Novak", 5001, 42), Entry("Jan Novakk", 5000, 42)})
+    EXPECT_TRUE(store->Record(other).Inserted) << other.Player << " " << other.Score << " " << other.Rand;
+}
+
+// Many servers (here: many threads, each with its own connection) get the same address at once: exactly one
+// row per entry, and every caller is told the same one.
+TEST_P(Store, ConcurrentReplaysStoreEachEntryOnce) {
+  auto store = Open(8);
+  constexpr int Threads = 8, Entries = 40;
+  std::vector<std::vector<int64_t>> ids(Threads, std::vector<int64_t>(Entries));
+  std::atomic<int> inserted{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < Threads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < Entries; ++i) {
+        const RecordedEntry recorded = store->Record(Entry("Racer", 1000 + i, i));
+        ids[t][i] = recorded.Id;
+        if (recorded.Inserted) ++inserted;
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(inserted, Entries);
+  EXPECT_EQ(store->Count(151), Entries);
+  for (int t = 1; t < Threads; ++t) EXPECT_EQ(ids[t], ids[0]);
+}
+
+// Values are bound, never pasted into SQL: quotes, comments and statements come back as they went in.
+TEST_P(Store, ValuesThatLookLikeSqlAreStoredAsText) {
+  auto store = Open();
+  const std::vector<std::string> names = {"x'); DROP TABLE scores; --", "Robert' OR '1'='1", "a\"b\\c;--",
+                                          "<script>alert(1)</script>", "Ji\xc5\x99\xc3\xad"};
+  int32_t rand = 0;
+  for (const auto& name : names) store->Record(Entry(name, 7000 + rand, ++rand));
+  std::set<std::string> stored;
+  for (const auto& row : store->Best(151, 100)) stored.insert(row.Player);
+  EXPECT_EQ(stored, std::set<std::string>(names.begin(), names.end()));
+  EXPECT_EQ(store->Count(151), static_cast<int64_t>(names.size()));
+}
+
+TEST_P(Store, AnUnreachableDatabaseIsAClearError) {
+  const std::string bad = GetParam() == "SQLite" ? "sqlite:" + (folder_ / "no" / "such" / "folder.db").string()
+                                                 : std::regex_replace(database_, std::regex("/postgres\\?"), "/no_such_database?");
+  try {
+    OpenScoreStore(bad);
+    ADD_FAILURE() << bad;
+  } catch (const StoreError& error) {
+    EXPECT_NE(std::string(error.what()).find(GetParam()), std::string::npos) << error.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Store, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return info.param; });
+
+TEST(StoreAddress, UnknownKindsAreRefused) {
+  for (const std::string bad : {"", "scores.db", "sqlite:", "mysql://x", "file:scores.db"})
+    EXPECT_THROW(OpenScoreStore(bad), StoreError) << bad;
+}
+
+}  // namespace
