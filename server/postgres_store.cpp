@@ -132,6 +132,8 @@ PGconn* PostgresStore::Connect() {
     PQfinish(connection);
     throw StoreError("PostgreSQL: cannot connect: " + message);
   }
+  // Notices ("relation already exists, skipping") are no news; the request log stays one line per request.
+  PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
   return connection;
 }
 

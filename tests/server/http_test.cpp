@@ -47,7 +47,7 @@ TEST_F(ServerHttp, TheGamesOwnAddressIsRecordedAndShownInTheTable) {
   const std::string address = WaitForFile("bin/browser.args");
   ASSERT_EQ(address.rfind(server_->Base() + "savescore.php?gid=151&player=Karel Novak&score=372590&", 0), 0u) << address;
 
-  const HttpAnswer recorded = HttpGet(server_->Port(), TargetOf(address));
+  HttpAnswer recorded = HttpGet(server_->Port(), TargetOf(address));
   EXPECT_EQ(recorded.Status, 200) << recorded.Body;
   EXPECT_NE(recorded.Body.find("Your time is recorded: rank 1"), std::string::npos) << recorded.Body;
   EXPECT_NE(recorded.Body.find("Váš čas je zaznamenán: pořadí"), std::string::npos);
@@ -57,7 +57,7 @@ TEST_F(ServerHttp, TheGamesOwnAddressIsRecordedAndShownInTheTable) {
   EXPECT_EQ(table.Status, 200);
   EXPECT_NE(table.Body.find("<td class=\"rank\">1</td><td class=\"player\">Karel Novak</td><td class=\"time\">1:02:05.90</td>"),
             std::string::npos) << table.Body;
-  const HttpAnswer json = HttpGet(server_->Port(), "/api/scores?gid=151&limit=1");
+  HttpAnswer json = HttpGet(server_->Port(), "/api/scores?gid=151&limit=1");
   EXPECT_EQ(json.Headers["content-type"], "application/json");
   EXPECT_NE(json.Body.find("\"player\":\"Karel Novak\",\"score\":372590,\"time\":\"1:02:05.90\""), std::string::npos)
       << json.Body;
@@ -109,7 +109,7 @@ TEST_F(ServerHttp, NamesThatOnlyLookLikeSqlAreStoredAsTheyAre) {
 
 TEST_F(ServerHttp, AReplayedAddressIsStoredOnceAndAnswersTheSamePage) {
   const std::string target = Address("Jan Novak", 5000, "999999");
-  const HttpAnswer first = HttpGet(server_->Port(), target);
+  HttpAnswer first = HttpGet(server_->Port(), target);
   ASSERT_EQ(first.Status, 200) << first.Body;
   EXPECT_EQ(first.Headers["cache-control"], "no-store");
   EXPECT_EQ(HttpGet(server_->Port(), target).Body, first.Body);
@@ -176,7 +176,7 @@ TEST_F(ServerHttpLimited, SubmissionsPerAddressAreLimited) {
   EXPECT_EQ(HttpGet(server_->Port(), Address("Guess", 1, "1", "a@b.cz", "0000000000")).Status, 403);
   EXPECT_EQ(HttpGet(server_->Port(), Address("Jan", 1000, "1")).Status, 200);
   EXPECT_EQ(HttpGet(server_->Port(), Address("Eva", 2000, "2")).Status, 200);
-  const HttpAnswer refused = HttpGet(server_->Port(), Address("Petr", 3000, "3"));
+  HttpAnswer refused = HttpGet(server_->Port(), Address("Petr", 3000, "3"));
   EXPECT_EQ(refused.Status, 429);
   EXPECT_EQ(refused.Headers["retry-after"], "60");
   EXPECT_EQ(HttpGet(server_->Port(), "/index.php?page=hiscore&gid=151").Status, 200) << "the table is not limited";
@@ -222,6 +222,7 @@ TEST(ServerHttpPostgreSQL, RecordsReplaysAndShowsTheTable) {
   if (!url) GTEST_SKIP() << "DT_TEST_POSTGRES is not set: run through tests/server/with_postgres.sh";
   PGconn* connection = PQconnectdb(url);
   ASSERT_EQ(PQstatus(connection), CONNECTION_OK);
+  PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
   PQclear(PQexec(connection, "DROP TABLE IF EXISTS scores, schema_version"));
   PQfinish(connection);
   ScratchFolder folder;
@@ -230,7 +231,7 @@ TEST(ServerHttpPostgreSQL, RecordsReplaysAndShowsTheTable) {
   ScratchFolder other;
   ServerProcess two(other.Path(), TestSecret, {"--submissions-per-minute", "0"}, url);
   const std::string target = Address("Jan Novak", 5000, "17");
-  const HttpAnswer first = HttpGet(one.Port(), target);
+  HttpAnswer first = HttpGet(one.Port(), target);
   EXPECT_EQ(first.Status, 200) << first.Body;
   EXPECT_EQ(HttpGet(two.Port(), target).Body, first.Body);
   EXPECT_EQ(HttpGet(two.Port(), Address("Eva", 4000, "1")).Status, 200);

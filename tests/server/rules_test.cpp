@@ -168,7 +168,9 @@ TEST(ServerRules, CommandLineAndSecretFile) {
       ReadSecretFile((folder / "bad").string());
       ADD_FAILURE() << content;
     } catch (const std::runtime_error& error) {
-      if (!content.empty()) EXPECT_EQ(std::string(error.what()).find(content), std::string::npos) << error.what();
+      if (!content.empty()) {
+        EXPECT_EQ(std::string(error.what()).find(content), std::string::npos) << error.what();
+      }
     }
   }
   EXPECT_THROW(ReadSecretFile((folder / "missing").string()), std::runtime_error);

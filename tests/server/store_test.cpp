@@ -35,6 +35,7 @@ class Store : public ::testing::TestWithParam<std::string> {
     // Every case starts on an empty database.
     PGconn* connection = PQconnectdb(url);
     ASSERT_EQ(PQstatus(connection), CONNECTION_OK) << PQerrorMessage(connection);
+    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
     PQclear(PQexec(connection, "DROP TABLE IF EXISTS scores, schema_version"));
     PQfinish(connection);
   }
@@ -157,7 +158,10 @@ TEST_P(Store, ValuesThatLookLikeSqlAreStoredAsText) {
   const std::vector<std::string> names = {"x'); DROP TABLE scores; --", "Robert' OR '1'='1", "a\"b\\c;--",
                                           "<script>alert(1)</script>", "Ji\xc5\x99\xc3\xad"};
   int32_t rand = 0;
-  for (const auto& name : names) store->Record(Entry(name, 7000 + rand, ++rand));
+  for (const auto& name : names) {
+    ++rand;
+    store->Record(Entry(name, 7000 + rand, rand));
+  }
   std::set<std::string> stored;
   for (const auto& row : store->Best(151, 100)) stored.insert(row.Player);
   EXPECT_EQ(stored, std::set<std::string>(names.begin(), names.end()));
