@@ -57,10 +57,11 @@ std::string LastForwardedFor(const std::string& header) {
 struct HttpServer::State {
   ScoreService& Service;
   HttpSettings Settings;
+  // Before the io_context: sessions still queued in it count themselves out when it goes.
+  std::atomic<size_t> Open{0};
   asio::io_context Io;
   tcp::acceptor Acceptor;
   asio::signal_set Signals;
-  std::atomic<size_t> Open{0};
 
   State(ScoreService& service, const HttpSettings& settings)
       : Service(service), Settings(settings), Io(settings.Threads), Acceptor(Io), Signals(Io, SIGINT, SIGTERM) {}
