@@ -4,10 +4,15 @@
 // so hundreds of beam pieces cost a handful of draws. Cel-shaded materials get banded light and a dark
 // outline (a back-face hull pushed out a fixed number of pixels); transparent and additive objects come
 // last, far to near, without depth writes.
+//
+// Solid objects whose placement and material stayed the same for a while are "still" (walls, background,
+// anchors, boards, and beams nobody touches): they are drawn first, apart from the rest, so the renderer can
+// keep their picture between frames and draw only what changes over it.
 #include <epoxy/gl.h>
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/render/gl_program.h"
@@ -31,12 +36,22 @@ class ScenePass {
 
   void Begin(const glm::mat4& view, const glm::mat4& projection, int frameWidth, int frameHeight);
   void AddLight(glm::vec3 position, TColor colour);
+  // The camera, frame size and lights of this frame as bytes, for telling whether they changed.
+  void AppendFrameKey(std::vector<unsigned char>& key) const;
   // A box, cylinder, sphere or plane with its placement in the scene; other objects are ignored.
   void AddObject(const TGLBaseSceneObject& object, const glm::mat4& absolute);
-  // The solid objects with their outlines, then (after anything else that belongs behind them, such as the
-  // sky) the blended ones.
-  void DrawOpaque();
+  // Sorts this frame's objects and hands their data to the graphics card. An object unchanged for
+  // kStillFrames frames joins the still part; one that was not still in the previous frame joins only when
+  // promote is true, so a set of objects coming to rest one by one does not change the still part every frame.
+  void Prepare(bool promote);
+  static constexpr int kStillFrames = 30;
+  // The still or the changing solid objects with their outlines, then (after anything else that belongs
+  // behind them, such as the sky) the blended ones.
+  void DrawOpaque(bool still);
   void DrawBlended();
+  size_t StillCount() const { return stillCount_; }
+  // Everything that decides the picture of the still part, in drawing order: equal keys, equal pictures.
+  const std::vector<unsigned char>& StillKey() const { return stillKey_; }
 
  private:
   struct Instance {
@@ -47,6 +62,8 @@ class ScenePass {
     float Emission[4];
   };
   struct Item {
+    const TGLBaseSceneObject* Object;
+    bool Still;
     int Mesh;
     GLuint Texture;
     bool SphereMap;
@@ -56,7 +73,28 @@ class ScenePass {
     float Depth;  // distance in front of the camera, for far-to-near order
     uint32_t Instance;
   };
+  // What an object looks like this frame, byte for byte comparable (padding zeroed).
+  struct Look {
+    Instance Data;
+    int Mesh;
+    GLuint Texture;
+    int SphereMap;
+    float TexScale[2];
+    const TGLCelShader* Cel;
+    int Outlines;
+    float OutlineColour[4];
+    float OutlineWidth;
+  };
+  struct History {
+    Look Last;
+    int SameFrames = 0;
+    bool Still = false;
+    uint32_t SeenFrame = 0;
+  };
+  Look LookOf(const Item& item) const;
+  void Classify(bool promote);
   static bool SameGroup(const Item& a, const Item& b);
+  void DrawOutlines(size_t first, size_t end);
   void BindInstances(int mesh, size_t firstInstance);
   void SetMaterialUniforms(const Item& item);
   void DrawRun(size_t first, size_t count);  // instances order_[first ..] of one group
@@ -84,7 +122,10 @@ class ScenePass {
   std::vector<Item> items_;
   std::vector<Instance> instances_;
   std::vector<uint32_t> order_;
-  size_t opaqueCount_ = 0;
+  size_t opaqueCount_ = 0, stillCount_ = 0;
+  std::unordered_map<const TGLBaseSceneObject*, History> history_;
+  uint32_t frame_ = 0;
+  std::vector<unsigned char> stillKey_;
   std::vector<Instance> sorted_;
   std::vector<bool> vaoPrepared_;
 };
