@@ -120,9 +120,9 @@ class Driver {
   struct Cost {
     double CpuMs = 0, Fps = 0;
     int Frames = 0;
-    unsigned long Builds = 0, FromCache = 0;
+    unsigned long Builds = 0, SettledBuilds = 0, FromCache = 0;
   };
-  Cost Measure(double seconds, const std::function<void(int)>& everyFrame = {}) {
+  Cost Measure(double seconds, const std::function<void(int)>& everyFrame = {}, int warmUpFrames = 80) {
     int frame = 0;
     auto one = [&] {
       if (everyFrame) everyFrame(frame);
@@ -131,7 +131,7 @@ class Driver {
       viewer_.Frame(Now());
     };
     // Enough frames for still objects to settle into the kept picture.
-    for (int i = 0; i < 80; ++i) one();
+    for (int i = 0; i < warmUpFrames; ++i) one();
     const SceneRenderer::Counters before = viewer_.Renderer()->Stats();
     const double start = Now(), cpuStart = ProcessCpuSeconds();
     Cost cost;
@@ -143,6 +143,7 @@ class Driver {
     cost.CpuMs = (ProcessCpuSeconds() - cpuStart) / cost.Frames * 1000;
     cost.Fps = cost.Frames / elapsed;
     cost.Builds = viewer_.Renderer()->Stats().CacheBuilds - before.CacheBuilds;
+    cost.SettledBuilds = viewer_.Renderer()->Stats().SettledBuilds - before.SettledBuilds;
     cost.FromCache = viewer_.Renderer()->Stats().FromCache - before.FromCache;
     return cost;
   }
@@ -442,7 +443,9 @@ int main(int argc, char** argv) {
         SDL_WarpMouseInWindow(nullptr, int(o.Width / 2 + o.Width / 4 * std::cos(a)),
                               int(o.Height / 2 + o.Height / 4 * std::sin(a)));
       };
-      building = drive.Measure(o.Seconds, circle);
+      // Warmed up over one round of the pointer: the first time it crosses a beam, the beam's highlight
+      // redraws the still picture once; from then on only the settled objects are redrawn.
+      building = drive.Measure(o.Seconds, circle, 200);
       viewer.Renderer()->SetStillCache(false);
       buildingWhole = drive.Measure(part, circle);
       viewer.Renderer()->SetStillCache(true);
@@ -490,9 +493,9 @@ int main(int argc, char** argv) {
       std::printf("cost floor: clear only %.2f ms, background only %.2f ms\n", clearOnly.CpuMs,
                   backgroundOnly.CpuMs);
       std::printf("cost building: %.2f ms, %.2f x background only, %.1f fps, %lu of %d frames from the kept "
-                  "picture, %lu rebuilds\n",
+                  "picture, still picture drawn %lu times, settled objects %lu times\n",
                   full.CpuMs, full.CpuMs / backgroundOnly.CpuMs, full.Fps, full.FromCache, full.Frames,
-                  full.Builds);
+                  full.Builds, full.SettledBuilds);
       const char* names[] = {"sky and background", "walls, anchors, boards, grid", "beams and outlines",
                              "HUD and GUI", "pointer"};
       std::printf("cost building split (pointer still): clear %.2f ms", layers[0].CpuMs);
@@ -501,8 +504,10 @@ int main(int argc, char** argv) {
       std::printf(" = %.2f ms\n", layers.back().CpuMs);
       std::printf("cost building drawn whole every frame (as while the camera moves): %.2f ms\n",
                   buildingWhole.CpuMs);
-      std::printf("cost simulation: %.2f ms, %.1f fps, %lu of %d frames from the kept picture, %lu rebuilds\n",
-                  simulation.CpuMs, simulation.Fps, simulation.FromCache, simulation.Frames, simulation.Builds);
+      std::printf("cost simulation: %.2f ms, %.1f fps, %lu of %d frames from the kept picture, still picture "
+                  "drawn %lu times, settled objects %lu times\n",
+                  simulation.CpuMs, simulation.Fps, simulation.FromCache, simulation.Frames, simulation.Builds,
+                  simulation.SettledBuilds);
       std::printf("cost menu: %.2f ms (clear %.2f, lightning %+.2f, HUD and menu %+.2f)\n", menuFull.CpuMs,
                   menuClear.CpuMs, menuBolts.CpuMs - menuClear.CpuMs, menuFull.CpuMs - menuBolts.CpuMs);
       if (differ != 0) throw std::runtime_error("the kept still picture changed the frame");

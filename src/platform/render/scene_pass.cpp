@@ -245,6 +245,7 @@ void ScenePass::AddObject(const TGLBaseSceneObject& object, const glm::mat4& abs
   const TGLFaceProperties& face = lib ? lib->Material.FrontProperties : own.FrontProperties;
   Item item{};
   item.Object = &object;
+  item.InTier = Live;
   item.Mesh = mesh;
   item.Blend = lib ? lib->Material.BlendingMode : own.BlendingMode;
   item.Cel = lib ? dynamic_cast<const TGLCelShader*>(lib->Shader) : nullptr;
@@ -388,25 +389,29 @@ ScenePass::Look ScenePass::LookOf(const Item& item) const {
   return look;
 }
 
-void ScenePass::Classify(bool promote) {
+void ScenePass::Classify(const bool (&promote)[2]) {
   ++frame_;
   for (Item& item : items_) {
-    item.Still = false;
+    item.InTier = Live;
     if (item.Blend != TBlendingMode::bmOpaque) continue;
     const Look look = LookOf(item);
     History& h = history_[item.Object];
-    const bool same = h.SeenFrame + 1 == frame_ && std::memcmp(&h.Last, &look, sizeof look) == 0;
     if (h.SeenFrame == frame_) {
       // The same object twice in one frame cannot be told apart from a changing one.
       h.SameFrames = 0;
-      h.Still = false;
+      h.Changed = true;
+      h.InTier = Live;
       continue;
     }
-    h.SameFrames = same ? h.SameFrames + 1 : 0;
+    const bool seen = h.SeenFrame != 0;
+    const bool same = seen && std::memcmp(&h.Last, &look, sizeof look) == 0;
+    h.Changed = h.Changed || (seen && !same);
+    h.SameFrames = same && h.SeenFrame + 1 == frame_ ? h.SameFrames + 1 : 0;
     h.Last = look;
     h.SeenFrame = frame_;
-    h.Still = h.SameFrames >= kStillFrames && (h.Still || promote);
-    item.Still = h.Still;
+    const Tier wanted = h.SameFrames < kSteadyFrames ? Live : h.Changed ? Settled : Still;
+    h.InTier = wanted == Live || h.InTier == wanted || promote[wanted] ? wanted : Live;
+    item.InTier = h.InTier;
   }
   // Forget objects that were not drawn (deleted or hidden): their address may come back as another object.
   if (history_.size() > items_.size() * 2 + 64)
@@ -414,21 +419,27 @@ void ScenePass::Classify(bool promote) {
       it = it->second.SeenFrame == frame_ ? std::next(it) : history_.erase(it);
 }
 
-void ScenePass::Prepare(bool promote) {
+void ScenePass::Prepare(const bool (&promote)[2]) {
   order_.clear();
-  opaqueCount_ = stillCount_ = 0;
-  stillKey_.clear();
+  opaqueCount_ = 0;
+  for (int tier = 0; tier < kTiers; ++tier) {
+    tierEnd_[tier] = 0;
+    tierKey_[tier].clear();
+  }
   if (items_.empty() || !Ok()) return;
   Classify(promote);
 
-  // Still objects first, then the changing ones, each grouped by shape and material; blended ones after
-  // them, far to near. Ties keep the scene's order, so the same scene always draws the same way.
+  // Opaque objects tier by tier, each tier grouped by shape and material; blended ones after them, far to
+  // near. Ties keep the scene's order, so the same scene always draws the same way.
   order_.resize(items_.size());
   for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
   auto opaqueEnd = std::stable_partition(order_.begin(), order_.end(), [&](uint32_t i) {
     return items_[i].Blend == TBlendingMode::bmOpaque;
   });
-  auto stillEnd = std::stable_partition(order_.begin(), opaqueEnd, [&](uint32_t i) { return items_[i].Still; });
+  auto stillEnd =
+      std::stable_partition(order_.begin(), opaqueEnd, [&](uint32_t i) { return items_[i].InTier == Still; });
+  auto settledEnd =
+      std::stable_partition(stillEnd, opaqueEnd, [&](uint32_t i) { return items_[i].InTier == Settled; });
   auto byGroup = [&](uint32_t a, uint32_t b) {
     const Item& x = items_[a];
     const Item& y = items_[b];
@@ -440,22 +451,29 @@ void ScenePass::Prepare(bool promote) {
     if (x.Texture != y.Texture) return x.Texture < y.Texture;
     if (x.SphereMap != y.SphereMap) return x.SphereMap < y.SphereMap;
     if (x.TexScale[0] != y.TexScale[0]) return x.TexScale[0] < y.TexScale[0];
-    return x.TexScale[1] < y.TexScale[1];
+    if (x.TexScale[1] != y.TexScale[1]) return x.TexScale[1] < y.TexScale[1];
+    // Where faces lie in one plane the first drawn wins: later objects first, so a connector shows on the
+    // beam it was added to.
+    return a > b;
   };
   std::stable_sort(order_.begin(), stillEnd, byGroup);
-  std::stable_sort(stillEnd, opaqueEnd, byGroup);
+  std::stable_sort(stillEnd, settledEnd, byGroup);
+  std::stable_sort(settledEnd, opaqueEnd, byGroup);
   std::stable_sort(opaqueEnd, order_.end(),
                    [&](uint32_t a, uint32_t b) { return items_[a].Depth > items_[b].Depth; });
   opaqueCount_ = size_t(opaqueEnd - order_.begin());
-  stillCount_ = size_t(stillEnd - order_.begin());
+  tierEnd_[Still] = size_t(stillEnd - order_.begin());
+  tierEnd_[Settled] = size_t(settledEnd - order_.begin());
+  tierEnd_[Live] = opaqueCount_;
 
   sorted_.clear();
   for (uint32_t i : order_) sorted_.push_back(instances_[items_[i].Instance]);
-  for (size_t i = 0; i < stillCount_; ++i) {
-    const Look look = LookOf(items_[order_[i]]);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&look);
-    stillKey_.insert(stillKey_.end(), bytes, bytes + sizeof look);
-  }
+  for (Tier tier : {Still, Settled})
+    for (size_t i = TierBegin(tier); i < tierEnd_[tier]; ++i) {
+      const Look look = LookOf(items_[order_[i]]);
+      const auto* bytes = reinterpret_cast<const unsigned char*>(&look);
+      tierKey_[tier].insert(tierKey_[tier].end(), bytes, bytes + sizeof look);
+    }
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const size_t bytes = sorted_.size() * sizeof(Instance);
   if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
@@ -463,8 +481,8 @@ void ScenePass::Prepare(bool promote) {
   glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, sorted_.data());
 }
 
-void ScenePass::DrawOpaque(bool still) {
-  const size_t begin = still ? 0 : stillCount_, end = still ? stillCount_ : opaqueCount_;
+void ScenePass::DrawOpaque(Tier tier) {
+  const size_t begin = TierBegin(tier), end = tierEnd_[tier];
   if (begin >= end) return;
 
   glEnable(GL_DEPTH_TEST);

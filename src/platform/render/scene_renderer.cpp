@@ -170,29 +170,45 @@ void SceneRenderer::Render(const RenderRequest& request) {
     const bool steady = frameKey_ == lastFrameKey_;
     std::swap(frameKey_, lastFrameKey_);
     const bool keep = cacheOn_ && steady;
-    scenePass_->Prepare(!keep || !cache_->Valid() || framesSinceBuild_ >= kRebuildSpacing);
+    const bool promote[2] = {!keep || !cache_->StillValid() || framesSinceStill_ >= kRebuildSpacing,
+                             !keep || !cache_->SettledValid() || framesSinceSettled_ >= kRebuildSpacing};
+    scenePass_->Prepare(promote);
 
     bool fromCache = false;
-    if (keep && (scenePass_->StillCount() > 0 || !skies_.empty()) && cache_->Fit(request.Width, request.Height)) {
+    const size_t kept = scenePass_->Count(ScenePass::Still) + scenePass_->Count(ScenePass::Settled);
+    if (keep && (kept > 0 || !skies_.empty()) && cache_->Fit(request.Width, request.Height)) {
       wantedKey_ = lastFrameKey_;
-      wantedKey_.insert(wantedKey_.end(), scenePass_->StillKey().begin(), scenePass_->StillKey().end());
-      if (!cache_->Valid() || wantedKey_ != cacheKey_) {
+      const auto& still = scenePass_->Key(ScenePass::Still);
+      wantedKey_.insert(wantedKey_.end(), still.begin(), still.end());
+      if (!cache_->StillValid() || wantedKey_ != stillKey_) {
         cache_->BeginStill();
         DrawStill(request, view, projection);
         cache_->EndStill();
-        std::swap(cacheKey_, wantedKey_);
-        framesSinceBuild_ = 0;
+        std::swap(stillKey_, wantedKey_);
+        framesSinceStill_ = 0;
         ++stats_.CacheBuilds;
+      }
+      if (!cache_->SettledValid() || scenePass_->Key(ScenePass::Settled) != settledKey_) {
+        if (cache_->BeginSettled()) {
+          scenePass_->DrawOpaque(ScenePass::Settled);
+          cache_->EndSettled();
+          settledKey_ = scenePass_->Key(ScenePass::Settled);
+          framesSinceSettled_ = 0;
+          ++stats_.SettledBuilds;
+        }
       }
       fromCache = cache_->BeginFrame();
     }
-    if (fromCache)
+    if (fromCache) {
       ++stats_.FromCache;
-    else
+    } else {
       DrawStill(request, view, projection);
-    ++framesSinceBuild_;
+      scenePass_->DrawOpaque(ScenePass::Settled);
+    }
+    ++framesSinceStill_;
+    ++framesSinceSettled_;
 
-    scenePass_->DrawOpaque(false);
+    scenePass_->DrawOpaque(ScenePass::Live);
     scenePass_->DrawBlended();
 
     const glm::mat4 viewProjection = projection * view;
@@ -223,11 +239,11 @@ void SceneRenderer::Render(const RenderRequest& request) {
   DrawOverlay(request);
 }
 
-// The part of a frame that the kept picture holds: the cleared frame, the still objects with their outlines
+// The part of a frame that the still picture holds: the cleared frame, the still objects with their outlines
 // and the sky in what they leave free.
 void SceneRenderer::DrawStill(const RenderRequest& request, const glm::mat4& view, const glm::mat4& projection) {
   Clear(request.Background);
-  scenePass_->DrawOpaque(true);
+  scenePass_->DrawOpaque(ScenePass::Still);
   for (const Placed& sky : skies_)
     sky_->Draw(static_cast<const TGLEarthSkyDome&>(*sky.Object), sky.Absolute, view, projection);
 }

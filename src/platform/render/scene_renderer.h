@@ -56,6 +56,7 @@ class SceneRenderer {
     unsigned long Frames = 0;        // level-scene frames drawn
     unsigned long FromCache = 0;     // of them, started from the kept still picture
     unsigned long CacheBuilds = 0;   // times the still picture was drawn anew
+    unsigned long SettledBuilds = 0; // times only the settled objects over it were
   };
   const Counters& Stats() const { return stats_; }
 
@@ -85,9 +86,10 @@ class SceneRenderer {
 
   std::unique_ptr<StillLayerCache> cache_;
   bool cacheOn_ = true;
-  // A newly still object waits this many frames after the last rebuild of the kept picture before joining it.
+  // An object that came to rest waits this many frames after the last redraw of its kept picture before
+  // joining it.
   static constexpr int kRebuildSpacing = 30;
-  int framesSinceBuild_ = 0;
-  std::vector<unsigned char> frameKey_, lastFrameKey_, cacheKey_, wantedKey_;
+  int framesSinceStill_ = 0, framesSinceSettled_ = 0;
+  std::vector<unsigned char> frameKey_, lastFrameKey_, stillKey_, settledKey_, wantedKey_;
   Counters stats_;
 };

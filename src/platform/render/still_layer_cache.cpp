@@ -54,7 +54,7 @@ void StillLayerCache::Release() {
   }
   colourFormat_ = depthFormat_ = 0;
   width_ = height_ = 0;
-  valid_ = false;
+  stillValid_ = settledValid_ = false;
 }
 
 bool StillLayerCache::Fit(int width, int height) {
@@ -99,25 +99,24 @@ bool StillLayerCache::Fit(int width, int height) {
 }
 
 void StillLayerCache::BeginStill() {
-  valid_ = false;
+  stillValid_ = settledValid_ = false;
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_[kStill]);
   glViewport(0, 0, width_, height_);
 }
 
 void StillLayerCache::EndStill() {
-  valid_ = true;
+  stillValid_ = true;
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_));
 }
 
-bool StillLayerCache::BeginFrame() {
-  if (!valid_ || broken_) return false;
+bool StillLayerCache::Copy(int from, int to) {
   while (glGetError() != GL_NO_ERROR) {
   }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_[kStill]);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_[kWork]);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_[from]);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_[to]);
   glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
                     GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_[kWork]);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_[to]);
   if (glGetError() != GL_NO_ERROR) {
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_));
     Release();
@@ -127,6 +126,18 @@ bool StillLayerCache::BeginFrame() {
   glViewport(0, 0, width_, height_);
   return true;
 }
+
+bool StillLayerCache::BeginSettled() {
+  settledValid_ = false;
+  return stillValid_ && !broken_ && Copy(kStill, kSettled);
+}
+
+void StillLayerCache::EndSettled() {
+  settledValid_ = true;
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_));
+}
+
+bool StillLayerCache::BeginFrame() { return settledValid_ && !broken_ && Copy(kSettled, kWork); }
 
 void StillLayerCache::EndFrame() {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_[kWork]);
