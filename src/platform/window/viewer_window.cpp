@@ -10,7 +10,6 @@
 #include "platform/render/scene_renderer.h"
 #include "platform/render/snapshot_bmp.h"
 #include "platform/window/key_map.h"
-#include "shell/form1.h"
 
 namespace {
 
@@ -36,10 +35,10 @@ void SetContextAttributes(bool sixteenBits, bool withColourSizes) {
 
 }  // namespace
 
-ViewerWindow::ViewerWindow(TForm1& form) : form_(form) { form_.GLFullScreenViewer1.Host = this; }
+ViewerWindow::ViewerWindow(const WindowBinding& game) : game_(game) { game_.Viewer.Host = this; }
 
 ViewerWindow::~ViewerWindow() {
-  if (form_.GLFullScreenViewer1.Host == this) form_.GLFullScreenViewer1.Host = nullptr;
+  if (game_.Viewer.Host == this) game_.Viewer.Host = nullptr;
   Close();
 }
 
@@ -53,7 +52,7 @@ void ViewerWindow::SetActive(bool active) {
 void ViewerWindow::Open() {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw EInOutError(std::string("Cannot open the full-screen view: ") + SDL_GetError());
-  TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  TGLFullScreenViewer& viewer = game_.Viewer;
   const int width = viewer.Width, height = viewer.Height;
   const bool sixteenBits = viewer.ScreenDepth == TGLScreenDepth::sd16bits;
   const bool windowed = WindowedRequested();
@@ -107,7 +106,7 @@ void ViewerWindow::Open() {
   mouseX_ = width / 2;
   mouseY_ = height / 2;
   monitor_.Reset(Now());
-  timer_.Sync(form_.AsyncTimer1);
+  timer_.Sync(game_.Timer);
 }
 
 void ViewerWindow::Close() {
@@ -125,14 +124,14 @@ void ViewerWindow::Close() {
 }
 
 TGLScene* ViewerWindow::SceneOfCamera() const {
-  const TGLBaseSceneObject* camera = form_.GLFullScreenViewer1.Camera;
-  if (!camera) return &form_.GLScene1;
+  const TGLBaseSceneObject* camera = game_.Viewer.Camera;
+  if (!camera) return &game_.LevelScene;
   while (camera->Parent()) camera = camera->Parent();
-  return camera == &form_.GLScene2.Objects ? &form_.GLScene2 : &form_.GLScene1;
+  return camera == &game_.MenuScene.Objects ? &game_.MenuScene : &game_.LevelScene;
 }
 
 void ViewerWindow::ToFrame(int windowX, int windowY, int& x, int& y) const {
-  const TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  const TGLFullScreenViewer& viewer = game_.Viewer;
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
@@ -157,7 +156,7 @@ void ViewerWindow::MouseButton(const SDL_MouseButtonEvent& e, bool down) {
     buttons_ &= ~SDL_BUTTON(e.button);
   ToFrame(e.x, e.y, mouseX_, mouseY_);
   TShiftState shift = ShiftStateFromSdl(uint16_t(SDL_GetModState()), buttons_);
-  TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  TGLFullScreenViewer& viewer = game_.Viewer;
   const int x = mouseX_, y = mouseY_;
   if (down && viewer.OnMouseDown) Application().Guard([&] { viewer.OnMouseDown(button, shift, x, y); });
   if (!down && viewer.OnMouseUp) Application().Guard([&] { viewer.OnMouseUp(button, shift, x, y); });
@@ -165,11 +164,11 @@ void ViewerWindow::MouseButton(const SDL_MouseButtonEvent& e, bool down) {
 
 void ViewerWindow::HandleEvent(const SDL_Event& e) {
   if (timer_.Owns(e)) {
-    timer_.Deliver(form_.AsyncTimer1);
+    timer_.Deliver(game_.Timer);
     return;
   }
   if (!window_) return;
-  TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  TGLFullScreenViewer& viewer = game_.Viewer;
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -218,7 +217,7 @@ void ViewerWindow::HandleEvent(const SDL_Event& e) {
     }
     case SDL_WINDOWEVENT:
       // Closing the game's view (the window manager's close) ends the game like closing the main form.
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) form_.Close();
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) game_.MainForm.Close();
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         // Keys and buttons released while another window has the focus never arrive here; without this an
         // arrow held at that moment would pan the camera for ever.
@@ -232,14 +231,14 @@ void ViewerWindow::HandleEvent(const SDL_Event& e) {
 }
 
 void ViewerWindow::RenderScene(int width, int height) {
-  const TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  const TGLFullScreenViewer& viewer = game_.Viewer;
   RenderRequest request;
   request.Scene = SceneOfCamera();
   request.Camera = viewer.Camera;
   request.Width = width;
   request.Height = height;
   request.Background = viewer.Buffer.BackgroundColor;
-  request.GuiLayout = &form_.GLGuiLayout1;
+  request.GuiLayout = &game_.GuiLayout;
   renderer_->Render(request);
 }
 
@@ -256,10 +255,10 @@ bool ViewerWindow::BindTarget(int width, int height, bool direct) {
 
 void ViewerWindow::Frame(double nowSeconds) {
   if (!window_) return;
-  timer_.Sync(form_.AsyncTimer1);
-  Application().Guard([&] { form_.GLCadencer1.Progress(nowSeconds); });
-  Application().Guard([&] { form_.GLCadencer2.Progress(nowSeconds); });
-  TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  timer_.Sync(game_.Timer);
+  Application().Guard([&] { game_.LevelCadencer.Progress(nowSeconds); });
+  Application().Guard([&] { game_.MenuCadencer.Progress(nowSeconds); });
+  TGLFullScreenViewer& viewer = game_.Viewer;
   if (window_ && viewer.BeforeRender) Application().Guard([&] { viewer.BeforeRender(); });
   // A handler may have closed the view (the menu's quit).
   if (!window_) return;
@@ -301,7 +300,7 @@ TSnapshot ViewerWindow::Snapshot() {
   SDL_GL_MakeCurrent(window_, context_);
   // The frame on the screen, drawn again off-screen: the scene has not changed since, and the window's own
   // buffers cannot be read back reliably once swapped.
-  const int width = form_.GLFullScreenViewer1.Width, height = form_.GLFullScreenViewer1.Height;
+  const int width = game_.Viewer.Width, height = game_.Viewer.Height;
   if (!BindTarget(width, height, false)) return {};
   RenderScene(width, height);
   renderer_->DrawCanvas(canvas_, width, height);
