@@ -35,6 +35,8 @@ class ViewerWindow : public TViewerHost {
   void HandleEvent(const SDL_Event& e);
   // One frame: cadencers, BeforeRender, the scene, PostRender's canvas, then the swap.
   void Frame(double nowSeconds);
+  // The renderer while the window is open (benchmarks read its counters and switch its still-picture cache).
+  SceneRenderer* Renderer() { return renderer_.get(); }
 
   double FramesPerSecond() override;
   void ResetPerformanceMonitor() override;
