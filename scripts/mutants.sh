@@ -150,7 +150,9 @@ for ((i = 0; i < ${#faults[@]}; i += 5)); do
     cp "$root/$file" "$target"
     continue
   fi
-  if ! nice cmake --build "$build" -j2 --target dt_tests drumtopple >>"$log" 2>&1; then
+  targets=(dt_tests)
+  [ "$runner" = gtest ] || targets+=(drumtopple)
+  if ! nice cmake --build "$build" -j2 --target "${targets[@]}" >>"$log" 2>&1; then
     result="caught by the compiler"
   else
     result=$(run_tests "$runner")
@@ -161,6 +163,4 @@ for ((i = 0; i < ${#faults[@]}; i += 5)); do
   # Back to the original text with a new modification time, so the next build compiles it again.
   cp "$root/$file" "$target"
 done
-# Leave the scratch build matching the tree.
-nice cmake --build "$build" -j2 --target dt_tests drumtopple >>"$log" 2>&1
 echo "$((total - missed)) of $total faults caught, $missed missed."
