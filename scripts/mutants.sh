@@ -63,9 +63,9 @@ faults=(
   editor-overlap-accepted       src/editor/beam_fitting.cpp
                                 'if (ReduceTo180(other->RollAngle()) == ownAngle && BeamsOverlap(*other, *cube)) {'
                                 'if (false) {'  gtest
-  menu-escape-selects-no        src/menu/keyboard_commands.cpp  'GLGameMenu1->SetSelected(4);'  'GLGameMenu1->SetSelected(3);'
-                                gtest
-  menu-no-resets-too            src/menu/game_menu_commands.cpp  'if (GLGameMenu1->Selected() == 2) ResetProgress();'
+  menu-escape-selects-no        src/menu/keyboard_commands.cpp  'GLGameMenu1->SetSelected(MainItemQuit);'
+                                'GLGameMenu1->SetSelected(MainItemQuit - 1);'  gtest
+  menu-no-resets-too            src/menu/game_menu_commands.cpp  'if (GLGameMenu1->Selected() == ConfirmYes) ResetProgress();'
                                 'ResetProgress();'  gtest
   score-check-order             src/score/score_address.cpp  'std::to_string(score) + secret + rand'
                                 'std::to_string(score) + rand + secret'  gtest
@@ -73,7 +73,8 @@ faults=(
   text-translit-r-caron         src/score/transliteration.cpp  "{248, 'r'}"  "{248, 'z'}"  gtest
   text-unknown-becomes-query    src/platform/os/code_page.cpp  "return converter.Convert(utf8, '_', Utf8SequenceLength);"
                                 "return converter.Convert(utf8, '?', Utf8SequenceLength);"  gtest
-  text-font-table-9A            tools/assetgen/cp1250.cpp  '0x2122, 0x0161,'  '0x2122, 0x015B,'  gtest
+  text-code-three-byte-chars    src/platform/os/code_page.cpp  'char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F)'
+                                'char32_t(p[1] & 0x3F) << 5 | (p[2] & 0x3F)'  gtest
   settings-key-case-sensitive   src/shell/key_value_lines.cpp  'if (SameIgnoringCase(line.substr(0, eq), key))'
                                 'if (line.substr(0, eq) == key)'  gtest
   settings-language-not-exact   src/shell/settings.cpp  'ValueOfKey(lines, "LANGUAGE") == "CZ"'
