@@ -347,6 +347,7 @@ void TForm1::GLFullScreenViewer1MouseDown(TMouseButton button, TShiftState shift
   beam->Material.MaterialLibrary = &GLMaterialLibrary1;
   beam->Material.LibMaterialName = "unable";
   DraggedBeam = beam;
+  ConstructionHistory.CashColourBeforeDrag = GLLabel9->DefaultColor;
 }
 
 void TForm1::GLFullScreenViewer1MouseUp(TMouseButton button, TShiftState shift, int x, int y) {

@@ -65,6 +65,7 @@ TConstructionSnapshot TakeSnapshot(const TForm1& f) {
   snap.EndSlots = f.BeamEnds.size();
   for (const TGLODEDynamic* body : f.ConstructionBodies) snap.Bodies.push_back(PieceIndex(pieces, body->OwnerObject));
   snap.MaterialUsed = f.MaterialUsed;
+  snap.CashColour = f.DraggedBeam ? f.ConstructionHistory.CashColourBeforeDrag : f.GLLabel9->DefaultColor;
   return snap;
 }
 
@@ -118,7 +119,7 @@ void Restore(TForm1& f, const TConstructionSnapshot& snap) {
 
   f.MaterialUsed = snap.MaterialUsed;
   f.WriteMaterialLabels();
-  f.GLLabel9->DefaultColor = clr::Silver;  // the colour after every finished edit
+  f.GLLabel9->DefaultColor = snap.CashColour;
   f.WriteCashLabel();
   f.ForgetLastRun();
   RefreshHoverHighlight(f);

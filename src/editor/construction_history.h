@@ -50,11 +50,14 @@ struct TConstructionSnapshot {
   size_t EndSlots = 0;
   std::vector<int> Bodies;  // ConstructionBodies as indices among the pieces
   std::array<long double, 3> MaterialUsed{};
+  TColor CashColour;  // the cash line's colour once the edit before was finished
 };
 
 // The steps back and the steps undone since the last edit. Unlimited within a level.
 struct TConstructionHistory {
   std::vector<TConstructionSnapshot> Undo, Redo;
+  // A drag recolours the cash line as it goes: its colour from before the drag is the one to return to.
+  TColor CashColourBeforeDrag;
   void Clear() {
     Undo.clear();
     Redo.clear();

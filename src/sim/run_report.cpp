@@ -18,7 +18,7 @@ constexpr float MarkMargin = 0.08f;        // the mark stands out around the pie
 constexpr float BarrelNoteLift = 0.45f;    // scene units above the barrel's centre
 constexpr int PickHalfSize = 5;            // the same square as the hover highlight
 constexpr int ReadoutOffset = 20;          // pixels right of and above the pointer
-const TColor NoteColour{1, 0.35f, 0.2f, 1};
+const TColor NoteColour{1, 0.9f, 0.3f, 1};  // reads on the sky and on the red walls alike
 const TColor ReadoutColour{1, 1, 0.6f, 1};
 
 bool PanelHit(const TGLForm* panel, int x, int y) {

@@ -22,12 +22,13 @@ points="$E2E_WORK/points"
 "$screenpoints" "$solution" $W $H >"$points" || e2e_fail "screenpoints cannot place $solution"
 read -r x1 y1 x2 y2 material want_deck want_fine <"$points" || e2e_fail "$solution holds no beam"
 
-# The panel (128 x 296) stands at the top right; its clock line is 116 x 14 at (12, 234) inside it.
+# The panel (128 x 296) stands at (W - 138, 10); its clock line is 116 x 14 at (12, 234) inside it.
+clock_box="$((W - 138 + 12)),244 $((W - 10)),258"
 # The number of pixels that differ at all between two screenshots, the clock line blacked out in both.
 differing() {  # a b
   local a="$E2E_WORK/a.png" b="$E2E_WORK/b.png" count
-  convert "$1" -fill black -draw "rectangle $((W - 128 + 12)),234 $((W - 1)),248" "$a" || return 1
-  convert "$2" -fill black -draw "rectangle $((W - 128 + 12)),234 $((W - 1)),248" "$b" || return 1
+  convert "$1" -fill black -draw "rectangle $clock_box" "$a" || return 1
+  convert "$2" -fill black -draw "rectangle $clock_box" "$b" || return 1
   count=$(compare -metric AE "$a" "$b" null: 2>&1 >/dev/null)
   echo "${count%% *}"
 }

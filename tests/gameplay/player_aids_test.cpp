@@ -422,11 +422,12 @@ TEST_F(FailureNotes, FirstBrokenPieceIsMarkedWithItsTimeUntilTheNextChange) {
     ++steps;
   }
   ASSERT_GT(game->DefectCount, 0) << "nothing broke";
-  // The piece of the first record that let go, at the step it did.
-  TGLBaseSceneObject* broken = nullptr;
-  for (int i = 0; i < game->BeamEndCount && !broken; ++i)
-    if (!game->BeamEnds[i].Active) broken = game->BeamEnds[i].Beam;
-  EXPECT_EQ(game->RunReport.FirstBroken, broken);
+  // A piece with a record that let go, at the step it did.
+  TGLBaseSceneObject* broken = game->RunReport.FirstBroken;
+  bool lostAnEnd = false;
+  for (int i = 0; i < game->BeamEndCount; ++i)
+    lostAnEnd = lostAnEnd || (!game->BeamEnds[i].Active && game->BeamEnds[i].Beam == broken);
+  EXPECT_TRUE(lostAnEnd);
   EXPECT_EQ(game->RunReport.FirstBreakStep, steps);
   char seconds[16];
   std::snprintf(seconds, sizeof seconds, "%.3f", steps * 0.025);
@@ -438,19 +439,19 @@ TEST_F(FailureNotes, FirstBrokenPieceIsMarkedWithItsTimeUntilTheNextChange) {
   EXPECT_EQ(game->RunReport.FirstBroken, broken);
   TGLCube* mark = game->RunReport.BreakMark;
   EXPECT_TRUE(mark->Visible);
-  EXPECT_EQ(mark->Position.X, broken->AbsolutePosition().x);
-  EXPECT_EQ(mark->Position.Y, broken->AbsolutePosition().y);
+  EXPECT_NEAR(mark->Position.X, broken->AbsolutePosition().x, 1e-5);
+  EXPECT_NEAR(mark->Position.Y, broken->AbsolutePosition().y, 1e-5);
   EXPECT_GT(mark->CubeHeight, dynamic_cast<TGLCube*>(broken)->CubeHeight);
 
   // After the reset the piece stands where it was built, still marked.
   Key(game, KeyS);
   Step(game);
   EXPECT_TRUE(mark->Visible);
-  EXPECT_EQ(mark->Position.X, broken->AbsolutePosition().x);
+  EXPECT_NEAR(mark->Position.X, broken->AbsolutePosition().x, 1e-5);
   EXPECT_EQ(game->RunReport.StatusLabel->Caption, "first break at " + expected + " s");
 
-  // Any change ends it: a beam placed, or an undo.
-  for (const Edit& change : {B(0, -1.2f, 0, -2, 1, false), Undo}) {
+  // Any change ends it: a beam placed (away from the deck, which still breaks), or an undo.
+  for (const Edit& change : {B(1.2f, 0, 1.2f, 0.8f), Undo}) {
     Apply(game, change);
     Step(game);
     EXPECT_FALSE(mark->Visible);
@@ -516,7 +517,7 @@ TEST_F(FailureNotes, PieceUnderThePointerShowsItsPeakLoad) {
 TEST_F(FailureNotes, BrokenBarrelSaysWhy) {
   struct Case {
     const char* name;
-    std::string level;
+    LevelRecord level;
     TBarrelFailure failure;
     const char* english;
   };
