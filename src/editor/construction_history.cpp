@@ -99,14 +99,14 @@ void Restore(TForm1& f, const TConstructionSnapshot& snap) {
     GiveBody(f, pieces[index], piece.BoxWidth, piece.BoxHeight, piece.BoxDepth, piece.Density);
   }
 
-  f.Points.assign(std::max(snap.PointSlots, snap.Points.size() + 1), TPointEntry{});
+  f.Points.assign(std::max(snap.PointSlots, snap.Points.size()), TPointEntry{});
   for (size_t i = 0; i < snap.Points.size(); ++i) {
     const TPointSnapshot& point = snap.Points[i];
     f.Points[i] = TPointEntry{point.X, point.Y, point.Piece >= 0 ? pieces[point.Piece] : point.Anchor};
   }
   f.PointCount = static_cast<int>(snap.Points.size());
 
-  f.BeamEnds.assign(std::max(snap.EndSlots, snap.Ends.size() + 1), TBeamEnd{});
+  f.BeamEnds.assign(std::max(snap.EndSlots, snap.Ends.size()), TBeamEnd{});
   for (size_t i = 0; i < snap.Ends.size(); ++i) {
     const TBeamEndSnapshot& end = snap.Ends[i];
     TBeamEnd& record = f.BeamEnds[i];

@@ -401,20 +401,21 @@ TEST_F(PlayerAids, PanelShowsTheSpeedInBothLanguages) {
 
 // --- Failures explained ------------------------------------------------------------------------------------
 
-// Four wood deck beams across the wide gap between the outer anchors break under their own weight.
+// A barrel dropped from high up onto a wood deck of two beams between two anchors breaks its joints.
 class FailureNotes : public PlayerAids {
  protected:
-  HeadlessGame Sagging() {
-    HeadlessGame game = Start(Bridge());
-    for (const Edit& e : {B(-2.4f, -2, -1.2f, -2), B(-1.2f, -2, 0, -2), B(0, -2, 1.2f, -2), B(1.2f, -2, 2.4f, -2)})
-      Apply(game, e);
+  HeadlessGame Dropped() {
+    HeadlessGame game = Start(Level("aim 6 -5\nanchor -1.2 -2\nanchor 1.2 -2\nbarrel 0 2 0 0\n"));
+    for (const Edit& e : {B(-1.2f, -2, 0, -2), B(0, -2, 1.2f, -2)}) Apply(game, e);
     return game;
   }
+  // A change away from the deck: a post up from the right anchor.
+  static Edit Post() { return B(1.2f, -2, 1.2f, -1.2f); }
 };
 
 TEST_F(FailureNotes, FirstBrokenPieceIsMarkedWithItsTimeUntilTheNextChange) {
-  HeadlessGame game = Sagging();
-  ASSERT_EQ(game->BeamEndCount, 8);
+  HeadlessGame game = Dropped();
+  ASSERT_EQ(game->BeamEndCount, 4);
   Key(game, KeyS);
   int steps = 0;
   while (game->DefectCount == 0 && steps < 200) {
@@ -451,13 +452,13 @@ TEST_F(FailureNotes, FirstBrokenPieceIsMarkedWithItsTimeUntilTheNextChange) {
   EXPECT_EQ(game->RunReport.StatusLabel->Caption, "first break at " + expected + " s");
 
   // Any change ends it: a beam placed (away from the deck, which still breaks), or an undo.
-  for (const Edit& change : {B(1.2f, 0, 1.2f, 0.8f), Undo}) {
+  for (const Edit& change : {Post(), Undo}) {
     Apply(game, change);
     Step(game);
     EXPECT_FALSE(mark->Visible);
     EXPECT_EQ(game->RunReport.StatusLabel->Caption, "");
     Key(game, KeyS);
-    Step(game, 40);
+    Step(game, 100);
     Key(game, KeyS);
     Step(game);
     EXPECT_TRUE(mark->Visible);
@@ -465,7 +466,7 @@ TEST_F(FailureNotes, FirstBrokenPieceIsMarkedWithItsTimeUntilTheNextChange) {
 }
 
 TEST_F(FailureNotes, PieceUnderThePointerShowsItsPeakLoad) {
-  HeadlessGame game = Sagging();
+  HeadlessGame game = Dropped();
   TGLCube* piece = dynamic_cast<TGLCube*>(game->userworld->Children(0));
   ASSERT_NE(piece, nullptr);
   TGLHUDText* text = nullptr;
@@ -508,7 +509,7 @@ TEST_F(FailureNotes, PieceUnderThePointerShowsItsPeakLoad) {
   }
   // The loads belong to the construction that ran.
   game->GLCheckBox7->SetChecked(true);
-  Apply(game, B(0, -1.2f, 0, -2, 1, false));
+  Apply(game, Post());
   PointAt(game, piece->Position.X, piece->Position.Y, 0);
   Step(game);
   EXPECT_FALSE(text->Visible);
