@@ -214,7 +214,7 @@ TEST_F(SimRun, BuildingOrderLeavesNoTraceInARun) {
   EXPECT_TRUE(cantileverFirst == first);
   const Result withDetours = play([](HeadlessGame& game) {
     DragBeam(game, -3.2f, 0, -2.0f, 0);
-    DragBeam(game, 2.0f, -2.0f, 2.0f, -0.8f, 2);  // placed, and deleted again below
+    DragBeam(game, 2.0f, -2.0f, 0.8f, -2.0f, 2);  // placed, and deleted again below
     DragBeam(game, 0.4f, 0, 1.6f, -0.8f, 1, false);
     DragBeam(game, 2.0f, -2.0f, 3.2f, -2.0f);
     DragBeam(game, -2.0f, 0, -0.8f, 0);
@@ -222,11 +222,11 @@ TEST_F(SimRun, BuildingOrderLeavesNoTraceInARun) {
     DragBeam(game, -0.8f, 0, 0.4f, 0);
     ASSERT_EQ(game->BeamEndCount, 16);
     const glm::vec2 p = ScreenPoint(*game->GLCamera1, game->GLFullScreenViewer1.Width,
-                                    game->GLFullScreenViewer1.Height, {2.0f, -1.4f, 0.0f});
+                                    game->GLFullScreenViewer1.Height, {1.4f, -2.0f, 0.0f});
     const int px = static_cast<int>(std::lround(p.x)), py = static_cast<int>(std::lround(p.y));
     TShiftState right;
     right.Right = true;
-    game->GLFullScreenViewer1MouseMove(TShiftState{}, px, py);
+    game->LevelDrawn = true;  // a right press deletes what the player sees highlighted
     game->GLFullScreenViewer1MouseDown(TMouseButton::mbRight, right, px, py);
     game->GLFullScreenViewer1MouseUp(TMouseButton::mbRight, TShiftState{}, px, py);
   });
