@@ -163,7 +163,8 @@ DesignRun RunConstruction(TForm1& form, int maxSteps) {
 
     const int defectsBefore = form.DefectCount;
     RunBarrelPass(form, StepTime);
-    if (form.CurrentLevel.IsDone()) {
+    // A win resets the run (the level may have been won before, so Done alone does not tell).
+    if (!form.Simulating && form.CurrentLevel.IsDone()) {
       run.WinStep = step;
       run.ArrivedBarrels = static_cast<int>(barrels);
       std::snprintf(line, sizeof line, "t=%5.2f won\n", step * StepTime);
