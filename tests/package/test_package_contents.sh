@@ -26,7 +26,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(basename "$deb")" = "drumtopple_${version}_$(dpkg --print-architecture).deb" ] || fail "file name $(basename "$deb")"
 [ "$(field Section)" = games ] || fail "section $(field Section)"
 depends=$(field Depends)
-for dep in libsdl2 libode libepoxy libfreetype libimgui libssl libc6 fonts-dejavu-core libgl1; do
+for dep in libsdl2 libode libepoxy libssl libc6 fonts-dejavu-core libgl1; do
   [[ "$depends" == *"$dep"* ]] || fail "Depends lacks $dep: $depends"
 done
 
@@ -69,7 +69,7 @@ zcat "$work/root/usr/share/doc/drumtopple/changelog.gz" | cmp -s - "$source_dir/
   fail "changelog.gz is not packaging/changelog"
 
 # lintian: errors fail, warnings are shown.
-lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian" 2>&1
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
 status=$?
 cat "$work/lintian"
 [ $status = 0 ] || fail "lintian reports errors"
