@@ -179,7 +179,8 @@ void BM_SimulationStepVsBareOde(benchmark::State& state) {
   state.counters["overhead_pct"] = (progress / bareTime - 1) * 100;
   state.counters["real_s_per_sim_s"] = progress / (kStep * steps);
 }
-// 400 calls: ten simulated seconds, from the first load through settling and breaking.
+// 400 iterations, each one handler call and one bare step of the same world: 800 steps, twenty simulated
+// seconds, from the first load through settling and breaking.
 BENCHMARK(BM_SimulationStepVsBareOde)->UseManualTime()->Iterations(400)->Unit(benchmark::kMillisecond);
 
 // Where the handler's time goes: its physics phase (the binding's collide, QuickStep and alignment) and its

@@ -73,6 +73,17 @@ e2e_begin() {  # [screen size, default 1024x768]
   unset DRUMTOPPLE_WINDOWED
 }
 
+# Another display of the given size in place of the current one, whose game must have ended.
+e2e_display() {  # screen size
+  kill "$E2E_XVFB_PID" 2>/dev/null
+  wait "$E2E_XVFB_PID" 2>/dev/null
+  rm -f "$E2E_WORK/display"
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$E2E_WORK/display" 2>"$E2E_WORK/xvfb.log" &
+  E2E_XVFB_PID=$!
+  e2e_wait_for 20 test -s "$E2E_WORK/display" || e2e_fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"
+  export DISPLAY=":$(head -1 "$E2E_WORK/display")"
+}
+
 # A fresh copy of the game folder (fresh level files: nothing is won), without remembered launcher choices
 # and without screenshots. Prints its path.
 e2e_game_copy() {  # game_dir name

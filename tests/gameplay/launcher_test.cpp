@@ -133,6 +133,38 @@ TEST_F(Launcher, StartSwitchesToTheMenuWithTheChosenTexts) {
   EXPECT_EQ(f.GLForm1->Position.Y, 10);
 }
 
+TEST_F(Launcher, StartShowsTheTextsOfTheChosenLanguage) {
+  // The value of a key as the language file holds it, read without the game's table.
+  auto textInFile = [this](const std::string& file, const std::string& key) {
+    const std::string bytes = ReadFile("lang/" + file);
+    const size_t at = bytes.find(key + "=");
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + key.size() + 1;
+    return bytes.substr(from, bytes.find_first_of("\r\n", from) - from);
+  };
+  const struct {
+    bool czech;
+    const char* file;
+  } table[] = {{true, "czech.lng"}, {false, "english.lng"}};
+  for (const auto& row : table) {
+    // Start from the other language, then press the chosen language's button.
+    WriteFile("kroll.ini", row.czech ? "RESOLUTION=2\r\nBPP=0\r\nLANGUAGE=EN\r\n"
+                                     : "RESOLUTION=2\r\nBPP=0\r\nLANGUAGE=CZ\r\n");
+    HeadlessGame game = MakeLauncher();
+    (row.czech ? game->SpeedButton1 : game->SpeedButton2).Click();
+    game->Button1Click(&game->Button1);
+    for (const char* key : {"SIMULATE", "STARTGAME"}) {
+      const std::string mine = textInFile(row.file, key);
+      const std::string other = textInFile(row.czech ? "english.lng" : "czech.lng", key);
+      ASSERT_NE(mine, other) << key << ": the two languages must differ here";
+      const std::string shown = std::string(key) == "SIMULATE" ? game->GLButton1->Caption
+                                                               : game->GLGameMenu1->Items()[0];
+      EXPECT_EQ(shown, mine) << row.file << " " << key;
+    }
+    EXPECT_EQ(game->LanguageCode, row.czech ? "CZ" : "EN");
+  }
+}
+
 TEST_F(Launcher, LargestScreenScalesTheMenuByItsWidth) {
   WriteFile("kroll.ini", "RESOLUTION=5\r\nBPP=1\r\nLANGUAGE=EN\r\n");
   HeadlessGame game = MakeLauncher();

@@ -78,16 +78,24 @@ TEST_F(SimOutcome, BarrelRollingIntoTheGoalWinsTheLevel) {
 }
 
 TEST_F(SimOutcome, ArrivalNeedsTheBarrelStrictlyInsideAndSlowEnough) {
-  // No gravity: the barrel floats with the speed it is given, and the goal square is 0.5 .. 1.5 wide.
+  // No gravity: the barrel floats with the speed it is given. The goal square around (1, 0) spans x 0.5 .. 1.5
+  // and y -0.5 .. 0.5; its four edges are outside.
   const struct {
-    float x, speed;
+    float x, y, speed;
     bool arrived, broken;
-  } table[] = {{1.5f, 0, false, false}, {0.5f, 0, false, false},     {1.49f, 0, true, false},
-               {0.51f, 0, true, false}, {0.45f, 3.75f, true, false}, {0.45f, 3.7501f, false, true}};
+  } table[] = {
+      {1.5f, 0, 0, false, false},       {0.5f, 0, 0, false, false},  {1, 0.5f, 0, false, false},
+      {1, -0.5f, 0, false, false},      {1.5f, 0.5f, 0, false, false},
+      {1.49f, 0, 0, true, false},       {0.51f, 0, 0, true, false},  {1, 0.49f, 0, true, false},
+      {1, -0.49f, 0, true, false},      {1.49f, -0.49f, 0, true, false},
+      {0.45f, 0, 3.75f, true, false},   {0.45f, 0, 3.7501f, false, true}};
   for (const auto& row : table) {
-    const std::string label = std::to_string(row.x) + " at " + std::to_string(row.speed);
+    const std::string label = std::to_string(row.x) + ", " + std::to_string(row.y) + " at " +
+                              std::to_string(row.speed);
     HeadlessGame game = MakeStartedGame();
-    Play(game, 0, Level("gravity 0\naim 1 0\nbarrel " + std::to_string(row.x) + " 0 0 0\n"));
+    Play(game, 0,
+         Level("gravity 0\naim 1 0\nbarrel " + std::to_string(row.x) + " " + std::to_string(row.y) +
+               " 0 0\n"));
     game->GLButton1ButtonClick(game->GLButton1);
     dBodySetLinearVel(game->Barrels[0].Body->Body(), row.speed, 0, 0);
     Step(game);
@@ -97,6 +105,117 @@ TEST_F(SimOutcome, ArrivalNeedsTheBarrelStrictlyInsideAndSlowEnough) {
     EXPECT_EQ(game->Barrels[0].Intact, !row.broken) << label;
     EXPECT_EQ(game->Barrels[0].Object->Material.LibMaterialName, row.broken ? "unable" : "barrel") << label;
   }
+}
+
+TEST_F(SimOutcome, KnockBreaksABarrelOnlyAboveItsLimit) {
+  // No gravity and nothing to hit: the barrel's speed changes only where the test sets it. The limit is a
+  // change of 90 per second within one step, 2.25 units per second at 0.025 s.
+  const struct {
+    float before, after;
+    bool broken;
+  } table[] = {{0, 2.24f, false}, {0, 2.26f, true},       {3, 0.76f, false},
+               {3, 0.74f, true},  {1, 1 + 2.24f, false}, {1, 1 + 2.26f, true}};
+  for (const auto& row : table) {
+    const std::string label = std::to_string(row.before) + " to " + std::to_string(row.after);
+    HeadlessGame game = MakeStartedGame();
+    Play(game, 0, Level("gravity 0\naim 5 -5.4\nbarrel -4 2 0 0\n"));
+    game->GLButton1ButtonClick(game->GLButton1);
+    TBarrelEntry& barrel = game->Barrels[0];
+    const dBodyID body = barrel.Body->Body();
+    dBodySetLinearVel(body, row.before, 0, 0);
+    Step(game);  // the first step of a run only measures
+    ASSERT_TRUE(barrel.Intact) << label;
+    dBodySetLinearVel(body, row.after, 0, 0);
+    Step(game);
+    EXPECT_EQ(barrel.Intact, !row.broken) << label;
+    EXPECT_EQ(barrel.Object->Material.LibMaterialName, row.broken ? "unable" : "barrel") << label;
+    EXPECT_TRUE(game->Simulating) << label;
+  }
+}
+
+TEST_F(SimOutcome, LevelIsWonOnlyWhenEveryBarrelHasArrived) {
+  // No gravity. One barrel starts inside the goal square; the other floats towards it at 2 units per second
+  // and needs about 40 steps to get there. Each arrives gently.
+  const LevelRecord level = Level("gravity 0\naim 1 0\nbarrel 0.75 -0.25 0 0\nbarrel -1.5 0.25 0 0\n");
+  LevelRecord next = ReadLevelFile(LevelPath(1));
+  next.SetLocked(true);
+  WriteLevelFile(LevelPath(1), next);
+  HeadlessGame game = MakeStartedGame();
+  Play(game, 0, level);
+  const std::string startItem = game->GLGameMenu1->Items()[0];
+  game->GLButton1ButtonClick(game->GLButton1);
+  const std::string savedAtStart = ReadFile("levels/level01.lvl");
+  dBodySetLinearVel(game->Barrels[1].Body->Body(), 2, 0, 0);
+
+  Step(game, 10);
+  ASSERT_TRUE(game->Barrels[0].Arrived);
+  EXPECT_FALSE(game->Barrels[0].Object->Visible);
+  ASSERT_FALSE(game->Barrels[1].Arrived);
+  // One home, one on its way: nothing is decided.
+  EXPECT_TRUE(game->Simulating);
+  EXPECT_FALSE(game->CurrentLevel.IsDone());
+  EXPECT_EQ(ReadFile("levels/level01.lvl"), savedAtStart);
+  EXPECT_TRUE(ReadLevelFile(LevelPath(1)).IsLocked());
+  EXPECT_FALSE(game->GLForm2->Visible);
+  EXPECT_EQ(game->GLGameMenu1->Items()[0], startItem);
+
+  // The second one arrives too: won.
+  for (int i = 0; i < 80 && game->Simulating; ++i) Step(game);
+  EXPECT_FALSE(game->Simulating);
+  EXPECT_TRUE(game->CurrentLevel.IsDone());
+  EXPECT_TRUE(ReadLevelFile(LevelPath(0)).IsDone());
+  EXPECT_FALSE(ReadLevelFile(LevelPath(1)).IsLocked());
+  EXPECT_TRUE(game->GLForm2->Visible);
+  EXPECT_EQ(game->GLGameMenu1->Items()[0], game->Text("NEXTLEVEL"));
+}
+
+TEST_F(SimOutcome, ABrokenBarrelNeverArrivesSoTheOthersCannotWin) {
+  // Both barrels start inside the goal square, the second knocked before the first step can judge it.
+  HeadlessGame game = MakeStartedGame();
+  Play(game, 0, Level("gravity 0\naim 1 0\nbarrel -4 2 0 0\nbarrel 0.75 -0.25 0 0\n"));
+  game->GLButton1ButtonClick(game->GLButton1);
+  const std::string savedAtStart = ReadFile("levels/level01.lvl");
+  Step(game);
+  ASSERT_FALSE(game->Barrels[0].Arrived);
+  ASSERT_TRUE(game->Barrels[1].Arrived);
+  // The first barrel breaks on a knock, then is carried gently into the goal.
+  dBodySetLinearVel(game->Barrels[0].Body->Body(), 3, 0, 0);
+  Step(game);
+  ASSERT_FALSE(game->Barrels[0].Intact);
+  dBodySetPosition(game->Barrels[0].Body->Body(), 1.25, 0.25, 0);
+  dBodySetLinearVel(game->Barrels[0].Body->Body(), 0, 0, 0);
+  Step(game, 5);
+  EXPECT_FALSE(game->Barrels[0].Arrived);
+  EXPECT_TRUE(game->Simulating);
+  EXPECT_FALSE(game->CurrentLevel.IsDone());
+  EXPECT_EQ(ReadFile("levels/level01.lvl"), savedAtStart);
+}
+
+TEST_F(SimOutcome, ResetAfterABrokenBarrelRestoresItAndTheReplayWins) {
+  HeadlessGame game = MakeStartedGame();
+  Play(game, 0, Ramp());
+  TBarrelEntry& barrel = game->Barrels[0];
+  const TGLCoordinates placed = barrel.Object->Position;
+  game->GLButton1ButtonClick(game->GLButton1);
+  Step(game, 3);
+  // A blow breaks it in the middle of the run.
+  dBodySetLinearVel(barrel.Body->Body(), 8, 4, 0);
+  Step(game);
+  ASSERT_FALSE(barrel.Intact);
+  ASSERT_EQ(barrel.Object->Material.LibMaterialName, "unable");
+  Step(game, 20);
+
+  game->GLButton1ButtonClick(game->GLButton1);
+  EXPECT_TRUE(barrel.Intact);
+  EXPECT_FALSE(barrel.Arrived);
+  EXPECT_EQ(barrel.Object->Material.LibMaterialName, "barrel");
+  EXPECT_TRUE(barrel.Object->Visible);
+  EXPECT_EQ(barrel.Object->Position, placed);
+
+  // Nothing of the broken run is left: the same ramp rolls the barrel home.
+  game->GLButton1ButtonClick(game->GLButton1);
+  ASSERT_GT(RunUntilWon(game, 400), 0) << "the replay never arrived";
+  EXPECT_TRUE(ReadLevelFile(LevelPath(0)).IsDone());
 }
 
 TEST_F(SimOutcome, HardKnockBreaksABarrelButNeverTheFirstStep) {

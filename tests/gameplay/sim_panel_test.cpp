@@ -42,7 +42,8 @@ TEST_F(SimPanel, MenuAsksTheQuitQuestionInTheMiddleOfTheScreen) {
 TEST_F(SimPanel, YesDuringARunResetsItAndGoesToTheMenuWithoutSaving) {
   HeadlessGame game = MakeStartedGame();
   Play(game, 0, Level("aim 5 -5.4\nbarrel -4 2 20 0\n"));
-  Step(game, 20);
+  const std::string lineAtStart = game->GLHUDText2->Text;
+  Step(game, 100);  // 2.5 s of building, saved by the run's start
   game->GLButton1ButtonClick(game->GLButton1);
   const std::string saved = ReadFile("levels/level01.lvl");
   const TGLCoordinates start = game->Barrels[0].Object->Position;
@@ -60,14 +61,22 @@ TEST_F(SimPanel, YesDuringARunResetsItAndGoesToTheMenuWithoutSaving) {
   EXPECT_FALSE(game->GLCadencer1.Enabled());
   EXPECT_TRUE(game->GLCadencer2.Enabled());
   EXPECT_EQ(ReadFile("levels/level01.lvl"), saved);
+  // The progress line is recomputed: it now counts the saved building time.
   EXPECT_EQ(game->GLHUDText2->Text, ProgressLine(game->LanguageTable, ReadProgress()));
+  EXPECT_NE(game->GLHUDText2->Text, lineAtStart);
 }
 
 TEST_F(SimPanel, YesWhileBuildingGoesToTheMenu) {
   HeadlessGame game = MakeStartedGame();
   Play(game, 0, Level("aim 5 -5.4\n"));
+  const std::string file = ReadFile("levels/level01.lvl");
+  const std::string line = game->GLHUDText2->Text;
+  Step(game, 100);
   game->GLButton2ButtonClick(game->GLButton2);
   game->GLButton3ButtonClick(game->GLButton3);
+  // Building time since the last save is not written, so the progress line does not count it.
+  EXPECT_EQ(ReadFile("levels/level01.lvl"), file);
+  EXPECT_EQ(game->GLHUDText2->Text, line);
   EXPECT_TRUE(game->InMenu);
   EXPECT_FALSE(game->Simulating);
   EXPECT_EQ(game->GLFullScreenViewer1.Camera, game->GLCamera6);

@@ -1,5 +1,7 @@
 // The game's own data formats as assetgen writes them into the game folder: the bitmap fonts (.gsf) and the
 // GUI skin layout, their readers' handling of damaged files, and assetgen's reproducible output.
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <unistd.h>
@@ -63,13 +65,6 @@ char32_t Cp1250Char(unsigned char code) {
   return char32_t(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
 }
 
-bool GlyphHasInk(const BitmapFontFile& font, const BitmapGlyph& g) {
-  for (int y = g.Y; y < g.Y + g.H; ++y)
-    for (int x = g.X; x < g.X + g.W; ++x)
-      if (font.Atlas[size_t(y) * font.AtlasWidth + x] > 0) return true;
-  return false;
-}
-
 template <class Error>
 void ExpectErrorNaming(const std::function<void()>& action, const std::string& fileName,
                        const std::string& what) {
@@ -83,24 +78,56 @@ void ExpectErrorNaming(const std::function<void()>& action, const std::string& f
 
 }  // namespace
 
-TEST(BitmapFontFile, EveryVisibleWindows1250GlyphIsInkedInEachFont) {
-  for (const char* name : {"font.gsf", "fontbold.gsf", "menufont.gsf"}) {
-    SCOPED_TRACE(name);
-    BitmapFontFile font = BitmapFontFile::Load(kData + name);
+TEST(BitmapFontFile, EveryWindows1250CodeDrawsItsOwnCharacter) {
+  // Each font is DejaVu at one pixel size with full hinting. Every code's character comes from the system's
+  // iconv and is drawn here by FreeType; the glyph in the file must be exactly that drawing, so a font that
+  // puts another letter under a code fails.
+  const struct {
+    const char* File;
+    const char* Face;
+    int Pixels;
+  } fonts[] = {{"font.gsf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 11},
+               {"fontbold.gsf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 11},
+               {"menufont.gsf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 32}};
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  for (const auto& f : fonts) {
+    SCOPED_TRACE(f.File);
+    BitmapFontFile font = BitmapFontFile::Load(kData + f.File);
     ASSERT_GT(font.LineHeight, 0);
     ASSERT_EQ(font.Atlas.size(), size_t(font.AtlasWidth) * font.AtlasHeight);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, f.Face, 0, &face), 0) << f.Face;
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(f.Pixels));
     for (int code = 32; code < 256; ++code) {
-      char32_t ch = Cp1250Char(static_cast<unsigned char>(code));
+      const char32_t ch = Cp1250Char(static_cast<unsigned char>(code));
       const BitmapGlyph& g = font.Glyphs[code];
       if (ch == 0 || ch == 0x7F) {
         EXPECT_EQ(g.Advance, 0) << "code " << code << " has no character";
         continue;
       }
-      EXPECT_GT(g.Advance, 0) << "code " << code;
-      bool blank = ch == U' ' || ch == 0xA0;
-      if (!blank) EXPECT_TRUE(g.W > 0 && g.H > 0 && GlyphHasInk(font, g)) << "code " << code << " is empty";
+      const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(ch));
+      ASSERT_NE(index, 0u) << "code " << code;
+      ASSERT_EQ(FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL), 0) << "code " << code;
+      const FT_GlyphSlot slot = face->glyph;
+      const int width = int(slot->bitmap.width), height = int(slot->bitmap.rows);
+      const std::string what = "code " + std::to_string(code) + " should draw U+" + std::to_string(ch);
+      EXPECT_EQ(g.Advance, int((slot->advance.x + 32) >> 6)) << what;
+      ASSERT_EQ(g.W, width) << what;
+      ASSERT_EQ(g.H, height) << what;
+      if (width == 0 || height == 0) continue;  // blanks
+      EXPECT_EQ(g.OffsetX, slot->bitmap_left) << what;
+      EXPECT_EQ(g.OffsetY, font.Ascent - slot->bitmap_top) << what;
+      int differing = 0;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          differing += font.Atlas[size_t(g.Y + y) * font.AtlasWidth + g.X + x] !=
+                       slot->bitmap.buffer[y * slot->bitmap.pitch + x];
+      EXPECT_EQ(differing, 0) << what;
     }
+    FT_Done_Face(face);
   }
+  FT_Done_FreeType(library);
 }
 
 TEST(BitmapFontFile, CzechLettersCarryTheirAccentsAboveTheBaseLetter) {

@@ -4,7 +4,7 @@
 // snapshot reads the last finished frame whatever happened to the window's own buffers since.
 #include <epoxy/gl.h>
 
-#include "platform/render/letterbox.h"
+#include "platform/scene/letterbox.h"
 #include "platform/scene/viewer.h"
 
 class FrameTarget {

@@ -12,6 +12,7 @@
 #include "platform/os/code_page.h"
 #include "platform/os/errors.h"
 #include "platform/os/game_paths.h"
+#include "platform/scene/letterbox.h"
 
 namespace {
 
@@ -198,6 +199,7 @@ bool FormWindow::SyncVisibility() {
   if (form_.Visible != shown_) {
     shown_ = form_.Visible;
     if (shown_) {
+      KeepOnScreen();
       SDL_ShowWindow(window_);
       framesDue_ = 3;
     } else {
@@ -205,6 +207,17 @@ bool FormWindow::SyncVisibility() {
     }
   }
   return shown_;
+}
+
+void FormWindow::KeepOnScreen() {
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return;
+  ScreenRect now;
+  SDL_GetWindowPosition(window_, &now.X, &now.Y);
+  SDL_GetWindowSize(window_, &now.Width, &now.Height);
+  const ScreenRect placed = KeepInside(now, {usable.x, usable.y, usable.w, usable.h});
+  if (placed.X != now.X || placed.Y != now.Y) SDL_SetWindowPosition(window_, placed.X, placed.Y);
 }
 
 bool FormWindow::WantsFrame() const {

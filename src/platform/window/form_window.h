@@ -49,6 +49,8 @@ class FormWindow {
     std::string Seen;  // the control's text it was made from
   };
 
+  // Moves the window where it lies wholly on its display's usable area, whatever the display's size.
+  void KeepOnScreen();
   void ApplyStyle();
   void LoadFonts();
   void DrawControl(TControl& control, int index);

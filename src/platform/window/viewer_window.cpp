@@ -9,6 +9,7 @@
 #include "platform/render/frame_target.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/render/snapshot_bmp.h"
+#include "platform/scene/letterbox.h"
 #include "platform/window/key_map.h"
 #include "shell/form1.h"
 
@@ -50,45 +51,46 @@ void ViewerWindow::SetActive(bool active) {
   if (!active && window_) Close();
 }
 
+// How the view meets the display: the chosen mode itself, the desktop's own mode with the frame scaled into
+// it, or (for development) an ordinary window.
+enum class ViewerWindow::Presentation { ChosenMode, Desktop, Windowed };
+
 void ViewerWindow::Open() {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw EInOutError(std::string("Cannot open the full-screen view: ") + SDL_GetError());
   TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
   const int width = viewer.Width, height = viewer.Height;
   const bool sixteenBits = viewer.ScreenDepth == TGLScreenDepth::sd16bits;
-  const bool windowed = WindowedRequested();
   // A full-screen window must not vanish when the launcher window behind it takes the focus for a moment.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
 
-  const std::string title = Application().Title.empty() ? "Drumtopple" : Application().Title;
-  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (windowed ? 0 : SDL_WINDOW_FULLSCREEN);
-  SDL_GLContext previous = SDL_GL_GetCurrentContext();
-  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
-  // Ask for the colour depth the player chose; a driver without such a visual gets its default.
-  for (int attempt = 0; attempt < 2 && !context_; ++attempt) {
-    SetContextAttributes(sixteenBits, attempt == 0);
-    window_ = SDL_CreateWindow(title.c_str(), 0, 0, width, height, flags);
-    if (!window_) continue;
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_) {
-      SDL_DestroyWindow(window_);
-      window_ = nullptr;
-    }
-  }
-  if (!context_) {
-    std::string cause = SDL_GetError();
-    if (previous) SDL_GL_MakeCurrent(previousWindow, previous);
-    throw EInOutError("Cannot open the full-screen view with OpenGL 3.3: " + cause);
-  }
-  if (!windowed) {
+  if (WindowedRequested()) {
+    CreateWindow(Presentation::Windowed);
+  } else {
+    // Only a display that offers the chosen size exactly is switched; a "closest" mode of another size would
+    // show the frame in a corner or cut, so the desktop's own mode is kept instead.
     SDL_DisplayMode wanted{sixteenBits ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888, width, height,
                            viewer.RefreshRate, nullptr};
     SDL_DisplayMode closest{};
-    int display = SDL_GetWindowDisplayIndex(window_);
-    if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &closest))
+    const bool offered = SDL_GetClosestDisplayMode(0, &wanted, &closest) && closest.w == width &&
+                         closest.h == height;
+    if (offered) {
+      CreateWindow(Presentation::ChosenMode);
       SDL_SetWindowDisplayMode(window_, &closest);
+      SDL_ShowWindow(window_);
+      // The switch can still fail (a remote desktop, some compositors): the display then reports another size.
+      SDL_DisplayMode now{};
+      const int display = SDL_GetWindowDisplayIndex(window_);
+      if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &now) != 0 || now.w != width || now.h != height) {
+        DestroyWindow();
+        CreateWindow(Presentation::Desktop);
+      }
+    } else {
+      CreateWindow(Presentation::Desktop);
+    }
   }
   SDL_ShowWindow(window_);
+  ReadDrawableSize();
   SDL_GL_MakeCurrent(window_, context_);
   SDL_GL_SetSwapInterval(1);
   // Drawing straight into the window needs a depth buffer of its own there.
@@ -104,10 +106,71 @@ void ViewerWindow::Open() {
   cursorHidden_ = viewer.Cursor == -1;
   if (cursorHidden_) SDL_ShowCursor(SDL_DISABLE);
   buttons_ = 0;
+  pressedOnBar_ = 0;
   mouseX_ = width / 2;
   mouseY_ = height / 2;
   monitor_.Reset(Now());
   timer_.Sync(form_.AsyncTimer1);
+}
+
+void ViewerWindow::CreateWindow(Presentation presentation) {
+  const TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  const bool sixteenBits = viewer.ScreenDepth == TGLScreenDepth::sd16bits;
+  // The window's place and size: the chosen mode's; the whole display (created at the display's size, since
+  // without a window manager nobody resizes it later); or the chosen size, shrunk to fit the usable area.
+  SDL_Rect display{0, 0, viewer.Width, viewer.Height};
+  SDL_GetDisplayBounds(0, &display);
+  ScreenRect place{0, 0, viewer.Width, viewer.Height};
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+  switch (presentation) {
+    case Presentation::ChosenMode:
+      flags |= SDL_WINDOW_FULLSCREEN;
+      break;
+    case Presentation::Desktop:
+      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+      place = {display.x, display.y, display.w, display.h};
+      break;
+    case Presentation::Windowed: {
+      flags |= SDL_WINDOW_RESIZABLE;
+      SDL_Rect usable = display;
+      SDL_GetDisplayUsableBounds(0, &usable);
+      place = FitSize(viewer.Width, viewer.Height, usable.w, usable.h);
+      place.X = usable.x;
+      place.Y = usable.y;
+      break;
+    }
+  }
+  const std::string title = Application().Title.empty() ? "Drumtopple" : Application().Title;
+  SDL_GLContext previous = SDL_GL_GetCurrentContext();
+  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+  // Ask for the colour depth the player chose; a driver without such a visual gets its default.
+  for (int attempt = 0; attempt < 2 && !context_; ++attempt) {
+    SetContextAttributes(sixteenBits, attempt == 0);
+    window_ = SDL_CreateWindow(title.c_str(), place.X, place.Y, place.Width, place.Height, flags);
+    if (!window_) continue;
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+    }
+  }
+  if (!context_) {
+    std::string cause = SDL_GetError();
+    if (previous) SDL_GL_MakeCurrent(previousWindow, previous);
+    throw EInOutError("Cannot open the full-screen view with OpenGL 3.3: " + cause);
+  }
+}
+
+void ViewerWindow::DestroyWindow() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  context_ = nullptr;
+  window_ = nullptr;
+}
+
+void ViewerWindow::ReadDrawableSize() {
+  drawableWidth_ = drawableHeight_ = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
 }
 
 void ViewerWindow::Close() {
@@ -115,10 +178,7 @@ void ViewerWindow::Close() {
   if (window_ && context_) SDL_GL_MakeCurrent(window_, context_);
   renderer_.reset();
   frame_.reset();
-  if (context_) SDL_GL_DeleteContext(context_);
-  if (window_) SDL_DestroyWindow(window_);
-  context_ = nullptr;
-  window_ = nullptr;
+  DestroyWindow();
   if (cursorHidden_) SDL_ShowCursor(SDL_ENABLE);
   cursorHidden_ = false;
   buttons_ = 0;
@@ -131,15 +191,15 @@ TGLScene* ViewerWindow::SceneOfCamera() const {
   return camera == &form_.GLScene2.Objects ? &form_.GLScene2 : &form_.GLScene1;
 }
 
-void ViewerWindow::ToFrame(int windowX, int windowY, int& x, int& y) const {
+bool ViewerWindow::ToFrame(int windowX, int windowY, int& x, int& y) const {
   const TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
-  int ww = 0, wh = 0, dw = 0, dh = 0;
+  int ww = 0, wh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
-  SDL_GL_GetDrawableSize(window_, &dw, &dh);
-  // Window coordinates can be coarser than drawable pixels on high-density screens.
-  float px = ww > 0 ? windowX * float(dw) / ww : float(windowX);
-  float py = wh > 0 ? windowY * float(dh) / wh : float(windowY);
-  Letterbox::Fit(viewer.Width, viewer.Height, dw, dh).WindowToFrame(px, py, viewer.Width, viewer.Height, x, y);
+  // Window coordinates can be coarser than drawable pixels on high-density screens; a position stands for
+  // the centre of its pixel.
+  const double px = ww > 0 ? (windowX + 0.5) * drawableWidth_ / ww : windowX + 0.5;
+  const double py = wh > 0 ? (windowY + 0.5) * drawableHeight_ / wh : windowY + 0.5;
+  return Letterbox::Fit(viewer.Width, viewer.Height, drawableWidth_, drawableHeight_).WindowToFrame(px, py, x, y);
 }
 
 void ViewerWindow::MouseButton(const SDL_MouseButtonEvent& e, bool down) {
@@ -150,15 +210,26 @@ void ViewerWindow::MouseButton(const SDL_MouseButtonEvent& e, bool down) {
     case SDL_BUTTON_MIDDLE: button = TMouseButton::mbMiddle; break;
     default: return;
   }
+  int x = 0, y = 0;
+  const bool onPicture = ToFrame(e.x, e.y, x, y);
+  // A press on a bar beside the picture does nothing, and neither does its release.
+  if (down && !onPicture) {
+    pressedOnBar_ |= SDL_BUTTON(e.button);
+    return;
+  }
+  if (!down && (pressedOnBar_ & SDL_BUTTON(e.button))) {
+    pressedOnBar_ &= ~SDL_BUTTON(e.button);
+    return;
+  }
   // As on Windows: a press counts its own button as held, a release no longer does.
   if (down)
     buttons_ |= SDL_BUTTON(e.button);
   else
     buttons_ &= ~SDL_BUTTON(e.button);
-  ToFrame(e.x, e.y, mouseX_, mouseY_);
+  mouseX_ = x;
+  mouseY_ = y;
   TShiftState shift = ShiftStateFromSdl(uint16_t(SDL_GetModState()), buttons_);
   TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
-  const int x = mouseX_, y = mouseY_;
   if (down && viewer.OnMouseDown) Application().Guard([&] { viewer.OnMouseDown(button, shift, x, y); });
   if (!down && viewer.OnMouseUp) Application().Guard([&] { viewer.OnMouseUp(button, shift, x, y); });
 }
@@ -219,10 +290,15 @@ void ViewerWindow::HandleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       // Closing the game's view (the window manager's close) ends the game like closing the main form.
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) form_.Close();
+      // The picture follows the window's real size: a full-screen window settling on the display, or the
+      // player resizing the windowed view.
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+        ReadDrawableSize();
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         // Keys and buttons released while another window has the focus never arrive here; without this an
         // arrow held at that moment would pan the camera for ever.
         buttons_ = 0;
+        pressedOnBar_ = 0;
         AsyncKeyState().Clear();
       }
       break;
@@ -266,8 +342,7 @@ void ViewerWindow::Frame(double nowSeconds) {
 
   SDL_GL_MakeCurrent(window_, context_);
   const int width = viewer.Width, height = viewer.Height;
-  int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  const int dw = drawableWidth_, dh = drawableHeight_;
   // When the window got the chosen size, the frame is drawn straight into it; a copy through the off-screen
   // frame would cost a whole extra screen of pixels every frame.
   const bool direct = directCapable_ && dw == width && dh == height;

@@ -1,9 +1,10 @@
 #pragma once
 // The full-screen view: an SDL window with an OpenGL 3.3 core context that shows the scene of the viewer's
 // camera, turns SDL input into the viewer's events, drives both cadencers and the FPS timer, and serves
-// snapshots. The game always works in the chosen W x H; when the window's drawable got another size (the
-// display mode could not be set), the frame is drawn off-screen and shown scaled in a letterbox, and mouse
-// positions are mapped back. DRUMTOPPLE_WINDOWED=1 opens an ordinary window instead of full screen.
+// snapshots. The game always works in the chosen W x H. When the display cannot be switched to exactly that
+// mode, the view covers the whole display in the desktop's own mode instead; whenever the window's drawable has
+// another size than the frame, the frame is drawn off-screen and shown scaled in a letterbox, and mouse
+// positions are mapped back through it. DRUMTOPPLE_WINDOWED=1 opens an ordinary, resizable window instead.
 #include <SDL.h>
 
 #include <cstdint>
@@ -45,15 +46,20 @@ class ViewerWindow : public TViewerHost {
   void SaveSnapshot(const TSnapshot& shot, const std::string& path) override;
 
  private:
+  enum class Presentation;
   void Open();
   void Close();
+  // The window and its context, without anything drawn yet; raises EInOutError when they cannot be had.
+  void CreateWindow(Presentation presentation);
+  void DestroyWindow();
+  void ReadDrawableSize();
   TGLScene* SceneOfCamera() const;
   // Draws the viewer camera's scene into the bound W x H target.
   void RenderScene(int width, int height);
   // Binds the window's own buffer (direct) or the off-screen frame; false when the frame cannot be made.
   bool BindTarget(int width, int height, bool direct);
-  // A position in window coordinates as a position in the W x H frame.
-  void ToFrame(int windowX, int windowY, int& x, int& y) const;
+  // A position in window coordinates as a position in the W x H frame (clamped to it); false on a bar.
+  bool ToFrame(int windowX, int windowY, int& x, int& y) const;
   void MouseButton(const SDL_MouseButtonEvent& e, bool down);
   static double Now();
 
@@ -64,7 +70,9 @@ class ViewerWindow : public TViewerHost {
   std::unique_ptr<FrameTarget> frame_;
   AsyncTimerPump timer_;
   FrameRateMonitor monitor_;
-  uint32_t buttons_ = 0;  // mouse buttons held, SDL's mask
+  uint32_t buttons_ = 0;       // mouse buttons held, SDL's mask
+  uint32_t pressedOnBar_ = 0;  // buttons pressed on a bar beside the picture, whose release is ignored too
+  int drawableWidth_ = 0, drawableHeight_ = 0;  // the window's real size in pixels, read when it changes
   int mouseX_ = 0, mouseY_ = 0;
   bool cursorHidden_ = false;
   bool directCapable_ = false;
