@@ -55,7 +55,7 @@ void TForm1::FormCreate(const std::vector<std::string>& args) {
   GLStoredBitmapFont1.LoadFromFile("data\\fontbold.gsf");
   GLGuiLayout1.LoadFromFile("data\\gui.layout");
 
-  MenuMode = 1;
+  MenuMode = MenuMainList;
 
   Left = 0;
   Top = 0;
@@ -118,10 +118,7 @@ void TForm1::Button1Click(TButton* /*sender*/) {
   GLLabel10->Caption = Text("STRESS");
 
   // 5. The game menu.
-  GLGameMenu1->ItemsClear();
-  for (const char* key : {"STARTGAME", "RESTARTGAME", "CREDITS", "HELP", "QUIT"})
-    GLGameMenu1->ItemsAdd(Text(key));
-  GLGameMenu1->SetSelected(0);
+  BuildMainList();
 
   // 6.
   const int viewerWidth = Resolutions[resolutionIndex][0];

@@ -20,7 +20,7 @@ long double SpeedOf(dBodyID body) {
 }
 
 void BreakBarrel(TBarrelEntry& barrel) {
-  barrel.Object->Material.LibMaterialName = "unable";
+  barrel.Object->Material.LibMaterialName = UnableMaterial;
   barrel.Intact = false;
 }
 
@@ -106,10 +106,10 @@ void RunBarrelPass(TForm1& form, double deltaTime) {
 void RunStressPass(TForm1& form) {
   if (!form.Simulating) return;
   // Read every call, so the player can switch between load colours and materials during a run.
-  TGLMaterialLibrary* const library = form.GLCheckBox7->Checked() ? nullptr : &form.GLMaterialLibrary1;
+  TGLMaterialLibrary* const library = form.StressColoursShown() ? nullptr : &form.GLMaterialLibrary1;
   for (int ci = 0; ci < form.userworld->Count(); ++ci) {
     TGLBaseSceneObject* const piece = form.userworld->Children(ci);
-    if (piece->Tag < 0 || piece->Tag >= 3) continue;  // connectors carry no load limit
+    if (!IsBeamTag(piece->Tag)) continue;  // connectors carry no load limit
     long double strength = MaterialSpec[piece->Tag].Strength;
     if (IsDeckPiece(piece->Position.Z)) strength *= 2;
 
