@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/os/errors.h"
 #include "level/level_names.h"
+#include "platform/os/errors.h"
 #include "platform/os/game_paths.h"
 #include "score/form2.h"
 #include "shell/form1.h"
