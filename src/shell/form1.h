@@ -199,6 +199,8 @@ class TForm1 : public TForm {
   // The folder FormCreate makes the working folder; empty means the executable's. Tests use a copy of the game
   // folder.
   std::string GameFolder;
+  // Why no working folder could be entered at start-up; Start reports it again instead of writing anywhere.
+  std::string WorkingFolderError;
   void FormCreate(const std::vector<std::string>& args);
   void Button1Click(TButton* sender);
   void FormDestroy();
