@@ -6,7 +6,9 @@
 #     menu (median of three starts; the frames are noted by swap_probe.c, preloaded);
 #   - level load, one drag move over 500 pieces, GLCadencer1Progress against the bare ODE step and the
 #     simulated seconds per second (processor time of the step): Google Benchmark (dt_bench);
-#   - frames per second and peak memory with a 300-piece level at 1024 x 768: dt_render_bench under Xvfb
+#   - processor time per frame (building view, running simulation, the floor it is measured against: a frame
+#     that only clears and one that only draws the background picture), frames per second, the pixel check of
+#     the kept still picture and peak memory with a 300-piece level at 1024 x 768: dt_render_bench under Xvfb
 #     with Mesa's software renderer; the peak is the process's VmHWM.
 # Each figure is printed with its goal and PASS or MISS.
 #   bench/benchmark_table.sh BUILD_DIR [dt_bench arguments...]
@@ -128,6 +130,9 @@ wait $render_pid || { sed 's/^/  render bench: /' "$render_log" >&2; e2e_fail "d
 fps=$(sed -n 's/^frames per second: \([0-9.]*\).*/\1/p' "$render_log")
 render_pieces=$(sed -n 's/^frames per second: .*, \([0-9]*\) beam pieces.*/\1/p' "$render_log")
 cpu_per_frame=$(sed -n 's/^processor time per frame: \(.*\)$/\1/p' "$render_log")
+building_ms=$(sed -n 's/^cost building: \([0-9.]*\) ms.*/\1/p' "$render_log")
+building_ratio=$(sed -n 's/^cost building: [0-9.]* ms, \([0-9.]*\) x background only.*/\1/p' "$render_log")
+simulation_ms=$(sed -n 's/^cost simulation: \([0-9.]*\) ms.*/\1/p' "$render_log")
 peak_mb=$(awk -v k="$render_hwm_kb" 'BEGIN { printf "%.1f\n", k / 1024 }')
 menu_mb=$(awk -v k="${menu_hwm_kb:-0}" 'BEGIN { printf "%.1f\n", k / 1024 }')
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -155,9 +160,13 @@ row "one drag move over 500 pieces" "$drag_ms" ms "<" 1 ms
 row "step overhead over bare ODE (${step_pieces:-?} pieces)" "$overhead_pct" % "<=" 10 %
 row "simulated seconds per real second" "$sim_rate" "s/s" ">=" 10 "s/s"
 row "frames per second, ${render_pieces:-?} pieces, 1024 x 768" "$fps" fps ">=" 60 fps
+row "processor time per frame, building view" "$building_ms" ms "<=" 7 ms
+row "building frame / background-only frame" "$building_ratio" x "<=" 2.5 x
+row "processor time per frame, running simulation" "$simulation_ms" ms "<=" 10 ms
 row "peak memory, ${render_pieces:-?}-piece level" "$peak_mb" MB "<" 200 MB
 echo
 echo "start-up: launch to the launcher's first frame ${launcher_s} s + Start click to the menu's first frame ${menu_s} s (median of 3);
           processor time of the game (all threads) in these stretches: ${launcher_cpu_s} s + ${menu_cpu_s} s"
 echo "step: GLCadencer1Progress ${progress_ms} ms, bare ODE step ${bare_ms} ms (processor time per call)"
 echo "render: processor time per frame ${cpu_per_frame:-n/a}; the real game's peak in the menu ${menu_mb} MB"
+sed -n 's/^cost /render cost: /p; s/^still picture check/render &/p' "$render_log"

@@ -1,28 +1,46 @@
 // The full-screen view driven like the game: start from the launcher's Start, show the menu, the help page, a
-// level with a large construction (stress colours, highlight, grid), the panel's dialog, then measure the
-// frame rate on that level. Needs a display (Xvfb: `Xvfb :77 -screen 0 1024x768x24 &`, DISPLAY=:77); works on a
-// temporary copy of the game folder, so the real one is never written.
+// level with a large construction (stress colours, highlight, grid), the panel's dialog, and measure what a
+// frame costs. Needs a display (Xvfb: `Xvfb :77 -screen 0 1024x768x24 &`, DISPLAY=:77); works on a temporary
+// copy of the game folder, so the real one is never written.
 //
 //   dt_render_bench GAME_DIR [--size WxH] [--depth 16|32] [--beams N] [--seconds S] [--shots DIR] [--czech]
 //
-// --shots writes menu.bmp, help.bmp, credits.bmp, confirm.bmp, level.bmp, beams.bmp, zoomed.bmp, freecam.bmp, stress.bmp
-// and dialog.bmp into DIR. The result line is
-// "frames per second: F (N frames in S s, P beam pieces, WxH)".
+// --shots writes menu.bmp, help.bmp, credits.bmp, confirm.bmp, level.bmp, beams.bmp, zoomed.bmp, freecam.bmp,
+// stress.bmp and dialog.bmp into DIR, and the pairs of the still-picture check (check-*-kept.bmp and
+// check-*-whole.bmp).
+//
+// Costs are processor time per frame of the whole process (the software renderer's threads included, from
+// CLOCK_PROCESS_CPUTIME_ID): on a shared machine it is the steadier figure. Each is taken after the frames it
+// takes the renderer to keep the still part of the picture. Measured:
+//   - the floor: a frame that only clears, and one that only draws the level's background picture over the
+//     whole frame (both drawn whole every frame);
+//   - the building view with the pointer moving over the construction, split by what it adds layer by layer
+//     (sky and background, walls with anchors, boards and grid, beams and outlines, HUD and GUI, pointer);
+//   - the same view drawn whole every frame (as while the camera moves);
+//   - a running simulation: every piece moves and changes its stress colour every frame;
+//   - the menu, with the lightning's and the HUD's share.
+// The still-picture check draws the building view, the simulation and the zoomed view once from the kept
+// picture and once whole, and compares the two pictures pixel by pixel; any difference fails the run.
+// Result lines: "frames per second: F (...)", "processor time per frame: T ms (...)" and "cost ..." lines.
 #include <SDL.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/forms/application.h"
+#include "platform/render/scene_renderer.h"
 #include "platform/render/snapshot_bmp.h"
+#include "platform/scene/thor_fx.h"
 #include "platform/window/viewer_window.h"
 #include "score/form2.h"
 #include "shell/form1.h"
@@ -74,13 +92,14 @@ bool Parse(int argc, char** argv, Options& o) {
   return true;
 }
 
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 double Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
+// Processor time of every thread of the process.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 class Driver {
  public:
@@ -96,6 +115,37 @@ class Driver {
       Pump();
       viewer_.Frame(Now());
     }
+  }
+  // Frames drawn as the game draws them, each after the given change to the scene (frame number).
+  struct Cost {
+    double CpuMs = 0, Fps = 0;
+    int Frames = 0;
+    unsigned long Builds = 0, SettledBuilds = 0, FromCache = 0;
+  };
+  Cost Measure(double seconds, const std::function<void(int)>& everyFrame = {}, int warmUpFrames = 80) {
+    int frame = 0;
+    auto one = [&] {
+      if (everyFrame) everyFrame(frame);
+      ++frame;
+      Pump();
+      viewer_.Frame(Now());
+    };
+    // Enough frames for still objects to settle into the kept picture.
+    for (int i = 0; i < warmUpFrames; ++i) one();
+    const SceneRenderer::Counters before = viewer_.Renderer()->Stats();
+    const double start = Now(), cpuStart = ProcessCpuSeconds();
+    Cost cost;
+    while (cost.Frames < 20 || Now() - start < seconds) {
+      one();
+      ++cost.Frames;
+    }
+    const double elapsed = Now() - start;
+    cost.CpuMs = (ProcessCpuSeconds() - cpuStart) / cost.Frames * 1000;
+    cost.Fps = cost.Frames / elapsed;
+    cost.Builds = viewer_.Renderer()->Stats().CacheBuilds - before.CacheBuilds;
+    cost.SettledBuilds = viewer_.Renderer()->Stats().SettledBuilds - before.SettledBuilds;
+    cost.FromCache = viewer_.Renderer()->Stats().FromCache - before.FromCache;
+    return cost;
   }
   // A key pressed and released through SDL's queue, as the keyboard would.
   void Key(SDL_Keycode key) {
@@ -116,6 +166,34 @@ class Driver {
     if (dir.empty()) return;
     SaveSnapshotBmp(viewer_.Snapshot(), dir + "/" + name + ".bmp");
     std::printf("saved %s/%s.bmp\n", dir.c_str(), name.c_str());
+  }
+  // The frame as it stands, once started from the kept still picture and once drawn whole: the number of
+  // pixels that differ.
+  long StillPictureCheck(const std::string& dir, const std::string& name) {
+    SceneRenderer& renderer = *viewer_.Renderer();
+    renderer.SetStillCache(true);
+    const unsigned long before = renderer.Stats().FromCache;
+    const TSnapshot kept = viewer_.Snapshot();
+    if (renderer.Stats().FromCache == before)
+      throw std::runtime_error(name + ": the kept picture was not used (" +
+                               std::to_string(renderer.Stats().FromCache) + " of " +
+                               std::to_string(renderer.Stats().Frames) + " frames so far, " +
+                               std::to_string(renderer.Stats().CacheBuilds) + " builds)");
+    renderer.SetStillCache(false);
+    const TSnapshot whole = viewer_.Snapshot();
+    renderer.SetStillCache(true);
+    if (!dir.empty()) {
+      SaveSnapshotBmp(kept, dir + "/check-" + name + "-kept.bmp");
+      SaveSnapshotBmp(whole, dir + "/check-" + name + "-whole.bmp");
+    }
+    if (kept.Width != whole.Width || kept.Height != whole.Height || kept.Pixels.empty())
+      throw std::runtime_error(name + ": no picture to compare");
+    long differ = 0;
+    for (size_t i = 0; i < kept.Pixels.size(); i += 4)
+      if (std::memcmp(&kept.Pixels[i], &whole.Pixels[i], 4) != 0) ++differ;
+    std::printf("still picture check, %s: %ld of %d pixels differ\n", name.c_str(), differ,
+                kept.Width * kept.Height);
+    return differ;
   }
 
  private:
@@ -184,6 +262,75 @@ void Highlight(TForm1& f, int count) {
   }
 }
 
+// Which layers of the level frame are drawn; the others are hidden while a cost is measured.
+struct LevelLayers {
+  bool Sky, Background, Walls, Beams, Gui, Pointer;
+};
+
+// Hides and shows the level scene's layers, and puts everything back as it was when it ends.
+class LevelLayerSwitch {
+ public:
+  explicit LevelLayerSwitch(TForm1& f) : f_(f), postRender_(f.GLFullScreenViewer1.PostRender) {
+    for (TGLBaseSceneObject* o : Objects()) saved_.push_back(o->Visible);
+  }
+  ~LevelLayerSwitch() {
+    auto objects = Objects();
+    for (size_t i = 0; i < objects.size(); ++i) objects[i]->Visible = saved_[i];
+    f_.GLFullScreenViewer1.PostRender = postRender_;
+  }
+  void Show(const LevelLayers& l) {
+    auto objects = Objects();
+    for (size_t i = 0; i < objects.size(); ++i) objects[i]->Visible = saved_[i];
+    f_.GLEarthSkyDome1->Visible = l.Sky;
+    for (int i = 0; i < f_.world->Count(); ++i) {
+      TGLBaseSceneObject* o = f_.world->Children(i);
+      o->Visible = dynamic_cast<TGLPlane*>(o) ? l.Background : l.Walls;
+    }
+    f_.aimdummy->Visible = l.Walls;
+    f_.grid->Visible = f_.grid->Visible && l.Walls;
+    f_.userworld->Visible = l.Beams;
+    f_.pointhlg->Visible = f_.pointhlg->Visible && l.Beams;
+    f_.GUI->Visible = l.Gui;
+    f_.FPSLabel->Visible = f_.FPSLabel->Visible && l.Gui;
+    f_.GLFullScreenViewer1.PostRender = l.Pointer ? postRender_ : nullptr;
+  }
+
+ private:
+  std::vector<TGLBaseSceneObject*> Objects() const {
+    std::vector<TGLBaseSceneObject*> all = {f_.GLEarthSkyDome1, f_.aimdummy, f_.grid, f_.userworld,
+                                            f_.pointhlg,        f_.GUI,      f_.FPSLabel};
+    for (int i = 0; i < f_.world->Count(); ++i) all.push_back(f_.world->Children(i));
+    return all;
+  }
+  TForm1& f_;
+  std::function<void(TGLCanvas&)> postRender_;
+  std::vector<bool> saved_;
+};
+
+// The menu scene's lightning sources and its HUD objects (title, texts, game menu, picture), shown or hidden.
+void ShowMenuLayers(TForm1& f, bool lightning, bool hud, std::vector<bool>& saved) {
+  TGLBaseSceneObject& root = f.GLScene2.Objects;
+  if (saved.empty())
+    for (int i = 0; i < root.Count(); ++i) saved.push_back(root.Children(i)->Visible);
+  for (int i = 0; i < root.Count(); ++i) {
+    TGLBaseSceneObject* o = root.Children(i);
+    const bool bolt = o->GetBehaviour<TGLBThorFX>() != nullptr;
+    const bool holder = o->Count() > 0 && !bolt;  // the camera's holder
+    o->Visible = saved[i] && (holder || (bolt ? lightning : hud));
+  }
+}
+
+// A camera distance at which the level's background plane covers the whole frame.
+float BackgroundFillingDistance(const TForm1& f, int width, int height) {
+  for (int i = 0; i < f.world->Count(); ++i)
+    if (auto* plane = dynamic_cast<TGLPlane*>(f.world->Children(i))) {
+      const float halfWidthPerUnit = 512 * 25.4f / (96 * f.GLCamera1->FocalLength);
+      const float halfHeightPerUnit = halfWidthPerUnit * height / width;
+      return 0.95f * std::min(plane->Width / 2 / halfWidthPerUnit, plane->Height / 2 / halfHeightPerUnit);
+    }
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,7 +355,8 @@ int main(int argc, char** argv) {
   {
     Application().Title = "Drumtopple";
     auto form = std::make_unique<TForm1>();
-    ViewerWindow viewer(*form);
+    ViewerWindow viewer(WindowBinding{*form, form->GLFullScreenViewer1, form->AsyncTimer1, form->GLCadencer1,
+                                      form->GLCadencer2, form->GLScene1, form->GLScene2, form->GLGuiLayout1});
     Driver drive(*form, viewer);
     try {
       form->GameFolder = work.string();
@@ -226,6 +374,14 @@ int main(int argc, char** argv) {
 
       drive.Run(1.0);
       drive.Shot(o.ShotsDir, "menu");
+      // The menu: whole, with the lightning alone, and cleared only.
+      const Driver::Cost menuFull = drive.Measure(std::max(0.5, o.Seconds / 4));
+      std::vector<bool> menuSaved;
+      ShowMenuLayers(*form, true, false, menuSaved);
+      const Driver::Cost menuBolts = drive.Measure(std::max(0.5, o.Seconds / 4));
+      ShowMenuLayers(*form, false, false, menuSaved);
+      const Driver::Cost menuClear = drive.Measure(std::max(0.5, o.Seconds / 4));
+      ShowMenuLayers(*form, true, true, menuSaved);
       for (int i = 0; i < 3; ++i) drive.Key(SDLK_DOWN);
       drive.Key(SDLK_RETURN);
       drive.Run(0.3);
@@ -253,9 +409,54 @@ int main(int argc, char** argv) {
       form->GLCheckBox5->SetChecked(true);
       drive.Run(1.2);
       drive.Shot(o.ShotsDir, "beams");
+
+      // The building view, layer by layer, then whole with the pointer moving over the construction.
+      const double part = std::max(0.5, o.Seconds / 4);
+      std::vector<Driver::Cost> layers;
+      Driver::Cost clearOnly, backgroundOnly, building, buildingWhole;
+      {
+        LevelLayerSwitch layerSwitch(*form);
+        const LevelLayers steps[] = {{false, false, false, false, false, false},
+                                     {true, true, false, false, false, false},
+                                     {true, true, true, false, false, false},
+                                     {true, true, true, true, false, false},
+                                     {true, true, true, true, true, false},
+                                     {true, true, true, true, true, true}};
+        for (const LevelLayers& step : steps) {
+          layerSwitch.Show(step);
+          layers.push_back(drive.Measure(part));
+        }
+        // The floor, drawn whole every frame: nothing but clearing, and the background picture over the
+        // whole frame.
+        viewer.Renderer()->SetStillCache(false);
+        layerSwitch.Show(steps[0]);
+        clearOnly = drive.Measure(part);
+        layerSwitch.Show({false, true, false, false, false, false});
+        const float z = form->GLCamera1->Position.Z;
+        form->GLCamera1->Position.Z = -0.99f + BackgroundFillingDistance(*form, o.Width, o.Height);
+        backgroundOnly = drive.Measure(part);
+        drive.Shot(o.ShotsDir, "floor-background");
+        form->GLCamera1->Position.Z = z;
+        viewer.Renderer()->SetStillCache(true);
+      }
+      auto circle = [&](int frame) {
+        const double a = frame * 0.05;
+        SDL_WarpMouseInWindow(nullptr, int(o.Width / 2 + o.Width / 4 * std::cos(a)),
+                              int(o.Height / 2 + o.Height / 4 * std::sin(a)));
+      };
+      // Warmed up over one round of the pointer: the first time it crosses a beam, the beam's highlight
+      // redraws the still picture once; from then on only the settled objects are redrawn.
+      building = drive.Measure(o.Seconds, circle, 200);
+      viewer.Renderer()->SetStillCache(false);
+      buildingWhole = drive.Measure(part, circle);
+      viewer.Renderer()->SetStillCache(true);
+      drive.Run(0.3);
+      long differ = drive.StillPictureCheck(o.ShotsDir, "building");
+
       form->GLCamera1->Position.Z = 20;
       drive.Run(0.3);
       drive.Shot(o.ShotsDir, "zoomed");
+      differ += drive.StillPictureCheck(o.ShotsDir, "zoomed");
       form->GLCamera1->Position.Z = 5;
       drive.Hold(SDLK_F4, true);
       drive.Run(0.3);
@@ -266,27 +467,51 @@ int main(int argc, char** argv) {
       drive.Run(0.3);
       drive.Shot(o.ShotsDir, "stress");
 
-      // The measurement: the stress view of the construction, as during a run.
-      drive.Run(0.5);
-      const double start = Now();
-      const double cpuStart = CpuSeconds();
-      int frames = 0;
-      while (Now() - start < o.Seconds) {
-        drive.Pump();
-        viewer.Frame(Now());
-        ++frames;
-      }
-      const double elapsed = Now() - start;
-      const double cpu = CpuSeconds() - cpuStart;
-      int pieces = 0;
+      // A running simulation as the renderer sees it: every piece turns a little and changes its stress
+      // colour every frame.
+      std::vector<TGLCube*> pieces;
+      std::vector<float> rolls;
       for (int i = 0; i < form->userworld->Count(); ++i)
-        if (form->userworld->Children(i)->Tag <= 2) ++pieces;
-      std::printf("frames per second: %.1f (%d frames in %.2f s, %d beam pieces, %dx%d)\n", frames / elapsed,
-                  frames, elapsed, pieces, o.Width, o.Height);
-      // Processor time of all the program's threads (the software renderer's included) per frame: on a
-      // shared machine this is the steadier figure of what a frame costs.
-      std::printf("processor time per frame: %.1f ms (%.2f processors busy)\n", cpu / frames * 1000,
-                  cpu / elapsed);
+        if (auto* c = dynamic_cast<TGLCube*>(form->userworld->Children(i)); c && c->Tag <= 2) {
+          pieces.push_back(c);
+          rolls.push_back(c->RollAngle());
+        }
+      auto running = [&](int frame) {
+        for (size_t i = 0; i < pieces.size(); ++i) {
+          pieces[i]->SetRollAngle(rolls[i] + 4 * float(std::sin(frame * 0.2 + double(i))));
+          const float r = float((i * 7919 + size_t(frame) * 13) % 130) / 100.0f;
+          pieces[i]->Material.FrontProperties.Diffuse =
+              r <= 0.5f ? TColor{2 * r, 1, 0, 1} : r <= 1 ? TColor{1, 1 - r, 0, 1} : TColor{1, 0, 0, 1};
+        }
+      };
+      const Driver::Cost simulation = drive.Measure(o.Seconds, running);
+      differ += drive.StillPictureCheck(o.ShotsDir, "simulation");
+
+      const Driver::Cost& full = building;
+      std::printf("frames per second: %.1f (%d frames, %d beam pieces, %dx%d)\n", full.Fps, full.Frames,
+                  int(pieces.size()), o.Width, o.Height);
+      std::printf("processor time per frame: %.2f ms (building view, pointer moving)\n", full.CpuMs);
+      std::printf("cost floor: clear only %.2f ms, background only %.2f ms\n", clearOnly.CpuMs,
+                  backgroundOnly.CpuMs);
+      std::printf("cost building: %.2f ms, %.2f x background only, %.1f fps, %lu of %d frames from the kept "
+                  "picture, still picture drawn %lu times, settled objects %lu times\n",
+                  full.CpuMs, full.CpuMs / backgroundOnly.CpuMs, full.Fps, full.FromCache, full.Frames,
+                  full.Builds, full.SettledBuilds);
+      const char* names[] = {"sky and background", "walls, anchors, boards, grid", "beams and outlines",
+                             "HUD and GUI", "pointer"};
+      std::printf("cost building split (pointer still): clear %.2f ms", layers[0].CpuMs);
+      for (size_t i = 1; i < layers.size(); ++i)
+        std::printf(", %s %+.2f ms", names[i - 1], layers[i].CpuMs - layers[i - 1].CpuMs);
+      std::printf(" = %.2f ms\n", layers.back().CpuMs);
+      std::printf("cost building drawn whole every frame (as while the camera moves): %.2f ms\n",
+                  buildingWhole.CpuMs);
+      std::printf("cost simulation: %.2f ms, %.1f fps, %lu of %d frames from the kept picture, still picture "
+                  "drawn %lu times, settled objects %lu times\n",
+                  simulation.CpuMs, simulation.Fps, simulation.FromCache, simulation.Frames, simulation.Builds,
+                  simulation.SettledBuilds);
+      std::printf("cost menu: %.2f ms (clear %.2f, lightning %+.2f, HUD and menu %+.2f)\n", menuFull.CpuMs,
+                  menuClear.CpuMs, menuBolts.CpuMs - menuClear.CpuMs, menuFull.CpuMs - menuBolts.CpuMs);
+      if (differ != 0) throw std::runtime_error("the kept still picture changed the frame");
 
       drive.Key(SDLK_ESCAPE);
       drive.Run(0.3);

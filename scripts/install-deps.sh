@@ -7,6 +7,7 @@ packages=(
   libimgui-dev libssl-dev xdg-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   ccache xvfb xauth xdotool imagemagick mesa-utils libgl1-mesa-dri x11-xserver-utils
+  libstb-dev dpkg-dev file lintian desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,7 @@
 # cache makes the rebuilds after each fault cheap. Environment: MUTANTS_ALL=1 runs every test for each fault
 # and names every test that caught it (default: stop at the first failing test).
 set -uo pipefail
+export LC_ALL=C
 cd "$(dirname "$0")/.."
 root=$(pwd)
 work=$root/build-mutants
@@ -62,9 +63,9 @@ faults=(
   editor-overlap-accepted       src/editor/beam_fitting.cpp
                                 'if (ReduceTo180(other->RollAngle()) == ownAngle && BeamsOverlap(*other, *cube)) {'
                                 'if (false) {'  gtest
-  menu-escape-selects-no        src/menu/keyboard_commands.cpp  'GLGameMenu1->SetSelected(4);'  'GLGameMenu1->SetSelected(3);'
-                                gtest
-  menu-no-resets-too            src/menu/game_menu_commands.cpp  'if (GLGameMenu1->Selected() == 2) ResetProgress();'
+  menu-escape-selects-no        src/menu/keyboard_commands.cpp  'GLGameMenu1->SetSelected(MainItemQuit);'
+                                'GLGameMenu1->SetSelected(MainItemQuit - 1);'  gtest
+  menu-no-resets-too            src/menu/game_menu_commands.cpp  'if (GLGameMenu1->Selected() == ConfirmYes) ResetProgress();'
                                 'ResetProgress();'  gtest
   score-check-order             src/score/score_address.cpp  'std::to_string(score) + secret + rand'
                                 'std::to_string(score) + rand + secret'  gtest
@@ -72,7 +73,8 @@ faults=(
   text-translit-r-caron         src/score/transliteration.cpp  "{248, 'r'}"  "{248, 'z'}"  gtest
   text-unknown-becomes-query    src/platform/os/code_page.cpp  "return converter.Convert(utf8, '_', Utf8SequenceLength);"
                                 "return converter.Convert(utf8, '?', Utf8SequenceLength);"  gtest
-  text-font-table-9A            tools/assetgen/cp1250.cpp  '0x2122, 0x0161,'  '0x2122, 0x015B,'  gtest
+  text-code-three-byte-chars    src/platform/os/code_page.cpp  'char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F)'
+                                'char32_t(p[1] & 0x3F) << 5 | (p[2] & 0x3F)'  gtest
   settings-key-case-sensitive   src/shell/key_value_lines.cpp  'if (SameIgnoringCase(line.substr(0, eq), key))'
                                 'if (line.substr(0, eq) == key)'  gtest
   settings-language-not-exact   src/shell/settings.cpp  'ValueOfKey(lines, "LANGUAGE") == "CZ"'
@@ -89,10 +91,26 @@ mkdir -p "$work"
 log=$work/last-run.log
 : >"$log"
 
-# A fresh copy of the working tree (tracked and new files; ignored ones such as build folders are left out).
-# tar keeps the modification times, so what did not change since the last run is not rebuilt.
+# The scratch copy follows the working tree (tracked and new files; ignored ones such as build folders are
+# left out). Only files whose bytes differ are copied, with a new time stamp: restoring an old time stamp over
+# an object built from a fault would leave that fault in the build. Files gone from the tree go from the copy.
 mkdir -p "$tree"
-git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | tar -xf - -C "$tree"
+git ls-files -z --cached --others --exclude-standard | sort -z >"$work/files"
+while IFS= read -r -d '' file; do
+  [ -f "$file" ] || continue
+  if ! cmp -s "$file" "$tree/$file"; then
+    mkdir -p "$(dirname "$tree/$file")"
+    cp "$file" "$tree/$file"
+  fi
+done <"$work/files"
+# Files a fault touched get a new time stamp too, whatever their bytes, so no object made from a fault survives
+# an interrupted run.
+if [ -f "$work/touched" ]; then
+  sort -u "$work/touched" | while IFS= read -r file; do [ -f "$tree/$file" ] && touch "$tree/$file"; done
+  rm -f "$work/touched"
+fi
+(cd "$tree" && find . -path ./build -prune -o -type f -printf '%P\0' | sort -z) |
+  comm -z -23 - "$work/files" | (cd "$tree" && xargs -0 -r rm -f)
 
 nice cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRUMTOPPLE_TESTS=ON -DDRUMTOPPLE_SANITIZE=OFF \
   >>"$log" 2>&1 || { echo "cmake failed, see $log"; exit 1; }
@@ -104,6 +122,12 @@ nice cmake --build "$build" -j2 --target dt_tests drumtopple >>"$log" 2>&1 || {
 
 gtest_args=()
 [ "${MUTANTS_ALL:-0}" = 1 ] || gtest_args+=(--gtest_fail_fast)
+
+# Without faults every test must pass, or a failure would be counted as a catch.
+(cd "$build" && nice tests/dt_tests --gtest_fail_fast) >"$work/test-output.txt" 2>&1 || {
+  echo "the unchanged tree fails its tests, see $work/test-output.txt"
+  exit 1
+}
 
 # Runs the tests the fault names; prints what caught it, or "missed".
 run_tests() {
@@ -143,6 +167,7 @@ for ((i = 0; i < ${#faults[@]}; i += 5)); do
   [ $chosen = 1 ] || continue
   total=$((total + 1))
   target=$tree/$file
+  echo "$file" >>"$work/touched"
   # The fault, applied to the first place that reads exactly as the table says.
   if ! OLD=$original NEW=$fault perl -0777 -i -pe \
       'BEGIN { ($o, $n) = @ENV{qw(OLD NEW)} } $hit += s/\Q$o\E/$n/; END { exit($hit ? 0 : 3) }' "$target"; then
@@ -150,7 +175,9 @@ for ((i = 0; i < ${#faults[@]}; i += 5)); do
     cp "$root/$file" "$target"
     continue
   fi
-  if ! nice cmake --build "$build" -j2 --target dt_tests drumtopple >>"$log" 2>&1; then
+  targets=(dt_tests)
+  [ "$runner" = gtest ] || targets+=(drumtopple)
+  if ! nice cmake --build "$build" -j2 --target "${targets[@]}" >>"$log" 2>&1; then
     result="caught by the compiler"
   else
     result=$(run_tests "$runner")
@@ -161,6 +188,4 @@ for ((i = 0; i < ${#faults[@]}; i += 5)); do
   # Back to the original text with a new modification time, so the next build compiles it again.
   cp "$root/$file" "$target"
 done
-# Leave the scratch build matching the tree.
-nice cmake --build "$build" -j2 --target dt_tests drumtopple >>"$log" 2>&1
 echo "$((total - missed)) of $total faults caught, $missed missed."

@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+./scripts/check-layers.sh
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMTOPPLE_TESTS=ON -DDRUMTOPPLE_SANITIZE=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
 cd build-test

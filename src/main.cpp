@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
     auto form = std::make_unique<TForm1>();
-    AppLoop loop(*form);
+    AppLoop loop(WindowBinding{*form, form->GLFullScreenViewer1, form->AsyncTimer1, form->GLCadencer1,
+                               form->GLCadencer2, form->GLScene1, form->GLScene2, form->GLGuiLayout1});
     // A failure here (a missing font or logo) is reported and ends start-up; the launcher still opens.
     Application().Guard([&] { form->FormCreate(args); });
     auto dialog = std::make_unique<TForm2>(*form);

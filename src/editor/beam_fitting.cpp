@@ -21,7 +21,7 @@ void TForm1::FitBeam(const std::array<float, 4>& start, const std::array<float, 
   const float dy = end[1] - start[1];
   const float length = std::sqrt(dx * dx + dy * dy);
   if (length == 0) {
-    cube->Material.LibMaterialName = "unable";
+    cube->Material.LibMaterialName = UnableMaterial;
     return;
   }
   // 2.-6. Shape and place the cube between the two points.
@@ -36,22 +36,22 @@ void TForm1::FitBeam(const std::array<float, 4>& start, const std::array<float, 
   // 7. Length limits of the material.
   const int tag = cube->Tag;
   if (tag < 0 || tag > 2) {  // not a beam: never placeable
-    cube->Material.LibMaterialName = "unable";
+    cube->Material.LibMaterialName = UnableMaterial;
     return;
   }
   if (length > MaterialSpec[tag].MaxLength || cube->CubeHeight <= 0.1L)
-    cube->Material.LibMaterialName = "unable";
+    cube->Material.LibMaterialName = UnableMaterial;
   else
     cube->Material.LibMaterialName = BeamMaterialName(tag);
 
   // 8. Stock, then budget; the second cube of a side pair was paid for with the first.
   if (!secondCube) {
     if (!WithinStock(cube->CubeHeight, MaterialUsed[tag], CurrentLevel.Stock[tag])) {
-      cube->Material.LibMaterialName = "unable";
+      cube->Material.LibMaterialName = UnableMaterial;
       return;
     }
     if (!BudgetCheck(*this)) {
-      cube->Material.LibMaterialName = "unable";
+      cube->Material.LibMaterialName = UnableMaterial;
       return;
     }
   }
@@ -60,9 +60,9 @@ void TForm1::FitBeam(const std::array<float, 4>& start, const std::array<float, 
   const long double ownAngle = ReduceTo180(cube->RollAngle());
   for (int i = 0; i < userworld->Count(); ++i) {
     auto* other = dynamic_cast<TGLCube*>(userworld->Children(i));
-    if (other == nullptr || other == cube || other->Position.Z < 0 || other->Tag >= 3) continue;
+    if (other == nullptr || other == cube || other->Position.Z < 0 || !IsBeamTag(other->Tag)) continue;
     if (ReduceTo180(other->RollAngle()) == ownAngle && BeamsOverlap(*other, *cube)) {
-      cube->Material.LibMaterialName = "unable";
+      cube->Material.LibMaterialName = UnableMaterial;
       break;
     }
   }

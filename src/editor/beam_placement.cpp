@@ -95,7 +95,7 @@ void HoverHighlight(TForm1& f, int x, int y) {
   std::vector<TGLCube*> kept;
   for (TGLBaseSceneObject* object : picked) {
     auto* cube = dynamic_cast<TGLCube*>(object);
-    if (cube == nullptr || cube->Tag > 2 || cube->Parent() != f.userworld || cube == f.DraggedBeam ||
+    if (cube == nullptr || cube->Tag >= ConnectorTag || cube->Parent() != f.userworld || cube == f.DraggedBeam ||
         cube->Material.MaterialLibrary == nullptr)
       continue;
     Highlight(cube);
@@ -110,7 +110,7 @@ void HoverHighlight(TForm1& f, int x, int y) {
     // removes the whole pair. The dragged beam is never taken: deleting it would leave DraggedBeam dangling.
     for (int i = 0; i < f.userworld->Count(); ++i) {
       auto* partner = dynamic_cast<TGLCube*>(f.userworld->Children(i));
-      if (partner == nullptr || partner->Tag > 2 || partner == f.DraggedBeam ||
+      if (partner == nullptr || partner->Tag >= ConnectorTag || partner == f.DraggedBeam ||
           partner->Material.MaterialLibrary == nullptr || !SameValue(partner->Position.X, cube->Position.X) ||
           !SameValue(partner->Position.Y, cube->Position.Y))
         continue;
@@ -189,13 +189,13 @@ void Commit(TForm1& f) {
     int endIndex = f.FindPoint(f.EndPoint[0], f.EndPoint[1]);
     // A start point removed during the drag (a right release deleted its connector) drops the beam like an
     // unplaceable one: its first end would have nothing to hold it.
-    if (beam->Material.LibMaterialName == "unable" || startIndex < 0) {
+    if (beam->Material.LibMaterialName == UnableMaterial || startIndex < 0) {
       DropDraggedBeam(f);
       f.WriteCashLabel();
       return;
     }
     f.RecordConstructionEdit();
-    const bool deck = f.GLCheckBox4->Checked();
+    const bool deck = f.DeckChosen();
     const int tag = beam->Tag;
     f.MaterialUsed[tag] += MaterialOfBeam(beam->CubeHeight);
     f.WriteMaterialLabels();
@@ -341,11 +341,9 @@ void TForm1::GLFullScreenViewer1MouseDown(TMouseButton button, TShiftState shift
   if (button != TMouseButton::mbLeft || !recorded || FindPoint(StartPoint[0], StartPoint[1]) < 0) return;
   auto* beam = userworld->AddNewChild<TGLCube>();
   beam->Visible = false;
-  if (GLCheckBox1->Checked()) beam->Tag = 0;
-  if (GLCheckBox2->Checked()) beam->Tag = 1;
-  if (GLCheckBox3->Checked()) beam->Tag = 2;
+  beam->Tag = ChosenMaterial();
   beam->Material.MaterialLibrary = &GLMaterialLibrary1;
-  beam->Material.LibMaterialName = "unable";
+  beam->Material.LibMaterialName = UnableMaterial;
   DraggedBeam = beam;
   ConstructionHistory.CashColourBeforeDrag = GLLabel9->DefaultColor;
 }

@@ -13,7 +13,7 @@ bool WithinStock(long double cubeHeight, long double used, long double stock) {
 }
 
 long double CubePrice(const TGLCube& cube, bool isDragged, bool deckOption) {
-  if (cube.Tag > 2) return MaterialSpec[ConnectorTag].Price;
+  if (cube.Tag >= ConnectorTag) return MaterialSpec[ConnectorTag].Price;
   if (cube.Tag < 0) return 0;  // not a construction cube
   const long double beam = cube.CubeHeight * MaterialSpec[cube.Tag].Price;
   if (isDragged) return deckOption ? beam * 2 : beam;
@@ -23,7 +23,7 @@ long double CubePrice(const TGLCube& cube, bool isDragged, bool deckOption) {
 
 long double TForm1::ConstructionCost() const {
   long double cost = 0;
-  const bool deck = GLCheckBox4->Checked();
+  const bool deck = DeckChosen();
   for (int i = 0; i < userworld->Count(); ++i)
     if (auto* cube = dynamic_cast<const TGLCube*>(userworld->Children(i)))
       cost += CubePrice(*cube, DraggedBeam != nullptr && cube == DraggedBeam, deck);

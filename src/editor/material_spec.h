@@ -11,7 +11,15 @@ struct MaterialRow {
   long double Price;      // money per unit of cube height; for connectors, per connector
 };
 
-inline constexpr int ConnectorTag = 3;
+inline constexpr int WoodTag = 0, IronTag = 1, SteelTag = 2, ConnectorTag = 3;
+
+// A beam piece of wood, iron or steel (not a connector, not a level object): the pieces that carry a load limit.
+constexpr bool IsBeamTag(int tag) {
+  return tag >= WoodTag && tag <= SteelTag;
+}
+
+// The library material that marks a beam that cannot be built, and a broken barrel.
+inline constexpr const char* UnableMaterial = "unable";
 
 extern const std::array<MaterialRow, 4> MaterialSpec;
 

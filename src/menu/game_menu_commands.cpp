@@ -7,7 +7,7 @@
 void TForm1::BuildMainList() {
   GLGameMenu1->ItemsClear();
   for (const char* key : {"STARTGAME", "RESTARTGAME", "CREDITS", "HELP", "QUIT"}) GLGameMenu1->ItemsAdd(Text(key));
-  GLGameMenu1->SetSelected(0);
+  GLGameMenu1->SetSelected(MainItemStartGame);
 }
 
 void TForm1::BuildConfirmationList() {
@@ -18,7 +18,7 @@ void TForm1::BuildConfirmationList() {
   GLGameMenu1->SetItemEnabled(1, false);
   GLGameMenu1->ItemsAdd(Text("YES"));
   GLGameMenu1->ItemsAdd(Text("NO"));
-  GLGameMenu1->SetSelected(2);
+  GLGameMenu1->SetSelected(ConfirmYes);
 }
 
 void TForm1::ShowRestartWarning(float x, float y) {
@@ -30,8 +30,8 @@ void TForm1::ShowRestartWarning(float x, float y) {
 
 void TForm1::RunSelectedMenuItem() {
   switch (GLGameMenu1->Selected()) {
-    case 0: {
-      GLGameMenu1->SetItem(0, Text("STARTGAME"));
+    case MainItemStartGame: {
+      GLGameMenu1->SetItem(MainItemStartGame, Text("STARTGAME"));
       std::optional<int> first = FindFirstUnfinished();
       if (first) {
         LoadLevel(LevelPath(*first));
@@ -44,25 +44,25 @@ void TForm1::RunSelectedMenuItem() {
         GLFullScreenViewer1.Camera = GLCamera1;
       } else {
         BuildConfirmationList();
-        MenuMode = 2;
+        MenuMode = MenuRestartConfirmation;
         ShowRestartWarning(GLGameMenu1->Position.X, GLGameMenu1->Position.Y);
       }
       break;
     }
-    case 1:
+    case MainItemRestartGame:
       BuildConfirmationList();
-      MenuMode = 2;
+      MenuMode = MenuRestartConfirmation;
       ShowRestartWarning(GLFullScreenViewer1.Width / 2.0f - 12.5f, GLFullScreenViewer1.Height / 2.0f);
       break;
-    case 2:
+    case MainItemCredits:
       ShowPicture(false);
-      MenuMode = 3;
+      MenuMode = MenuPictureShown;
       break;
-    case 3:
+    case MainItemHelp:
       ShowPicture(true);
-      MenuMode = 3;
+      MenuMode = MenuPictureShown;
       break;
-    case 4:
+    case MainItemQuit:
       Close();
       break;
     default:
@@ -71,8 +71,8 @@ void TForm1::RunSelectedMenuItem() {
 }
 
 void TForm1::AnswerConfirmation() {
-  if (GLGameMenu1->Selected() == 2) ResetProgress();
-  MenuMode = 1;
+  if (GLGameMenu1->Selected() == ConfirmYes) ResetProgress();
+  MenuMode = MenuMainList;
   BuildMainList();
   GLHUDText3->Visible = false;
   GLGameMenu1->SetSelected(0);

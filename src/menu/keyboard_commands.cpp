@@ -16,14 +16,14 @@ void TForm1::GLFullScreenViewer1KeyDown(uint16_t& key, TShiftState shift) {
   if (key == vk::F5) TakeScreenshot();
 
   if (InMenu) {
-    if (MenuMode != 1 && MenuMode != 2) {
+    if (MenuMode == MenuPictureShown) {
       if (key == vk::Down) {
         ScrollPictureUp();
       } else if (key == vk::Up) {
         ScrollPictureDown();
       } else if (key == vk::Escape) {
         HidePicture();
-        MenuMode = 1;
+        MenuMode = MenuMainList;
       }
     } else {
       if (key == vk::Down) {
@@ -31,13 +31,13 @@ void TForm1::GLFullScreenViewer1KeyDown(uint16_t& key, TShiftState shift) {
       } else if (key == vk::Up) {
         GLGameMenu1->SelectPrev();
       } else if (key == vk::Escape) {
-        GLGameMenu1->SetSelected(4);
+        GLGameMenu1->SetSelected(MainItemQuit);
       }
     }
     if (key == vk::Return) {
-      if (MenuMode == 1) {
+      if (MenuMode == MenuMainList) {
         RunSelectedMenuItem();
-      } else if (MenuMode == 2) {
+      } else if (MenuMode == MenuRestartConfirmation) {
         AnswerConfirmation();
       }
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/construction_records.h"
+#include "editor/material_spec.h"
 #include "level/level_record.h"
 #include "platform/forms/controls.h"
 #include "platform/physics/ode_behaviours.h"
@@ -29,24 +31,6 @@
 #include "sim/run_report.h"
 
 class TForm2;
-
-// A construction point: a level anchor or a connector.
-struct TPointEntry {
-  long double X = 0, Y = 0;
-  TGLBaseSceneObject* Marker = nullptr;
-};
-
-// One end of one beam piece, and the fixed joint that holds it during a run.
-struct TBeamEnd {
-  bool Active = false;
-  dJointID JointHandle = nullptr;
-  dJointFeedback Feedback{};  // ODE writes into it while the joint is registered: the array must not move
-  TGLCube* Beam = nullptr;
-  TGLBaseSceneObject* Other = nullptr;  // connector cube, or none for a level anchor (held to the world)
-  std::array<float, 4> Point{};
-  TODEJointBase* Joint = nullptr;
-  long double RollAngle = 0;
-};
 
 // The saved pose and motion of one body; engine precision so a reset is exact.
 struct TBodyState {
@@ -73,6 +57,12 @@ struct TBarrelEntry {
   dMatrix3 StartRotation{};
   dQuaternion StartOrientation{};
 };
+
+// What the menu scene is doing (MenuMode).
+enum MenuModeValue : int32_t { MenuMainList = 1, MenuRestartConfirmation = 2, MenuPictureShown = 3 };
+// The items of the menu's main list and of the restart confirmation (whose first two lines stay empty).
+enum MainMenuItem : int { MainItemStartGame, MainItemRestartGame, MainItemCredits, MainItemHelp, MainItemQuit };
+enum ConfirmationItem : int { ConfirmYes = 2, ConfirmNo = 3 };
 
 // Resolution table of the launcher's first list.
 inline constexpr std::array<std::array<int32_t, 2>, 6> Resolutions{
@@ -107,44 +97,73 @@ class TForm1 : public TForm {
 
   // ---- Level scene ----
   TGLScene GLScene1;
-  TGLEarthSkyDome* GLEarthSkyDome1 = nullptr;
-  TGLDummyCube* GLDummyCube1 = nullptr;
-  TGLCamera* GLCamera1 = nullptr;
-  TGLLightSource* GLLightSource1 = nullptr;
-  TGLDummyCube* world = nullptr;
-  TGLDummyCube* userworld = nullptr;
-  TGLXYZGrid* grid = nullptr;
-  TGLDummyCube* GUI = nullptr;
-  TGLForm* GLForm1 = nullptr;
-  TGLButton *GLButton1 = nullptr, *GLButton2 = nullptr;
-  TGLLabel *GLLabel1 = nullptr, *GLLabel2 = nullptr, *GLLabel3 = nullptr, *GLLabel4 = nullptr, *GLLabel5 = nullptr,
-           *GLLabel6 = nullptr, *GLLabel7 = nullptr, *GLLabel8 = nullptr, *GLLabel9 = nullptr, *GLLabel10 = nullptr,
-           *GLLabel13 = nullptr;
-  TGLCheckBox *GLCheckBox1 = nullptr, *GLCheckBox2 = nullptr, *GLCheckBox3 = nullptr, *GLCheckBox4 = nullptr,
-              *GLCheckBox5 = nullptr, *GLCheckBox6 = nullptr, *GLCheckBox7 = nullptr;
-  TGLForm* GLForm2 = nullptr;
-  TGLLabel *GLLabel11 = nullptr, *GLLabel12 = nullptr;
-  TGLButton *GLButton3 = nullptr, *GLButton4 = nullptr;
-  TGLSphere* pointhlg = nullptr;
-  TGLDummyCube* aimdummy = nullptr;
-  TGLDummyCube* freecam = nullptr;
-  TGLCamera* GLCamera3 = nullptr;
-  TGLDummyCube* GLDummyCube2 = nullptr;
-  TGLHUDText* FPSLabel = nullptr;
-  TGLCamera* GLCamera2 = nullptr;
-  TGLCamera* GLCamera4 = nullptr;
+  TGLEarthSkyDome* GLEarthSkyDome1 = nullptr;  // sky around the level box
+  TGLDummyCube* GLDummyCube1 = nullptr;        // holds the main camera
+  TGLCamera* GLCamera1 = nullptr;              // main level camera, moved by the keyboard
+  TGLLightSource* GLLightSource1 = nullptr;    // travels with the main camera
+  TGLDummyCube* world = nullptr;               // everything a level file creates
+  TGLDummyCube* userworld = nullptr;           // the player's construction: beams and connectors
+  TGLXYZGrid* grid = nullptr;                  // the building grid (GLCheckBox5 shows it, GLCheckBox6 refines it)
+  TGLDummyCube* GUI = nullptr;                 // parent of the in-scene GUI
+  TGLForm* GLForm1 = nullptr;                  // the building panel
+  TGLButton* GLButton1 = nullptr;              // simulate / reset
+  TGLButton* GLButton2 = nullptr;              // back to the menu
+  TGLLabel* GLLabel1 = nullptr;                // "material" heading
+  TGLLabel* GLLabel2 = nullptr;                // wood still in stock
+  TGLLabel* GLLabel3 = nullptr;                // iron still in stock
+  TGLLabel* GLLabel4 = nullptr;                // steel still in stock
+  TGLLabel* GLLabel5 = nullptr;                // caption of the deck option
+  TGLLabel* GLLabel6 = nullptr;                // caption of the grid option
+  TGLLabel* GLLabel7 = nullptr;                // broken joints of the run
+  TGLLabel* GLLabel8 = nullptr;                // caption of the fine grid option
+  TGLLabel* GLLabel9 = nullptr;                // cash left (red when overspent)
+  TGLLabel* GLLabel10 = nullptr;               // caption of the stress option
+  TGLLabel* GLLabel13 = nullptr;               // building time on the level
+  TGLCheckBox* GLCheckBox1 = nullptr;          // wood (the three material boxes are exclusive: ChosenMaterial())
+  TGLCheckBox* GLCheckBox2 = nullptr;          // iron
+  TGLCheckBox* GLCheckBox3 = nullptr;          // steel
+  TGLCheckBox* GLCheckBox4 = nullptr;          // new beams are deck beams, not side pairs: DeckChosen()
+  TGLCheckBox* GLCheckBox5 = nullptr;          // show the grid
+  TGLCheckBox* GLCheckBox6 = nullptr;          // fine grid (0.2 instead of 0.4)
+  TGLCheckBox* GLCheckBox7 = nullptr;          // stress colours during a run: StressColoursShown()
+  TGLForm* GLForm2 = nullptr;                  // the yes/no dialog (level won; back to the menu)
+  TGLLabel* GLLabel11 = nullptr;               // its first question line
+  TGLLabel* GLLabel12 = nullptr;               // its second question line
+  TGLButton* GLButton3 = nullptr;              // yes
+  TGLButton* GLButton4 = nullptr;              // no (focused)
+  TGLSphere* pointhlg = nullptr;               // marks the construction point under the cursor
+  TGLDummyCube* aimdummy = nullptr;            // parent of the goal marker
+  TGLDummyCube* freecam = nullptr;             // holds the free camera
+  TGLCamera* GLCamera3 = nullptr;              // free camera (F4)
+  TGLDummyCube* GLDummyCube2 = nullptr;        // the free camera's target
+  TGLHUDText* FPSLabel = nullptr;              // frames per second (/FPS)
+  TGLCamera* GLCamera2 = nullptr;              // goal camera (F2)
+  TGLCamera* GLCamera4 = nullptr;              // barrel camera (F3)
 
   // ---- Menu scene ----
   TGLScene GLScene2;
-  TGLDummyCube* GLDummyCube3 = nullptr;
-  TGLCamera* GLCamera6 = nullptr;
+  TGLDummyCube* GLDummyCube3 = nullptr;        // holds the menu camera
+  TGLCamera* GLCamera6 = nullptr;              // menu camera
   TGLLightSource* GLLightSource2 = nullptr;
-  TGLDummyCube *GLDummyCube4 = nullptr, *GLDummyCube5 = nullptr;
-  TGLHUDSprite* GLHUDSprite1 = nullptr;
-  TGLHUDText *GLHUDText1 = nullptr, *GLHUDText2 = nullptr;
-  TGLGameMenu* GLGameMenu1 = nullptr;
-  TGLHUDText* GLHUDText3 = nullptr;
-  TGLHUDSprite* bmp = nullptr;
+  TGLDummyCube* GLDummyCube4 = nullptr;        // right lightning source
+  TGLDummyCube* GLDummyCube5 = nullptr;        // left lightning source
+  TGLHUDSprite* GLHUDSprite1 = nullptr;        // title picture
+  TGLHUDText* GLHUDText1 = nullptr;            // credit line
+  TGLHUDText* GLHUDText2 = nullptr;            // progress line: levels done and total time
+  TGLGameMenu* GLGameMenu1 = nullptr;          // the game menu: main list or restart confirmation (MenuMode)
+  TGLHUDText* GLHUDText3 = nullptr;            // the restart question shown with the yes/no items
+  TGLHUDSprite* bmp = nullptr;                 // full-screen help or credits picture
+
+  // ---- What the panel's boxes mean to the rules ----
+  bool DeckChosen() const { return GLCheckBox4->Checked(); }
+  bool StressColoursShown() const { return GLCheckBox7->Checked(); }
+  // The material tag of new beams: the checked material box (the last one, should several be checked).
+  int ChosenMaterial() const {
+    int tag = WoodTag;
+    if (GLCheckBox2->Checked()) tag = IronTag;
+    if (GLCheckBox3->Checked()) tag = SteelTag;
+    return tag;
+  }
 
   // ---- GameState ----
   bool Simulating = false;
@@ -173,7 +192,7 @@ class TForm1 : public TForm {
   std::string LevelTimeText;
   std::string LevelFileName;
   std::string TotalTimeText;
-  int32_t MenuMode = 0;
+  int32_t MenuMode = 0;  // MenuMainList, MenuRestartConfirmation or MenuPictureShown
   int32_t LevelIndex = 0;
   int32_t LevelsDone = 0;
   long double TotalTime = 0;
@@ -184,6 +203,8 @@ class TForm1 : public TForm {
   // The folder FormCreate makes the working folder; empty means the executable's. Tests use a copy of the game
   // folder.
   std::string GameFolder;
+  // Why no working folder could be entered at start-up; Start reports it again instead of writing anywhere.
+  std::string WorkingFolderError;
   void FormCreate(const std::vector<std::string>& args);
   void Button1Click(TButton* sender);
   void FormDestroy();

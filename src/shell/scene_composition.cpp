@@ -215,7 +215,7 @@ void TForm1::ComposeMaterials() {
 
   add("con").Shader = &GLCelShader1;
 
-  add("unable").Material.FrontProperties.Diffuse = {1, 0, 0, 1};
+  add(UnableMaterial).Material.FrontProperties.Diffuse = {1, 0, 0, 1};
 
   TGLLibMaterial& barrel = add("barrel");
   texture(barrel, "data\\barrel.bmp");

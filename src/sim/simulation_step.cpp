@@ -21,7 +21,7 @@ long double SpeedOf(dBodyID body) {
 
 void BreakBarrel(TForm1& form, size_t index, TBarrelFailure why) {
   TBarrelEntry& barrel = form.Barrels[index];
-  barrel.Object->Material.LibMaterialName = "unable";
+  barrel.Object->Material.LibMaterialName = UnableMaterial;
   barrel.Intact = false;
   std::vector<TBarrelFailure>& failures = form.RunReport.BarrelFailures;
   if (failures.size() <= index) failures.resize(index + 1, TBarrelFailure::None);
@@ -115,10 +115,10 @@ void RunBarrelPass(TForm1& form, double deltaTime) {
 void RunStressPass(TForm1& form) {
   if (!form.Simulating) return;
   // Read every call, so the player can switch between load colours and materials during a run.
-  TGLMaterialLibrary* const library = form.GLCheckBox7->Checked() ? nullptr : &form.GLMaterialLibrary1;
+  TGLMaterialLibrary* const library = form.StressColoursShown() ? nullptr : &form.GLMaterialLibrary1;
   for (int ci = 0; ci < form.userworld->Count(); ++ci) {
     TGLBaseSceneObject* const piece = form.userworld->Children(ci);
-    if (piece->Tag < 0 || piece->Tag >= 3) continue;  // connectors carry no load limit
+    if (!IsBeamTag(piece->Tag)) continue;  // connectors carry no load limit
     long double strength = MaterialSpec[piece->Tag].Strength;
     if (IsDeckPiece(piece->Position.Z)) strength *= 2;
 

@@ -344,7 +344,9 @@ TEST_P(EditorRefusals, BeamIsPlacedOrDropped) {
 
   EXPECT_EQ(F().userworld->Count() > cubesBefore, r.placed) << r.what;
   EXPECT_EQ(F().BeamEndCount > endsBefore, r.placed) << r.what;
-  if (!r.placed) EXPECT_EQ(F().MaterialUsed[0], woodBefore) << r.what;
+  if (!r.placed) {
+    EXPECT_EQ(F().MaterialUsed[0], woodBefore) << r.what;
+  }
   EXPECT_EQ(F().DraggedBeam, nullptr);
   EXPECT_EQ(F().GLLabel9->DefaultColor, clr::Silver) << r.what;
 }

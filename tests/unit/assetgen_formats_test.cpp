@@ -213,8 +213,12 @@ TEST(GuiLayoutFile, GeneratedLayoutNamesEveryControlInsideTheSkin) {
         const GuiRect& p = r[size_t(row * 3 + col)];
         EXPECT_EQ(p.H, r[size_t(row * 3)].H);
         EXPECT_EQ(p.W, r[size_t(col)].W);
-        if (col > 0) EXPECT_EQ(p.X, r[size_t(row * 3 + col - 1)].X + r[size_t(row * 3 + col - 1)].W);
-        if (row > 0) EXPECT_EQ(p.Y, r[size_t((row - 1) * 3 + col)].Y + r[size_t((row - 1) * 3 + col)].H);
+        if (col > 0) {
+          EXPECT_EQ(p.X, r[size_t(row * 3 + col - 1)].X + r[size_t(row * 3 + col - 1)].W);
+        }
+        if (row > 0) {
+          EXPECT_EQ(p.Y, r[size_t((row - 1) * 3 + col)].Y + r[size_t((row - 1) * 3 + col)].H);
+        }
       }
     if (std::string(name).rfind("checkbox", 0) == 0) {  // check boxes are drawn 14 x 14, piece for piece
       EXPECT_EQ(r[0].W + r[1].W + r[2].W, 14);

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "cp1250.h"
+#include "platform/os/code_page.h"
 #include "typeface.h"
 
 namespace {
@@ -54,7 +54,7 @@ BitmapFontFile RenderBitmapFont(const std::string& ttfPath, int pixelSize, int a
 
   std::vector<RenderedGlyph> glyphs;
   for (int code = BitmapFontFile::FirstCode; code < 256; ++code) {
-    char32_t ch = Cp1250ToUnicode(static_cast<unsigned char>(code));
+    char32_t ch = Cp1250CodeToUnicode(static_cast<unsigned char>(code));
     if (ch == 0 || ch == 0x7F) continue;  // undefined in the code page, or DEL: empty entry
     FT_UInt index = FT_Get_Char_Index(face.get(), FT_ULong(ch));
     if (index == 0)

@@ -20,9 +20,9 @@ HelpTexts CzechHelp() {
       "nebo "
       "vám chybí materiál či peníze.",
       "Pravým tlačítkem smažete zvýrazněný trám; jeho materiál se vrátí do zásoby.",
-      "Boční dvojice (výchozí) tvoří příhradu před vozovkou a za ní; sud se kutálí mezi nimi. Trámy mostovky "
-      "(E) "
-      "tvoří vozovku, která sud nese, a stojí dvojnásobek.",
+      "Boční dvojice (výchozí) stojí před vozovkou a za ní, sud se kutálí mezi nimi; vozovku drží od kotvy "
+      "nahoře či dole. Dlouhé pole bez takové podpory se prohne nebo praskne, trojúhelníky nepomohou. Trámy "
+      "mostovky (E) tvoří vozovku, jsou dvakrát pevnější a stojí dvojnásobek.",
       "Panel ukazuje zbývající zásobu každého materiálu (v závorce) a vaše peníze. Trám spotřebuje 3 "
       "jednotky "
       "zásoby na každou jednotku své délky.",
@@ -89,9 +89,8 @@ HelpTexts EnglishHelp() {
       "line, or "
       "you are short of material or cash.",
       "A right click deletes the highlighted beam; its material goes back to the stock.",
-      "Side pairs (the default) are trusses in front of and behind the road; the barrel rolls between them. "
-      "Deck "
-      "beams (E) make the road that carries the barrel and cost twice as much.",
+      "Side pairs (the default) stand beside the road and hang or prop it from an anchor; a long span "
+      "without them sags or breaks. Deck beams (E) make the road: twice as strong, twice the price.",
       "The panel shows the stock left of each material (in brackets) and your cash. A beam uses 3 units of "
       "stock "
       "for each unit of its length.",

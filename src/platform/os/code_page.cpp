@@ -74,6 +74,22 @@ std::string Cp1250ToUtf8(const std::string& cp1250) {
   return converter.Convert(cp1250, '?', [](const unsigned char*, size_t) { return size_t{1}; });
 }
 
+char32_t Cp1250CodeToUnicode(unsigned char code) {
+  const std::string utf8 = Cp1250ToUtf8(std::string(1, static_cast<char>(code)));
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  if (utf8 == "?" && code != '?') return 0;  // undefined in the code page
+  switch (utf8.size()) {
+    case 1:
+      return p[0];
+    case 2:
+      return char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
+    case 3:
+      return char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+    default:
+      return 0;  // Windows-1250 holds nothing beyond the Basic Multilingual Plane
+  }
+}
+
 std::string Utf8ToCp1250(const std::string& utf8) {
   thread_local Converter converter("WINDOWS-1250", "UTF-8");
   return converter.Convert(utf8, '_', Utf8SequenceLength);

@@ -198,6 +198,21 @@ void ScenePass::AddLight(glm::vec3 position, TColor colour) {
   lightColours_.push_back({colour.R, colour.G, colour.B});
 }
 
+void ScenePass::AppendFrameKey(std::vector<unsigned char>& key) const {
+  auto append = [&key](const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    key.insert(key.end(), bytes, bytes + size);
+  };
+  append(glm::value_ptr(view_), sizeof(glm::mat4));
+  append(glm::value_ptr(projection_), sizeof(glm::mat4));
+  append(&frameWidth_, sizeof frameWidth_);
+  append(&frameHeight_, sizeof frameHeight_);
+  for (size_t i = 0; i < lightPositions_.size(); ++i) {
+    append(&lightPositions_[i], sizeof(glm::vec3));
+    append(&lightColours_[i], sizeof(glm::vec3));
+  }
+}
+
 void ScenePass::AddObject(const TGLBaseSceneObject& object, const glm::mat4& absolute) {
   int mesh = -1;
   glm::vec3 size(1);
@@ -229,6 +244,8 @@ void ScenePass::AddObject(const TGLBaseSceneObject& object, const glm::mat4& abs
       own.MaterialLibrary ? own.MaterialLibrary->LibMaterialByName(own.LibMaterialName) : nullptr;
   const TGLFaceProperties& face = lib ? lib->Material.FrontProperties : own.FrontProperties;
   Item item{};
+  item.Object = &object;
+  item.InTier = Live;
   item.Mesh = mesh;
   item.Blend = lib ? lib->Material.BlendingMode : own.BlendingMode;
   item.Cel = lib ? dynamic_cast<const TGLCelShader*>(lib->Shader) : nullptr;
@@ -354,18 +371,76 @@ void ScenePass::DrawRun(size_t first, size_t count) {
   glDrawElementsInstanced(GL_TRIANGLES, mesh.IndexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
 }
 
-void ScenePass::DrawOpaque() {
+ScenePass::Look ScenePass::LookOf(const Item& item) const {
+  Look look;
+  std::memset(&look, 0, sizeof look);
+  look.Data = instances_[item.Instance];
+  look.Mesh = item.Mesh;
+  look.Texture = item.Texture;
+  look.SphereMap = item.SphereMap ? 1 : 0;
+  look.TexScale[0] = item.TexScale[0];
+  look.TexScale[1] = item.TexScale[1];
+  look.Cel = item.Cel;
+  if (item.Cel) {
+    look.Outlines = item.Cel->Outlines ? 1 : 0;
+    Put(look.OutlineColour, item.Cel->OutlineColor);
+    look.OutlineWidth = item.Cel->OutlineWidth;
+  }
+  return look;
+}
+
+void ScenePass::Classify(const bool (&promote)[2]) {
+  ++frame_;
+  for (Item& item : items_) {
+    item.InTier = Live;
+    if (item.Blend != TBlendingMode::bmOpaque) continue;
+    const Look look = LookOf(item);
+    History& h = history_[item.Object];
+    if (h.SeenFrame == frame_) {
+      // The same object twice in one frame cannot be told apart from a changing one.
+      h.SameFrames = 0;
+      h.Changed = true;
+      h.InTier = Live;
+      continue;
+    }
+    const bool seen = h.SeenFrame != 0;
+    const bool same = seen && std::memcmp(&h.Last, &look, sizeof look) == 0;
+    h.Changed = h.Changed || (seen && !same);
+    h.SameFrames = same && h.SeenFrame + 1 == frame_ ? h.SameFrames + 1 : 0;
+    h.Last = look;
+    h.SeenFrame = frame_;
+    const Tier wanted = h.SameFrames < kSteadyFrames ? Live : h.Changed ? Settled : Still;
+    h.InTier = wanted == Live || h.InTier == wanted || promote[wanted] ? wanted : Live;
+    item.InTier = h.InTier;
+  }
+  // Forget objects that were not drawn (deleted or hidden): their address may come back as another object.
+  if (history_.size() > items_.size() * 2 + 64)
+    for (auto it = history_.begin(); it != history_.end();)
+      it = it->second.SeenFrame == frame_ ? std::next(it) : history_.erase(it);
+}
+
+void ScenePass::Prepare(const bool (&promote)[2]) {
   order_.clear();
   opaqueCount_ = 0;
+  for (int tier = 0; tier < kTiers; ++tier) {
+    tierEnd_[tier] = 0;
+    tierKey_[tier].clear();
+  }
   if (items_.empty() || !Ok()) return;
+  Classify(promote);
 
-  // Opaque objects grouped by shape and material; blended ones after them, far to near.
+  // Opaque objects tier by tier, each tier grouped by shape and material; blended ones after them, far to
+  // near. Ties keep the scene's order, so the same scene always draws the same way.
   order_.resize(items_.size());
   for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
-  auto opaqueEnd = std::partition(order_.begin(), order_.end(), [&](uint32_t i) {
+  auto opaqueEnd = std::stable_partition(order_.begin(), order_.end(), [&](uint32_t i) {
     return items_[i].Blend == TBlendingMode::bmOpaque;
   });
-  std::sort(order_.begin(), opaqueEnd, [&](uint32_t a, uint32_t b) {
+  auto stillEnd =
+      std::stable_partition(order_.begin(), opaqueEnd, [&](uint32_t i) { return items_[i].InTier == Still; });
+  auto settledEnd =
+      std::stable_partition(stillEnd, opaqueEnd, [&](uint32_t i) { return items_[i].InTier == Settled; });
+  auto byGroup = [&](uint32_t a, uint32_t b) {
     const Item& x = items_[a];
     const Item& y = items_[b];
     // Planes (the level's background) last: what stands in front of them hides their pixels before shading.
@@ -376,19 +451,39 @@ void ScenePass::DrawOpaque() {
     if (x.Texture != y.Texture) return x.Texture < y.Texture;
     if (x.SphereMap != y.SphereMap) return x.SphereMap < y.SphereMap;
     if (x.TexScale[0] != y.TexScale[0]) return x.TexScale[0] < y.TexScale[0];
-    return x.TexScale[1] < y.TexScale[1];
-  });
-  std::sort(opaqueEnd, order_.end(), [&](uint32_t a, uint32_t b) { return items_[a].Depth > items_[b].Depth; });
-  const size_t opaqueCount = size_t(opaqueEnd - order_.begin());
-  opaqueCount_ = opaqueCount;
+    if (x.TexScale[1] != y.TexScale[1]) return x.TexScale[1] < y.TexScale[1];
+    // Where faces lie in one plane the first drawn wins: later objects first, so a connector shows on the
+    // beam it was added to.
+    return a > b;
+  };
+  std::stable_sort(order_.begin(), stillEnd, byGroup);
+  std::stable_sort(stillEnd, settledEnd, byGroup);
+  std::stable_sort(settledEnd, opaqueEnd, byGroup);
+  std::stable_sort(opaqueEnd, order_.end(),
+                   [&](uint32_t a, uint32_t b) { return items_[a].Depth > items_[b].Depth; });
+  opaqueCount_ = size_t(opaqueEnd - order_.begin());
+  tierEnd_[Still] = size_t(stillEnd - order_.begin());
+  tierEnd_[Settled] = size_t(settledEnd - order_.begin());
+  tierEnd_[Live] = opaqueCount_;
 
   sorted_.clear();
   for (uint32_t i : order_) sorted_.push_back(instances_[items_[i].Instance]);
+  for (Tier tier : {Still, Settled})
+    for (size_t i = TierBegin(tier); i < tierEnd_[tier]; ++i) {
+      const Look look = LookOf(items_[order_[i]]);
+      const auto* bytes = reinterpret_cast<const unsigned char*>(&look);
+      tierKey_[tier].insert(tierKey_[tier].end(), bytes, bytes + sizeof look);
+    }
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const size_t bytes = sorted_.size() * sizeof(Instance);
   if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
   glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, sorted_.data());
+}
+
+void ScenePass::DrawOpaque(Tier tier) {
+  const size_t begin = TierBegin(tier), end = tierEnd_[tier];
+  if (begin >= end) return;
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -399,45 +494,47 @@ void ScenePass::DrawOpaque() {
   SetFrameUniforms();
 
   glCullFace(GL_BACK);
-  for (size_t first = 0; first < opaqueCount;) {
+  for (size_t first = begin; first < end;) {
     size_t last = first + 1;
-    while (last < opaqueCount && SameGroup(items_[order_[first]], items_[order_[last]])) ++last;
+    while (last < end && SameGroup(items_[order_[first]], items_[order_[last]])) ++last;
     SetMaterialUniforms(items_[order_[first]]);
     DrawRun(first, last - first);
     first = last;
   }
-
-  // Outlines of cel-shaded closed shapes: only the back faces of the pushed-out hull, so the ring shows
-  // around the silhouette.
-  if (outline_.Ok()) {
-    bool started = false;
-    for (size_t first = 0; first < opaqueCount;) {
-      const Item& item = items_[order_[first]];
-      size_t last = first + 1;
-      while (last < opaqueCount && items_[order_[last]].Cel == item.Cel && items_[order_[last]].Mesh == item.Mesh)
-        ++last;
-      if (item.Cel && item.Cel->Outlines && meshes_.Mesh(item.Mesh).Closed) {
-        if (!started) {
-          outline_.Use();
-          glUniformMatrix4fv(outlineLoc_.ViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection_));
-          glUniform2f(outlineLoc_.Viewport, float(frameWidth_), float(frameHeight_));
-          glCullFace(GL_FRONT);
-          started = true;
-        }
-        const TColor& c = item.Cel->OutlineColor;
-        glUniform4f(outlineLoc_.Colour, c.R, c.G, c.B, c.A);
-        glUniform1f(outlineLoc_.Width, std::max(0.0f, item.Cel->OutlineWidth * 0.75f));
-        glEnable(GL_CULL_FACE);
-        BindInstances(item.Mesh, first);
-        const GpuMesh& mesh = meshes_.Mesh(item.Mesh);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh.IndexCount, GL_UNSIGNED_INT, nullptr, GLsizei(last - first));
-      }
-      first = last;
-    }
-    if (started) glCullFace(GL_BACK);
-  }
+  DrawOutlines(begin, end);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
+}
+
+void ScenePass::DrawOutlines(size_t begin, size_t end) {
+  // Outlines of cel-shaded closed shapes: only the back faces of the pushed-out hull, so the ring shows
+  // around the silhouette. Drawn after the shapes, so the hull's pixels behind them are never shaded.
+  if (!outline_.Ok()) return;
+  bool started = false;
+  for (size_t first = begin; first < end;) {
+    const Item& item = items_[order_[first]];
+    size_t last = first + 1;
+    while (last < end && items_[order_[last]].Cel == item.Cel && items_[order_[last]].Mesh == item.Mesh) ++last;
+    if (item.Cel && item.Cel->Outlines && meshes_.Mesh(item.Mesh).Closed) {
+      if (!started) {
+        outline_.Use();
+        currentVariant_ = -1;
+        glUniformMatrix4fv(outlineLoc_.ViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection_));
+        glUniform2f(outlineLoc_.Viewport, float(frameWidth_), float(frameHeight_));
+        glCullFace(GL_FRONT);
+        started = true;
+      }
+      const TColor& c = item.Cel->OutlineColor;
+      glUniform4f(outlineLoc_.Colour, c.R, c.G, c.B, c.A);
+      glUniform1f(outlineLoc_.Width, std::max(0.0f, item.Cel->OutlineWidth * 0.75f));
+      glEnable(GL_CULL_FACE);
+      BindInstances(item.Mesh, first);
+      const GpuMesh& mesh = meshes_.Mesh(item.Mesh);
+      glDrawElementsInstanced(GL_TRIANGLES, mesh.IndexCount, GL_UNSIGNED_INT, nullptr, GLsizei(last - first));
+    }
+    first = last;
+  }
+  if (started) glCullFace(GL_BACK);
 }
 
 void ScenePass::DrawBlended() {

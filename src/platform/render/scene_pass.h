@@ -4,10 +4,19 @@
 // so hundreds of beam pieces cost a handful of draws. Cel-shaded materials get banded light and a dark
 // outline (a back-face hull pushed out a fixed number of pixels); transparent and additive objects come
 // last, far to near, without depth writes.
+//
+// Solid objects are kept apart by how long their look has stayed the same, so the renderer can keep the
+// picture of those that do not change between frames and draw only the rest over it:
+//   - Still: unchanged since they appeared (walls, background, anchors, boards, beams nobody touched);
+//   - Settled: changed at some time but unchanged for a while now (a beam the pointer highlighted once);
+//   - Live: changed lately (the dragged beam, every piece of a running simulation).
+// The tiers are drawn in that order. Keeping the settled ones apart means a beam that changes again costs
+// only a redraw of the settled tier, not of the whole still picture.
 #include <epoxy/gl.h>
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/render/gl_program.h"
@@ -31,12 +40,24 @@ class ScenePass {
 
   void Begin(const glm::mat4& view, const glm::mat4& projection, int frameWidth, int frameHeight);
   void AddLight(glm::vec3 position, TColor colour);
+  // The camera, frame size and lights of this frame as bytes, for telling whether they changed.
+  void AppendFrameKey(std::vector<unsigned char>& key) const;
   // A box, cylinder, sphere or plane with its placement in the scene; other objects are ignored.
   void AddObject(const TGLBaseSceneObject& object, const glm::mat4& absolute);
-  // The solid objects with their outlines, then (after anything else that belongs behind them, such as the
-  // sky) the blended ones.
-  void DrawOpaque();
+  enum Tier { Still, Settled, Live, kTiers };
+  // Sorts this frame's objects and hands their data to the graphics card. An object unchanged for
+  // kSteadyFrames frames leaves the live tier; it joins its tier only when promote[tier] is true (or it was
+  // there in the previous frame), so objects coming to rest one by one do not change a tier every frame.
+  void Prepare(const bool (&promote)[2]);
+  static constexpr int kSteadyFrames = 30;
+  // The solid objects of one tier with their outlines, then (after anything else that belongs behind them,
+  // such as the sky) the blended ones.
+  void DrawOpaque(Tier tier);
   void DrawBlended();
+  size_t Count(Tier tier) const { return tierEnd_[tier] - TierBegin(tier); }
+  // Everything that decides the picture of the still or the settled tier, in drawing order: equal keys, equal
+  // pictures.
+  const std::vector<unsigned char>& Key(Tier tier) const { return tierKey_[tier]; }
 
  private:
   struct Instance {
@@ -47,6 +68,8 @@ class ScenePass {
     float Emission[4];
   };
   struct Item {
+    const TGLBaseSceneObject* Object;
+    Tier InTier;
     int Mesh;
     GLuint Texture;
     bool SphereMap;
@@ -56,7 +79,30 @@ class ScenePass {
     float Depth;  // distance in front of the camera, for far-to-near order
     uint32_t Instance;
   };
+  // What an object looks like this frame, byte for byte comparable (padding zeroed).
+  struct Look {
+    Instance Data;
+    int Mesh;
+    GLuint Texture;
+    int SphereMap;
+    float TexScale[2];
+    const TGLCelShader* Cel;
+    int Outlines;
+    float OutlineColour[4];
+    float OutlineWidth;
+  };
+  struct History {
+    Look Last;
+    int SameFrames = 0;
+    bool Changed = false;  // its look has changed at least once
+    Tier InTier = Live;
+    uint32_t SeenFrame = 0;
+  };
+  Look LookOf(const Item& item) const;
+  void Classify(const bool (&promote)[2]);
+  size_t TierBegin(Tier tier) const { return tier == Still ? 0 : tierEnd_[tier - 1]; }
   static bool SameGroup(const Item& a, const Item& b);
+  void DrawOutlines(size_t first, size_t end);
   void BindInstances(int mesh, size_t firstInstance);
   void SetMaterialUniforms(const Item& item);
   void DrawRun(size_t first, size_t count);  // instances order_[first ..] of one group
@@ -84,7 +130,10 @@ class ScenePass {
   std::vector<Item> items_;
   std::vector<Instance> instances_;
   std::vector<uint32_t> order_;
-  size_t opaqueCount_ = 0;
+  size_t opaqueCount_ = 0, tierEnd_[kTiers] = {};
+  std::unordered_map<const TGLBaseSceneObject*, History> history_;
+  uint32_t frame_ = 0;
+  std::vector<unsigned char> tierKey_[kTiers];
   std::vector<Instance> sorted_;
   std::vector<bool> vaoPrepared_;
 };

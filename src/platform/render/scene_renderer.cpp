@@ -10,6 +10,7 @@
 #include "platform/render/scene_pass.h"
 #include "platform/render/sky_dome.h"
 #include "platform/render/sprite_batch.h"
+#include "platform/render/still_layer_cache.h"
 #include "platform/render/text_drawing.h"
 #include "platform/render/texture_cache.h"
 #include "platform/render/world_colour_batch.h"
@@ -70,7 +71,8 @@ SceneRenderer::SceneRenderer()
       sprites_(std::make_unique<SpriteBatch>()),
       text_(std::make_unique<TextDrawing>(*sprites_, *textures_)),
       gui_(std::make_unique<GuiDrawing>(*sprites_, *text_, *textures_)),
-      menu_(std::make_unique<GameMenuDrawing>(*sprites_, *text_, *textures_)) {
+      menu_(std::make_unique<GameMenuDrawing>(*sprites_, *text_, *textures_)),
+      cache_(std::make_unique<StillLayerCache>()) {
   skies_.reserve(4);
   grids_.reserve(4);
   bolts_.reserve(8);
@@ -108,14 +110,34 @@ void SceneRenderer::Visit(const TGLBaseSceneObject& object, const glm::mat4& par
   for (int i = 0; i < object.Count(); ++i) Visit(*object.Children(i), absolute, visible);
 }
 
-void SceneRenderer::Render(const RenderRequest& request) {
-  const TColor& bg = request.Background;
-  glDisable(GL_SCISSOR_TEST);
+void SceneRenderer::SetStillCache(bool on) {
+  cacheOn_ = on;
+  if (!on) cache_->Invalidate();
+}
+
+namespace {
+
+template <typename T>
+void Append(std::vector<unsigned char>& key, const T& value) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+  key.insert(key.end(), bytes, bytes + sizeof value);
+}
+
+void Clear(const TColor& bg) {
   glDepthMask(GL_TRUE);
   glClearColor(bg.R, bg.G, bg.B, 1);
   glClearDepth(1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!request.Scene || request.Width <= 0 || request.Height <= 0) return;
+}
+
+}  // namespace
+
+void SceneRenderer::Render(const RenderRequest& request) {
+  glDisable(GL_SCISSOR_TEST);
+  if (!request.Scene || request.Width <= 0 || request.Height <= 0 || !request.Camera) {
+    Clear(request.Background);
+    if (!request.Scene || request.Width <= 0 || request.Height <= 0) return;
+  }
 
   skies_.clear();
   grids_.clear();
@@ -130,9 +152,63 @@ void SceneRenderer::Render(const RenderRequest& request) {
   Visit(request.Scene->Objects, glm::mat4(1), true);
 
   if (request.Camera) {
-    scenePass_->DrawOpaque();
-    for (const Placed& sky : skies_)
-      sky_->Draw(static_cast<const TGLEarthSkyDome&>(*sky.Object), sky.Absolute, view, projection);
+    ++stats_.Frames;
+    // What the still picture depends on besides the still objects themselves.
+    frameKey_.clear();
+    scenePass_->AppendFrameKey(frameKey_);
+    Append(frameKey_, request.Background);
+    Append(frameKey_, textures_->Generation());
+    for (const Placed& sky : skies_) {
+      const auto& dome = static_cast<const TGLEarthSkyDome&>(*sky.Object);
+      Append(frameKey_, sky.Absolute);
+      Append(frameKey_, dome.SunElevation);
+      Append(frameKey_, dome.Turbidity);
+      Append(frameKey_, dome.Slices);
+      Append(frameKey_, dome.Stacks);
+    }
+    // A camera that moves every frame would make the kept picture useless: keep one only while it stands.
+    const bool steady = frameKey_ == lastFrameKey_;
+    std::swap(frameKey_, lastFrameKey_);
+    const bool keep = cacheOn_ && steady;
+    const bool promote[2] = {!keep || !cache_->StillValid() || framesSinceStill_ >= kRebuildSpacing,
+                             !keep || !cache_->SettledValid() || framesSinceSettled_ >= kRebuildSpacing};
+    scenePass_->Prepare(promote);
+
+    bool fromCache = false;
+    const size_t kept = scenePass_->Count(ScenePass::Still) + scenePass_->Count(ScenePass::Settled);
+    if (keep && (kept > 0 || !skies_.empty()) && cache_->Fit(request.Width, request.Height)) {
+      wantedKey_ = lastFrameKey_;
+      const auto& still = scenePass_->Key(ScenePass::Still);
+      wantedKey_.insert(wantedKey_.end(), still.begin(), still.end());
+      if (!cache_->StillValid() || wantedKey_ != stillKey_) {
+        cache_->BeginStill();
+        DrawStill(request, view, projection);
+        cache_->EndStill();
+        std::swap(stillKey_, wantedKey_);
+        framesSinceStill_ = 0;
+        ++stats_.CacheBuilds;
+      }
+      if (!cache_->SettledValid() || scenePass_->Key(ScenePass::Settled) != settledKey_) {
+        if (cache_->BeginSettled()) {
+          scenePass_->DrawOpaque(ScenePass::Settled);
+          cache_->EndSettled();
+          settledKey_ = scenePass_->Key(ScenePass::Settled);
+          framesSinceSettled_ = 0;
+          ++stats_.SettledBuilds;
+        }
+      }
+      fromCache = cache_->BeginFrame();
+    }
+    if (fromCache) {
+      ++stats_.FromCache;
+    } else {
+      DrawStill(request, view, projection);
+      scenePass_->DrawOpaque(ScenePass::Settled);
+    }
+    ++framesSinceStill_;
+    ++framesSinceSettled_;
+
+    scenePass_->DrawOpaque(ScenePass::Live);
     scenePass_->DrawBlended();
 
     const glm::mat4 viewProjection = projection * view;
@@ -156,8 +232,20 @@ void SceneRenderer::Render(const RenderRequest& request) {
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    DrawOverlay(request);
+    if (fromCache) cache_->EndFrame();
+    return;
   }
   DrawOverlay(request);
+}
+
+// The part of a frame that the still picture holds: the cleared frame, the still objects with their outlines
+// and the sky in what they leave free.
+void SceneRenderer::DrawStill(const RenderRequest& request, const glm::mat4& view, const glm::mat4& projection) {
+  Clear(request.Background);
+  scenePass_->DrawOpaque(ScenePass::Still);
+  for (const Placed& sky : skies_)
+    sky_->Draw(static_cast<const TGLEarthSkyDome&>(*sky.Object), sky.Absolute, view, projection);
 }
 
 void SceneRenderer::DrawOverlay(const RenderRequest& request) {

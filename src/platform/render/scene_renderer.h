@@ -24,6 +24,7 @@ class SpriteBatch;
 class TextDrawing;
 class GuiDrawing;
 class GameMenuDrawing;
+class StillLayerCache;
 
 struct RenderRequest {
   TGLScene* Scene = nullptr;
@@ -48,6 +49,17 @@ class SceneRenderer {
   // Draws a canvas's strokes over the frame.
   void DrawCanvas(const TGLCanvas& canvas, int width, int height);
 
+  // Keeping the still part of level frames between frames (on by default). Off, every frame is drawn whole;
+  // the pictures are the same either way.
+  void SetStillCache(bool on);
+  struct Counters {
+    unsigned long Frames = 0;        // level-scene frames drawn
+    unsigned long FromCache = 0;     // of them, started from the kept still picture
+    unsigned long CacheBuilds = 0;   // times the still picture was drawn anew
+    unsigned long SettledBuilds = 0; // times only the settled objects over it were
+  };
+  const Counters& Stats() const { return stats_; }
+
  private:
   struct Placed {
     const TGLBaseSceneObject* Object;
@@ -55,6 +67,7 @@ class SceneRenderer {
   };
   void Visit(const TGLBaseSceneObject& object, const glm::mat4& parent, bool visible);
   void DrawOverlay(const RenderRequest& request);
+  void DrawStill(const RenderRequest& request, const glm::mat4& view, const glm::mat4& projection);
 
   std::unique_ptr<MeshLibrary> meshes_;
   std::unique_ptr<TextureCache> textures_;
@@ -70,4 +83,13 @@ class SceneRenderer {
   // Gathered per frame; kept to reuse their storage.
   std::vector<Placed> skies_, grids_, bolts_;
   std::vector<const TGLBaseSceneObject*> overlay_;
+
+  std::unique_ptr<StillLayerCache> cache_;
+  bool cacheOn_ = true;
+  // An object that came to rest waits this many frames after the last redraw of its kept picture before
+  // joining it.
+  static constexpr int kRebuildSpacing = 30;
+  int framesSinceStill_ = 0, framesSinceSettled_ = 0;
+  std::vector<unsigned char> frameKey_, lastFrameKey_, stillKey_, settledKey_, wantedKey_;
+  Counters stats_;
 };

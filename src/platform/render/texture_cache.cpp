@@ -68,6 +68,7 @@ const GpuTexture& TextureCache::ForFile(const std::string& fileName, unsigned re
   if (it != files_.end() && it->second.Revision == revision) return it->second.Texture;
   if (it == files_.end()) it = files_.emplace(fileName, FileEntry{}).first;
   Delete(it->second.Texture);
+  ++generation_;
   it->second.Revision = revision;
   it->second.Texture = LoadBmp(fileName);
   return it->second.Texture;

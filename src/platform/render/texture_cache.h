@@ -29,6 +29,9 @@ class TextureCache {
   // The glyph atlas of a font (coverage as alpha, colour white); empty when the font holds no atlas.
   const GpuTexture& ForFont(const TGLBitmapFont& font);
   GLuint White() const { return white_; }
+  // Grows whenever a picture is (re)loaded: a texture name can come back with other pixels behind it, so
+  // whoever keeps drawings made with these textures compares this instead of names.
+  unsigned Generation() const { return generation_; }
 
  private:
   struct FileEntry {
@@ -44,4 +47,5 @@ class TextureCache {
   std::map<const TGLBitmapFont*, FontEntry> fonts_;
   GpuTexture none_;
   GLuint white_ = 0;
+  unsigned generation_ = 0;
 };

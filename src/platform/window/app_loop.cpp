@@ -4,7 +4,6 @@
 #include "platform/window/launcher_window.h"
 #include "platform/window/message_box.h"
 #include "platform/window/viewer_window.h"
-#include "shell/form1.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ std::string Title() {
 
 }  // namespace
 
-AppLoop::AppLoop(TForm1& form) : form_(form), viewer_(std::make_unique<ViewerWindow>(form)) {
+AppLoop::AppLoop(const WindowBinding& game) : form_(game.MainForm), viewer_(std::make_unique<ViewerWindow>(game)) {
   Application().Host = this;
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/forms/application.h"
+#include "platform/window/window_binding.h"
 
-class TForm1;
 class ViewerWindow;
 class LauncherWindow;
 class DialogWindow;
@@ -19,7 +19,7 @@ class DialogWindow;
 class AppLoop final : public TApplicationHost {
  public:
   // Installs itself as the application's host and the full-screen view as the viewer's host.
-  explicit AppLoop(TForm1& form);
+  explicit AppLoop(const WindowBinding& game);
   ~AppLoop() override;
   AppLoop(const AppLoop&) = delete;
   AppLoop& operator=(const AppLoop&) = delete;
@@ -39,7 +39,7 @@ class AppLoop final : public TApplicationHost {
   // launcher.
   SDL_Window* MessageParent() const;
 
-  TForm1& form_;
+  TForm& form_;  // the main form
   std::unique_ptr<ViewerWindow> viewer_;
   std::unique_ptr<LauncherWindow> launcher_;
   std::vector<DialogWindow*> dialogs_;  // open modal dialogs, innermost last

@@ -1,8 +1,6 @@
 #include "platform/window/launcher_window.h"
 
-#include "shell/form1.h"
-
 // At (0, 0), so screen and window pixels agree.
-LauncherWindow::LauncherWindow(TForm1& form) : FormWindow(form, 0, 0) {
-  OnCloseBox = [&form] { form.Close(); };
+LauncherWindow::LauncherWindow(TForm& mainForm) : FormWindow(mainForm, 0, 0) {
+  OnCloseBox = [&mainForm] { mainForm.Close(); };
 }

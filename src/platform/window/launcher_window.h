@@ -3,9 +3,8 @@
 // box closes the main form, which ends the program.
 #include "platform/window/form_window.h"
 
-class TForm1;
 
 class LauncherWindow : public FormWindow {
  public:
-  explicit LauncherWindow(TForm1& form);
+  explicit LauncherWindow(TForm& mainForm);
 };

@@ -11,7 +11,6 @@
 #include "platform/render/snapshot_bmp.h"
 #include "platform/scene/letterbox.h"
 #include "platform/window/key_map.h"
-#include "shell/form1.h"
 
 namespace {
 
@@ -37,10 +36,10 @@ void SetContextAttributes(bool sixteenBits, bool withColourSizes) {
 
 }  // namespace
 
-ViewerWindow::ViewerWindow(TForm1& form) : form_(form) { form_.GLFullScreenViewer1.Host = this; }
+ViewerWindow::ViewerWindow(const WindowBinding& game) : game_(game) { game_.Viewer.Host = this; }
 
 ViewerWindow::~ViewerWindow() {
-  if (form_.GLFullScreenViewer1.Host == this) form_.GLFullScreenViewer1.Host = nullptr;
+  if (game_.Viewer.Host == this) game_.Viewer.Host = nullptr;
   Close();
 }
 
@@ -58,7 +57,7 @@ enum class ViewerWindow::Presentation { ChosenMode, Desktop, Windowed };
 void ViewerWindow::Open() {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw EInOutError(std::string("Cannot open the full-screen view: ") + SDL_GetError());
-  TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  TGLFullScreenViewer& viewer = game_.Viewer;
   const int width = viewer.Width, height = viewer.Height;
   const bool sixteenBits = viewer.ScreenDepth == TGLScreenDepth::sd16bits;
   // A full-screen window must not vanish when the launcher window behind it takes the focus for a moment.
@@ -110,11 +109,11 @@ void ViewerWindow::Open() {
   mouseX_ = width / 2;
   mouseY_ = height / 2;
   monitor_.Reset(Now());
-  timer_.Sync(form_.AsyncTimer1);
+  timer_.Sync(game_.Timer);
 }
 
 void ViewerWindow::CreateWindow(Presentation presentation) {
-  const TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  const TGLFullScreenViewer& viewer = game_.Viewer;
   const bool sixteenBits = viewer.ScreenDepth == TGLScreenDepth::sd16bits;
   // The window's place and size: the chosen mode's; the whole display (created at the display's size, since
   // without a window manager nobody resizes it later); or the chosen size, shrunk to fit the usable area.
@@ -185,14 +184,14 @@ void ViewerWindow::Close() {
 }
 
 TGLScene* ViewerWindow::SceneOfCamera() const {
-  const TGLBaseSceneObject* camera = form_.GLFullScreenViewer1.Camera;
-  if (!camera) return &form_.GLScene1;
+  const TGLBaseSceneObject* camera = game_.Viewer.Camera;
+  if (!camera) return &game_.LevelScene;
   while (camera->Parent()) camera = camera->Parent();
-  return camera == &form_.GLScene2.Objects ? &form_.GLScene2 : &form_.GLScene1;
+  return camera == &game_.MenuScene.Objects ? &game_.MenuScene : &game_.LevelScene;
 }
 
 bool ViewerWindow::ToFrame(int windowX, int windowY, int& x, int& y) const {
-  const TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  const TGLFullScreenViewer& viewer = game_.Viewer;
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
   // Window coordinates can be coarser than drawable pixels on high-density screens; a position stands for
@@ -229,18 +228,18 @@ void ViewerWindow::MouseButton(const SDL_MouseButtonEvent& e, bool down) {
   mouseX_ = x;
   mouseY_ = y;
   TShiftState shift = ShiftStateFromSdl(uint16_t(SDL_GetModState()), buttons_);
-  TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  TGLFullScreenViewer& viewer = game_.Viewer;
   if (down && viewer.OnMouseDown) Application().Guard([&] { viewer.OnMouseDown(button, shift, x, y); });
   if (!down && viewer.OnMouseUp) Application().Guard([&] { viewer.OnMouseUp(button, shift, x, y); });
 }
 
 void ViewerWindow::HandleEvent(const SDL_Event& e) {
   if (timer_.Owns(e)) {
-    timer_.Deliver(form_.AsyncTimer1);
+    timer_.Deliver(game_.Timer);
     return;
   }
   if (!window_) return;
-  TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  TGLFullScreenViewer& viewer = game_.Viewer;
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -289,7 +288,7 @@ void ViewerWindow::HandleEvent(const SDL_Event& e) {
     }
     case SDL_WINDOWEVENT:
       // Closing the game's view (the window manager's close) ends the game like closing the main form.
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) form_.Close();
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) game_.MainForm.Close();
       // The picture follows the window's real size: a full-screen window settling on the display, or the
       // player resizing the windowed view.
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
@@ -308,14 +307,14 @@ void ViewerWindow::HandleEvent(const SDL_Event& e) {
 }
 
 void ViewerWindow::RenderScene(int width, int height) {
-  const TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  const TGLFullScreenViewer& viewer = game_.Viewer;
   RenderRequest request;
   request.Scene = SceneOfCamera();
   request.Camera = viewer.Camera;
   request.Width = width;
   request.Height = height;
   request.Background = viewer.Buffer.BackgroundColor;
-  request.GuiLayout = &form_.GLGuiLayout1;
+  request.GuiLayout = &game_.GuiLayout;
   renderer_->Render(request);
 }
 
@@ -332,10 +331,10 @@ bool ViewerWindow::BindTarget(int width, int height, bool direct) {
 
 void ViewerWindow::Frame(double nowSeconds) {
   if (!window_) return;
-  timer_.Sync(form_.AsyncTimer1);
-  Application().Guard([&] { form_.GLCadencer1.Progress(nowSeconds); });
-  Application().Guard([&] { form_.GLCadencer2.Progress(nowSeconds); });
-  TGLFullScreenViewer& viewer = form_.GLFullScreenViewer1;
+  timer_.Sync(game_.Timer);
+  Application().Guard([&] { game_.LevelCadencer.Progress(nowSeconds); });
+  Application().Guard([&] { game_.MenuCadencer.Progress(nowSeconds); });
+  TGLFullScreenViewer& viewer = game_.Viewer;
   if (window_ && viewer.BeforeRender) Application().Guard([&] { viewer.BeforeRender(); });
   // A handler may have closed the view (the menu's quit).
   if (!window_) return;
@@ -376,7 +375,7 @@ TSnapshot ViewerWindow::Snapshot() {
   SDL_GL_MakeCurrent(window_, context_);
   // The frame on the screen, drawn again off-screen: the scene has not changed since, and the window's own
   // buffers cannot be read back reliably once swapped.
-  const int width = form_.GLFullScreenViewer1.Width, height = form_.GLFullScreenViewer1.Height;
+  const int width = game_.Viewer.Width, height = game_.Viewer.Height;
   if (!BindTarget(width, height, false)) return {};
   RenderScene(width, height);
   renderer_->DrawCanvas(canvas_, width, height);

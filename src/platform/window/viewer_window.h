@@ -14,15 +14,14 @@
 #include "platform/scene/viewer.h"
 #include "platform/window/async_timer_pump.h"
 #include "platform/window/frame_rate_monitor.h"
+#include "platform/window/window_binding.h"
 
-class TForm1;
-class TGLScene;
 class SceneRenderer;
 class FrameTarget;
 
 class ViewerWindow : public TViewerHost {
  public:
-  explicit ViewerWindow(TForm1& form);  // installs itself as form.GLFullScreenViewer1.Host
+  explicit ViewerWindow(const WindowBinding& game);  // installs itself as the viewer's host
   ~ViewerWindow() override;
   ViewerWindow(const ViewerWindow&) = delete;
   ViewerWindow& operator=(const ViewerWindow&) = delete;
@@ -36,6 +35,8 @@ class ViewerWindow : public TViewerHost {
   void HandleEvent(const SDL_Event& e);
   // One frame: cadencers, BeforeRender, the scene, PostRender's canvas, then the swap.
   void Frame(double nowSeconds);
+  // The renderer while the window is open (benchmarks read its counters and switch its still-picture cache).
+  SceneRenderer* Renderer() { return renderer_.get(); }
 
   double FramesPerSecond() override;
   void ResetPerformanceMonitor() override;
@@ -63,7 +64,7 @@ class ViewerWindow : public TViewerHost {
   void MouseButton(const SDL_MouseButtonEvent& e, bool down);
   static double Now();
 
-  TForm1& form_;
+  WindowBinding game_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   std::unique_ptr<SceneRenderer> renderer_;

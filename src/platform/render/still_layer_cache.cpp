@@ -1,0 +1,147 @@
+#include <algorithm>
+#include "platform/render/still_layer_cache.h"
+
+namespace {
+
+struct Formats {
+  GLenum Colour = 0, Depth = 0;
+};
+
+GLint AttachmentSize(GLenum attachment, GLenum what) {
+  GLint type = GL_NONE;
+  glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                        &type);
+  if (type == GL_NONE) return 0;
+  GLint size = 0;
+  glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, what, &size);
+  return size;
+}
+
+// The internal formats that match the frame bound for drawing; 0 where there is no match.
+Formats FormatsOfDrawFrame() {
+  GLint bound = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+  const GLenum colour = bound ? GL_COLOR_ATTACHMENT0 : GL_BACK_LEFT;
+  const GLenum depth = bound ? GL_DEPTH_ATTACHMENT : GL_DEPTH;
+  const GLenum stencil = bound ? GL_STENCIL_ATTACHMENT : GL_STENCIL;
+  const GLint r = AttachmentSize(colour, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE);
+  const GLint g = AttachmentSize(colour, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE);
+  const GLint b = AttachmentSize(colour, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE);
+  const GLint a = AttachmentSize(colour, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE);
+  const GLint d = AttachmentSize(depth, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE);
+  // The depth buffer's own stencil bits count too: a copy of depth needs the very same layout.
+  const GLint s = std::max(AttachmentSize(stencil, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE),
+                           AttachmentSize(depth, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE));
+  Formats f;
+  if (r == 8 && g == 8 && b == 8) f.Colour = a == 8 ? GL_RGBA8 : a == 0 ? GL_RGB8 : 0;
+  if (r == 5 && g == 6 && b == 5 && a == 0) f.Colour = GL_RGB565;
+  if (d == 24) f.Depth = s == 8 ? GL_DEPTH24_STENCIL8 : s == 0 ? GL_DEPTH_COMPONENT24 : 0;
+  if (d == 16 && s == 0) f.Depth = GL_DEPTH_COMPONENT16;
+  if (d == 32 && s == 0) f.Depth = GL_DEPTH_COMPONENT32;
+  return f;
+}
+
+}  // namespace
+
+StillLayerCache::~StillLayerCache() { Release(); }
+
+void StillLayerCache::Release() {
+  for (int i = 0; i < kBuffers; ++i) {
+    if (framebuffer_[i]) glDeleteFramebuffers(1, &framebuffer_[i]);
+    if (colour_[i]) glDeleteRenderbuffers(1, &colour_[i]);
+    if (depth_[i]) glDeleteRenderbuffers(1, &depth_[i]);
+    framebuffer_[i] = colour_[i] = depth_[i] = 0;
+  }
+  colourFormat_ = depthFormat_ = 0;
+  width_ = height_ = 0;
+  stillValid_ = settledValid_ = false;
+}
+
+bool StillLayerCache::Fit(int width, int height) {
+  if (broken_) return false;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target_);
+  const Formats f = FormatsOfDrawFrame();
+  if (!f.Colour || !f.Depth) {
+    Release();
+    return false;
+  }
+  if (framebuffer_[kStill] && width == width_ && height == height_ && f.Colour == colourFormat_ &&
+      f.Depth == depthFormat_)
+    return true;
+  Release();
+  bool complete = true;
+  for (int i = 0; i < kBuffers; ++i) {
+    glGenRenderbuffers(1, &colour_[i]);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour_[i]);
+    glRenderbufferStorage(GL_RENDERBUFFER, f.Colour, width, height);
+    glGenRenderbuffers(1, &depth_[i]);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_[i]);
+    glRenderbufferStorage(GL_RENDERBUFFER, f.Depth, width, height);
+    glGenFramebuffers(1, &framebuffer_[i]);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_[i]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_[i]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                              f.Depth == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              GL_RENDERBUFFER, depth_[i]);
+    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_));
+  if (!complete) {
+    Release();
+    broken_ = true;
+    return false;
+  }
+  colourFormat_ = f.Colour;
+  depthFormat_ = f.Depth;
+  width_ = width;
+  height_ = height;
+  return true;
+}
+
+void StillLayerCache::BeginStill() {
+  stillValid_ = settledValid_ = false;
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_[kStill]);
+  glViewport(0, 0, width_, height_);
+}
+
+void StillLayerCache::EndStill() {
+  stillValid_ = true;
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_));
+}
+
+bool StillLayerCache::Copy(int from, int to) {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_[from]);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_[to]);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_[to]);
+  if (glGetError() != GL_NO_ERROR) {
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_));
+    Release();
+    broken_ = true;
+    return false;
+  }
+  glViewport(0, 0, width_, height_);
+  return true;
+}
+
+bool StillLayerCache::BeginSettled() {
+  settledValid_ = false;
+  return stillValid_ && !broken_ && Copy(kStill, kSettled);
+}
+
+void StillLayerCache::EndSettled() {
+  settledValid_ = true;
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_));
+}
+
+bool StillLayerCache::BeginFrame() { return settledValid_ && !broken_ && Copy(kSettled, kWork); }
+
+void StillLayerCache::EndFrame() {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_[kWork]);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target_));
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_));
+}

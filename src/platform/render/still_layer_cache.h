@@ -1,0 +1,48 @@
+#pragma once
+// The still part of a level frame (sky, background, walls and whatever else has not changed for a while),
+// kept off-screen with its depth while the camera and the frame size stay the same, in two layers: the still
+// picture, and over a copy of it the settled objects (those that changed once but stand now), so a change
+// among the latter redraws only them. A frame then starts as a copy of the settled picture in an off-screen
+// work frame of the same formats (a plain memory copy for a software renderer), gets what changes drawn over
+// it, and is copied into the real frame once, colour only. With a software
+// renderer that is far cheaper than shading the still pixels again: copies into the window's own buffers
+// cost about as much as drawing, copies between buffers of one format almost nothing.
+#include <epoxy/gl.h>
+
+class StillLayerCache {
+ public:
+  StillLayerCache() = default;
+  StillLayerCache(const StillLayerCache&) = delete;
+  StillLayerCache& operator=(const StillLayerCache&) = delete;
+  ~StillLayerCache();
+
+  // Fits the buffers to the frame now bound for drawing (size and formats, so that what is drawn through
+  // them comes out exactly as if drawn there); false when that frame's formats cannot be matched or the
+  // driver refused before: then frames are drawn without the cache. New buffers hold nothing (not valid).
+  bool Fit(int width, int height);
+  bool StillValid() const { return stillValid_; }
+  bool SettledValid() const { return settledValid_; }
+  void Invalidate() { stillValid_ = settledValid_ = false; }
+  // Draws the still picture: BeginStill() makes it the target, EndStill() marks it finished.
+  void BeginStill();
+  void EndStill();
+  // Draws the settled picture: BeginSettled() makes it a copy of the still one and the target (false, and the
+  // cache off for good, when the driver refused the copy), EndSettled() marks it finished.
+  bool BeginSettled();
+  void EndSettled();
+  // Starts a frame as a copy of the settled picture in the work frame and makes that the target; false (and the
+  // cache off for good) when the driver refused.
+  bool BeginFrame();
+  // Copies the work frame's colour into the real frame and makes that the target again.
+  void EndFrame();
+
+ private:
+  void Release();
+  bool Copy(int from, int to);
+  enum { kStill, kSettled, kWork, kBuffers };
+  GLuint framebuffer_[kBuffers] = {}, colour_[kBuffers] = {}, depth_[kBuffers] = {};
+  GLint target_ = 0;  // the real frame's framebuffer
+  GLenum colourFormat_ = 0, depthFormat_ = 0;
+  int width_ = 0, height_ = 0;
+  bool stillValid_ = false, settledValid_ = false, broken_ = false;
+};
