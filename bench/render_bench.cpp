@@ -355,7 +355,8 @@ int main(int argc, char** argv) {
   {
     Application().Title = "Drumtopple";
     auto form = std::make_unique<TForm1>();
-    ViewerWindow viewer(*form);
+    ViewerWindow viewer(WindowBinding{*form, form->GLFullScreenViewer1, form->AsyncTimer1, form->GLCadencer1,
+                                      form->GLCadencer2, form->GLScene1, form->GLScene2, form->GLGuiLayout1});
     Driver drive(*form, viewer);
     try {
       form->GameFolder = work.string();

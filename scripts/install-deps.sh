@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ccache xvfb xauth xdotool imagemagick mesa-utils libgl1-mesa-dri x11-xserver-utils
   libboost-dev libsqlite3-dev libpq-dev postgresql chromium
+  libstb-dev dpkg-dev file lintian desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "editor/beam_geometry.h"
+#include "editor/beam_placement.h"
 #include "editor/construction_cost.h"
 #include "editor/material_spec.h"
 #include "editor/view_controls.h"
@@ -162,16 +163,6 @@ void FreeBody(TForm1& f, TGLBaseSceneObject* object) {
   object->Behaviours.clear();
 }
 
-// A disabled body with one box element; the simulation switches it on at the start of a run.
-void GiveBody(TForm1& f, TGLBaseSceneObject* object, dReal width, dReal height, dReal depth, dReal density) {
-  auto* body = object->AddNewBehaviour<TGLODEDynamic>();
-  body->SetEnabled(false);
-  body->SetManager(&f.GLODEManager1);
-  body->AddBox(width, height, depth, density);
-  body->SetMass(body->CalculateMass());
-  f.ConstructionBodies.push_back(body);
-}
-
 // What a beam end is welded to: the connector, or none for a level anchor (held to the static world).
 TGLBaseSceneObject* EndPartner(const TPointEntry& point) {
   if (point.Marker == nullptr || point.Marker->Material.LibMaterialName == "statics") return nullptr;
@@ -203,6 +194,7 @@ void Commit(TForm1& f) {
       f.WriteCashLabel();
       return;
     }
+    f.RecordConstructionEdit();
     const bool deck = f.DeckChosen();
     const int tag = beam->Tag;
     f.MaterialUsed[tag] += MaterialOfBeam(beam->CubeHeight);
@@ -268,6 +260,7 @@ void RemoveConnector(TForm1& f, TGLBaseSceneObject* connector) {
 }
 
 void DeleteHighlighted(TForm1& f) {
+  if (!f.Highlighted.empty()) f.RecordConstructionEdit();
   for (TGLCube* beam : f.Highlighted) {
     for (int i = 0; i < f.BeamEndCount;) {
       if (f.BeamEnds[i].Beam != beam) {
@@ -297,6 +290,20 @@ void DeleteHighlighted(TForm1& f) {
 }
 
 }  // namespace
+
+// The simulation switches the body on at the start of a run.
+void GiveBody(TForm1& f, TGLBaseSceneObject* object, dReal width, dReal height, dReal depth, dReal density) {
+  auto* body = object->AddNewBehaviour<TGLODEDynamic>();
+  body->SetEnabled(false);
+  body->SetManager(&f.GLODEManager1);
+  body->AddBox(width, height, depth, density);
+  body->SetMass(body->CalculateMass());
+  f.ConstructionBodies.push_back(body);
+}
+
+void RefreshHoverHighlight(TForm1& f) {
+  if (f.LevelDrawn && !f.Simulating && !f.InMenu) HoverHighlight(f, f.LastMouseX, f.LastMouseY);
+}
 
 int TForm1::FindPoint(long double x, long double y) const {
   for (int i = 0; i < PointCount; ++i)
@@ -338,6 +345,7 @@ void TForm1::GLFullScreenViewer1MouseDown(TMouseButton button, TShiftState shift
   beam->Material.MaterialLibrary = &GLMaterialLibrary1;
   beam->Material.LibMaterialName = UnableMaterial;
   DraggedBeam = beam;
+  ConstructionHistory.CashColourBeforeDrag = GLLabel9->DefaultColor;
 }
 
 void TForm1::GLFullScreenViewer1MouseUp(TMouseButton button, TShiftState shift, int x, int y) {

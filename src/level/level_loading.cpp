@@ -67,6 +67,8 @@ void TForm1::LoadLevel(const std::string& path) {
   AimCube = nullptr;
   DraggedBeam = nullptr;
   Highlighted.clear();
+  ConstructionHistory.Clear();
+  ForgetRunReportAtLoad();
 
   // 6.-8.
   GLODEManager1.SetGravityY(CurrentLevel.GravityY);

@@ -6,11 +6,13 @@
 namespace {
 constexpr uint16_t KeyDigit1 = 49, KeyDigit2 = 50, KeyDigit3 = 51;
 constexpr uint16_t KeyA = 65, KeyE = 69, KeyQ = 81, KeyS = 83, KeyW = 87;
+// Keys beyond the panel's shortcuts: undo (Ctrl+Z), redo (Ctrl+Y, Ctrl+Shift+Z), pause (P), slow motion (O).
+constexpr uint16_t KeyO = 79, KeyP = 80, KeyY = 89, KeyZ = 90;
 
 void Toggle(TGLCheckBox* box) { box->SetChecked(!box->Checked()); }
 }  // namespace
 
-void TForm1::GLFullScreenViewer1KeyDown(uint16_t& key, TShiftState) {
+void TForm1::GLFullScreenViewer1KeyDown(uint16_t& key, TShiftState shift) {
   if (key == vk::F5) TakeScreenshot();
 
   if (InMenu) {
@@ -52,11 +54,17 @@ void TForm1::GLFullScreenViewer1KeyDown(uint16_t& key, TShiftState) {
   if (key == vk::F2) GLFullScreenViewer1.Camera = GLCamera2;
   if (key == vk::F3) GLFullScreenViewer1.Camera = GLCamera4;
   if (key == vk::F4) GLFullScreenViewer1.Camera = GLCamera3;
+  // On key-down, so a held Ctrl+Z steps back repeatedly as in any editor.
+  if (shift.Ctrl && key == KeyZ && !shift.Shift) UndoConstruction();
+  if (shift.Ctrl && ((key == KeyZ && shift.Shift) || key == KeyY)) RedoConstruction();
 }
 
 void TForm1::GLFullScreenViewer1KeyUp(uint16_t& key, TShiftState) {
   if (InMenu) return;
   if (key == vk::Escape) GLButton2ButtonClick(GLButton2);  // the quit-to-menu question, as the panel's Menu button
   if (key == KeyS) GLButton1ButtonClick(GLButton1);
+  // On key-up like S, so a held key switches once.
+  if (key == KeyP) TogglePause();
+  if (key == KeyO) CycleSlowMotion();
   if (key == vk::F2 || key == vk::F3 || key == vk::F4) GLFullScreenViewer1.Camera = GLCamera1;
 }

@@ -27,6 +27,8 @@
 #include "platform/scene/thor_fx.h"
 #include "platform/scene/viewer.h"
 #include "shell/language_table.h"
+#include "editor/construction_history.h"
+#include "sim/run_report.h"
 
 class TForm2;
 
@@ -194,11 +196,15 @@ class TForm1 : public TForm {
   int32_t LevelIndex = 0;
   int32_t LevelsDone = 0;
   long double TotalTime = 0;
+  TConstructionHistory ConstructionHistory;  // undo and redo of the editor's edits
+  TRunReport RunReport;                      // time controls and failure notes of the run
 
   // ---- Start-up (shell/) ----
   // The folder FormCreate makes the working folder; empty means the executable's. Tests use a copy of the game
   // folder.
   std::string GameFolder;
+  // Why no working folder could be entered at start-up; Start reports it again instead of writing anywhere.
+  std::string WorkingFolderError;
   void FormCreate(const std::vector<std::string>& args);
   void Button1Click(TButton* sender);
   void FormDestroy();
@@ -224,6 +230,10 @@ class TForm1 : public TForm {
                                    TMouseButton button, int x, int y, bool& accept);
   void GLCheckBox5Change(TGLCheckBox* sender);
   void GLCheckBox6Change(TGLCheckBox* sender);
+  // Undo and redo: the snapshot before an edit; stepping back and forth (refused during a run or a drag).
+  void RecordConstructionEdit();
+  void UndoConstruction();
+  void RedoConstruction();
 
   // ---- Simulation (sim/) ----
   void GLButton1ButtonClick(TGLButton* sender);
@@ -234,6 +244,14 @@ class TForm1 : public TForm {
   void GLButton3ButtonClick(TGLButton* sender);
   void GLButton4ButtonClick(TGLButton* sender);
   void CentreDialog();
+  // Pause, slow motion and the failure notes of a run.
+  void TogglePause();
+  void CycleSlowMotion();
+  void StartRunReport();
+  void EndRunReport();
+  void ForgetLastRun();
+  void ForgetRunReportAtLoad();
+  void ShowRunReport(double newTime);
 
   // ---- Menus and presentation (menu/) ----
   void GLFullScreenViewer1KeyDown(uint16_t& key, TShiftState shift);

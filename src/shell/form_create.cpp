@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "level/level_names.h"
 #include "platform/os/errors.h"
 #include "platform/os/game_paths.h"
 #include "score/form2.h"
 #include "shell/form1.h"
 #include "shell/settings.h"
+#include "shell/working_folder.h"
 
 namespace {
 
@@ -22,6 +24,14 @@ void EnterFolder(const std::string& folder) {
     throw EInOutError("Cannot enter the game folder \"" + folder + "\": " + std::strerror(errno));
 }
 
+// Works beside the game files, or in the player's own folder when they are installed (see working_folder.h).
+void EnterWorkingFolder(const std::string& executableFolder) {
+  const GameFolders folders = ChooseGameFolders(executableFolder, PlayerEnvironment::FromProcess());
+  PrepareWorkingFolder(folders, std::vector<std::string>(LevelNames.begin(), LevelNames.end()));
+  EnterFolder(folders.Working);
+  SetGameFilesFolder(folders.PerUser ? folders.Files : std::string());
+}
+
 }  // namespace
 
 void TForm1::FormCreate(const std::vector<std::string>& args) {
@@ -29,7 +39,14 @@ void TForm1::FormCreate(const std::vector<std::string>& args) {
   AsyncTimer1.Enabled = showFps;
   FPSLabel->Visible = showFps;
 
-  EnterFolder(GameFolder.empty() ? ExecutableFolder() : GameFolder);
+  // Until a working folder is entered, Start must not write the settings wherever the process happens to be.
+  WorkingFolderError.clear();
+  try {
+    EnterWorkingFolder(GameFolder.empty() ? ExecutableFolder() : GameFolder);
+  } catch (const EInOutError& e) {
+    WorkingFolderError = e.what();
+    throw;
+  }
 
   // The fonts and the GUI skin layout are data of the same kind as the menu font: all are needed before the
   // first frame, and a missing one ends start-up the same way.
@@ -67,6 +84,7 @@ void TForm1::FormCreate(const std::vector<std::string>& args) {
 }
 
 void TForm1::Button1Click(TButton* /*sender*/) {
+  if (!WorkingFolderError.empty()) throw EInOutError(WorkingFolderError);
   // 1. Settings first; a list without a selection takes its default so nothing reads outside the tables.
   const int resolutionIndex = ComboBox1.ItemIndex >= 0 ? ComboBox1.ItemIndex : 2;
   const int depthIndex = ComboBox2.ItemIndex >= 0 ? ComboBox2.ItemIndex : 0;

@@ -14,7 +14,6 @@ TBodyState ReadBodyPose(dBodyID body) {
 
 void WriteBodyState(dBodyID body, const TBodyState& state) {
   dBodySetPosition(body, state.Position[0], state.Position[1], state.Position[2]);
-  dBodySetRotation(body, state.Rotation);
   dBodySetQuaternion(body, state.Quaternion);
   dBodySetLinearVel(body, state.LinearVelocity[0], state.LinearVelocity[1], state.LinearVelocity[2]);
   dBodySetAngularVel(body, state.AngularVelocity[0], state.AngularVelocity[1], state.AngularVelocity[2]);
@@ -24,13 +23,12 @@ void WriteBodyState(dBodyID body, const TBodyState& state) {
 
 void WriteBarrelStartState(const TBarrelEntry& barrel) {
   const dBodyID body = barrel.Body->Body();
-  dBodySetRotation(body, barrel.StartRotation);
+  dBodySetPosition(body, barrel.StartPosition[0], barrel.StartPosition[1], barrel.StartPosition[2]);
+  dBodySetQuaternion(body, barrel.StartOrientation);
   dBodySetLinearVel(body, barrel.StartLinearVelocity[0], barrel.StartLinearVelocity[1],
                     barrel.StartLinearVelocity[2]);
   dBodySetAngularVel(body, barrel.StartAngularVelocity[0], barrel.StartAngularVelocity[1],
                      barrel.StartAngularVelocity[2]);
   dBodySetForce(body, barrel.StartForce[0], barrel.StartForce[1], barrel.StartForce[2]);
   dBodySetTorque(body, barrel.StartTorque[0], barrel.StartTorque[1], barrel.StartTorque[2]);
-  dBodySetPosition(body, barrel.StartPosition[0], barrel.StartPosition[1], barrel.StartPosition[2]);
-  dBodySetQuaternion(body, barrel.StartOrientation);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Saving and restoring the pose and motion of ODE bodies, so a reset puts a structure back exactly.
 //
-// The orientation is written as rotation matrix then quaternion. ODE normalises the quaternion and derives
-// the matrix from it, so the final orientation depends on the written values alone, never on what the body
-// held before: writing the same saved state always gives the same bits. A run therefore starts from a
-// written state too (see BuildPhysics), and every reset reproduces it exactly.
+// The orientation is written as the quaternion alone: ODE normalises it and derives the rotation matrix from
+// it, so what a body holds afterwards depends on the written values only, never on what it held before.
+// A run starts from a written state (see BuildPhysics) and every reset writes the same saved values, so each
+// reproduces that start bit for bit. The saved values themselves are never read back from a body a reset
+// wrote: normalising an already normalised quaternion may change its last bits.
 #include <ode/ode.h>
 
 struct TBodyState;
@@ -14,9 +15,9 @@ struct TBarrelEntry;
 // rest).
 TBodyState ReadBodyPose(dBodyID body);
 
-// Position, rotation, quaternion, linear and angular velocity, force and torque, in that order.
+// Position, orientation (the quaternion), linear and angular velocity, force and torque.
 void WriteBodyState(dBodyID body, const TBodyState& state);
 
-// The barrel's level start state into its body: rotation, linear and angular velocity, force (the level's
-// push), torque, position, orientation.
+// The barrel's level start state into its body: position, orientation, linear and angular velocity, force
+// (the level's push) and torque.
 void WriteBarrelStartState(const TBarrelEntry& barrel);

@@ -1,5 +1,11 @@
 // Turning the construction into welded physics bodies at run start, and back at reset.
 #include <cassert>
+#include <cmath>
+#include <compare>
+#include <map>
+#include <numeric>
+#include <tuple>
+#include <vector>
 
 #include "shell/form1.h"
 #include "sim/body_state.h"
@@ -8,16 +14,69 @@ namespace {
 
 constexpr TColor ZeroStressColour{0, 1, 0, 1};
 
-// Every body starts a run from a state that was written into it, so a reset, which writes the same values,
-// reproduces the start bit for bit (see body_state.h). Saves the construction's poses on the way.
-void PutBodiesAtStart(TForm1& form) {
+// What places a construction body among the others at run start: where it stands, what it is, which way it
+// lies. Two bodies of one valid construction never agree in all of it.
+struct PlacementKey {
+  float X, Y, Z;
+  int Tag;
+  float Angle;  // of a beam piece, brought into [0, 180)
+  float Height;
+  auto operator<=>(const PlacementKey&) const = default;
+};
+
+PlacementKey KeyOf(const TGLODEDynamic& body) {
+  const TGLBaseSceneObject& owner = *body.OwnerObject;
+  const auto* cube = dynamic_cast<const TGLCube*>(&owner);
+  float angle = std::fmod(owner.RollAngle(), 180.0f);
+  if (angle < 0) angle += 180;
+  return {owner.Position.X, owner.Position.Y, owner.Position.Z, owner.Tag, angle,
+          cube ? cube->CubeHeight : 0};
+}
+
+// Indices into ConstructionBodies in the order their bodies are made at run start: by geometry, so the order
+// in which the player dragged and deleted beams leaves no trace in a run.
+std::vector<size_t> CanonicalBodyOrder(const TForm1& form) {
+  std::vector<size_t> order(form.ConstructionBodies.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::vector<PlacementKey> keys;
+  for (const TGLODEDynamic* body : form.ConstructionBodies) keys.push_back(KeyOf(*body));
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+  return order;
+}
+
+// Indices into BeamEnds in the order their joints are made: by the piece's place in the body order, then by
+// the end point, so neither the order of the drags nor the end a beam was dragged from counts.
+std::vector<int> CanonicalJointOrder(const TForm1& form, const std::vector<size_t>& bodyOrder) {
+  std::map<const TGLBaseSceneObject*, size_t> rank;
+  for (size_t r = 0; r < bodyOrder.size(); ++r)
+    rank[form.ConstructionBodies[bodyOrder[r]]->OwnerObject] = r;
+  auto key = [&](int i) {
+    const TBeamEnd& end = form.BeamEnds[i];
+    const auto found = rank.find(end.Beam);
+    return std::tuple{found == rank.end() ? rank.size() : found->second, end.Point[0], end.Point[1]};
+  };
+  std::vector<int> order(form.BeamEndCount);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+  return order;
+}
+
+// Every run starts from bodies made anew, barrels first, then the construction in canonical order, each at
+// the pose it was first made at; then the saved state is written into each, as every reset writes it again.
+// So a run depends on the construction alone: not on earlier runs, resets or wins, nor on the building order.
+void PutBodiesAtStart(TForm1& form, const std::vector<size_t>& bodyOrder) {
+  for (TBarrelEntry& barrel : form.Barrels) {
+    barrel.Body->RemakeBody();
+    WriteBarrelStartState(barrel);
+    barrel.LastSpeed = -1;  // the first step of every run is never judged as a knock
+  }
   form.SavedBodies.assign(form.ConstructionBodies.size(), TBodyState{});
-  for (size_t k = 0; k < form.ConstructionBodies.size(); ++k) {
+  for (const size_t k : bodyOrder) {
+    form.ConstructionBodies[k]->RemakeBody();
     const dBodyID body = form.ConstructionBodies[k]->Body();
     form.SavedBodies[k] = ReadBodyPose(body);
     WriteBodyState(body, form.SavedBodies[k]);
   }
-  for (const TBarrelEntry& barrel : form.Barrels) WriteBarrelStartState(barrel);
 }
 
 }  // namespace
@@ -27,11 +86,13 @@ void TForm1::BuildPhysics() {
   // every run of the same construction play out the same way.
   GLODEManager1.SeedRandom();
   DefectCount = 0;
-  PutBodiesAtStart(*this);
+  const std::vector<size_t> bodyOrder = CanonicalBodyOrder(*this);
+  PutBodiesAtStart(*this, bodyOrder);
 
   // The joints keep the addresses of the feedback blocks inside BeamEnds: the editor adds no records while a
-  // run is on, and the step checks that the array has not moved.
-  for (int i = 0; i < BeamEndCount; ++i) {
+  // run is on, and the step checks that the array has not moved. They are made in canonical order; the
+  // records keep theirs.
+  for (const int i : CanonicalJointOrder(*this, bodyOrder)) {
     TBeamEnd& end = BeamEnds[i];
     auto* joint = GLODEJointList1.Add<TODEJointFixed>();
     joint->SetManager(&GLODEManager1);
@@ -43,8 +104,9 @@ void TForm1::BuildPhysics() {
     end.JointHandle = joint->JointID();
     end.Joint = joint;
     end.Active = true;
-    if (end.Beam) end.Beam->Material.FrontProperties.Diffuse = ZeroStressColour;
   }
+  for (int i = 0; i < BeamEndCount; ++i)
+    if (BeamEnds[i].Beam) BeamEnds[i].Beam->Material.FrontProperties.Diffuse = ZeroStressColour;
 
   for (TBarrelEntry& barrel : Barrels) barrel.Body->SetEnabled(true);
 

@@ -19,9 +19,13 @@ long double SpeedOf(dBodyID body) {
   return std::sqrt(x * x + y * y + z * z);
 }
 
-void BreakBarrel(TBarrelEntry& barrel) {
+void BreakBarrel(TForm1& form, size_t index, TBarrelFailure why) {
+  TBarrelEntry& barrel = form.Barrels[index];
   barrel.Object->Material.LibMaterialName = UnableMaterial;
   barrel.Intact = false;
+  std::vector<TBarrelFailure>& failures = form.RunReport.BarrelFailures;
+  if (failures.size() <= index) failures.resize(index + 1, TBarrelFailure::None);
+  if (failures[index] == TBarrelFailure::None) failures[index] = why;  // the first cause is the one to tell
 }
 
 bool AllBarrelsArrived(const TForm1& form) {
@@ -51,6 +55,10 @@ void BreakJoint(TForm1& form, TBeamEnd& end) {
   end.Joint->SetEnabled(false);
   end.Active = false;
   form.DefectCount += 1;
+  if (form.RunReport.FirstBroken == nullptr) {
+    form.RunReport.FirstBroken = end.Beam;
+    form.RunReport.FirstBreakStep = form.RunReport.StepsRun;
+  }
   form.GLLabel7->Caption = form.Text("DEFECTS") + ": " + std::to_string(form.DefectCount);
 }
 
@@ -68,6 +76,7 @@ void RunPhysicsStep(TForm1& form, double deltaTime, double newTime) {
   if (form.AimCube) form.AimCube->SetTurnAngle(static_cast<float>(newTime * 100));
   KeepFeedbackRegistered(form);
   form.GLODEManager1.Step(deltaTime);
+  form.RunReport.StepsRun += 1;
 }
 
 void RunBarrelPass(TForm1& form, double deltaTime) {
@@ -82,7 +91,7 @@ void RunBarrelPass(TForm1& form, double deltaTime) {
     if (!barrel.Arrived && barrel.Intact &&
         InsideGoalSquare(at.X, at.Y, form.CurrentLevel.AimX, form.CurrentLevel.AimY)) {
       if (ArrivesTooFast(SpeedOf(body), deltaTime)) {
-        BreakBarrel(barrel);
+        BreakBarrel(form, i, TBarrelFailure::TooFastIntoGoal);
       } else {
         barrel.Arrived = true;
         barrel.Object->Visible = false;
@@ -92,7 +101,7 @@ void RunBarrelPass(TForm1& form, double deltaTime) {
     }
 
     const long double speed = SpeedOf(body);
-    if (KnockedTooHard(barrel.LastSpeed, speed, deltaTime)) BreakBarrel(barrel);
+    if (KnockedTooHard(barrel.LastSpeed, speed, deltaTime)) BreakBarrel(form, i, TBarrelFailure::KnockedTooHard);
     barrel.LastSpeed = speed;
 
     // Barrels roll in the plane of play: no drift in depth, no tumbling out of it.
@@ -172,8 +181,13 @@ void WinLevel(TForm1& form) {
 
 void TForm1::GLCadencer1Progress(double deltaTime, double newTime) {
   RunLevelClock(*this, deltaTime);
-  RunPhysicsStep(*this, deltaTime, newTime);
-  RunBarrelPass(*this, deltaTime);
-  RunStressPass(*this);
+  // Pause and slow motion leave out whole steps of the physics, never shorten one, so a slowed run ends as a
+  // normal one; the camera keys keep their pace.
+  if (!Simulating || PhysicsStepDue(RunReport)) {
+    RunPhysicsStep(*this, deltaTime, newTime);
+    RunBarrelPass(*this, deltaTime);
+    RunStressPass(*this);
+  }
   RunCameraKeys(*this);
+  ShowRunReport(newTime);
 }

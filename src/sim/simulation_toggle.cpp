@@ -8,11 +8,13 @@ void TForm1::GLButton1ButtonClick(TGLButton* /*sender*/) {
     GLCheckBox7->SetChecked(true);
     SaveLevel(LevelFileName, CurrentLevel);
     BuildPhysics();
+    StartRunReport();
     Simulating = true;
     pointhlg->Visible = false;
     GLButton1->Caption = Text("RESET");
   } else {
     ResetPhysics();
+    EndRunReport();
     Simulating = false;
     GLButton1->Caption = Text("SIMULATE");
     pointhlg->Visible = true;

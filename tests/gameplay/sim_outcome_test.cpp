@@ -59,7 +59,7 @@ TEST_F(SimOutcome, BarrelRollingIntoTheGoalWinsTheLevel) {
   EXPECT_EQ(game->GLForm2->Position.X, (1024 - 350) / 2);
   EXPECT_EQ(game->GLForm2->Position.Y, (768 - 100) / 2);
 
-  // The rest of that barrel pass measured the restored barrel: a replay judges knocks from its first step.
+  // The rest of that barrel pass measured the restored barrel; the next start forgets it again.
   EXPECT_EQ(game->Barrels[0].LastSpeed, 0);
 
   // The clock stays stopped on a won level.
@@ -75,6 +75,29 @@ TEST_F(SimOutcome, BarrelRollingIntoTheGoalWinsTheLevel) {
   EXPECT_TRUE(game->GLForm2->Visible);
   EXPECT_EQ(game->GLLabel11->Caption, Format(game->Text("LEVELDONE1"), {std::string("0:00:01")}));
   EXPECT_TRUE(ReadLevelFile(LevelPath(0)).Time.SameBytes(saved.Time));
+}
+
+// A won level played again ("no", then S) is the first run once more: its first step is never judged as a
+// knock, and every step repeats the first run bit for bit.
+TEST_F(SimOutcome, ReplayOfAWonLevelRepeatsTheFirstRun) {
+  HeadlessGame game = MakeStartedGame();
+  // No gravity: the push alone takes the barrel from rest to 3.4 units per second in the first step (a
+  // change of 136 per second, far over the knock limit), and on into the goal.
+  Play(game, 0, Level("gravity 0\naim 1 0\nbarrel -1 0 60 0\n"));
+  std::vector<std::vector<BodyBits>> runs[2];
+  for (auto& steps : runs) {
+    game->GLButton1ButtonClick(game->GLButton1);
+    ASSERT_TRUE(game->Simulating);
+    for (int i = 0; i < 100 && game->Simulating; ++i) {
+      Step(game);
+      EXPECT_TRUE(game->Barrels[0].Intact) << "step " << i + 1;
+      steps.push_back(WorldBits(*game));
+    }
+    ASSERT_FALSE(game->Simulating) << "never won";
+    ASSERT_TRUE(game->GLForm2->Visible);
+    game->GLButton4ButtonClick(game->GLButton4);  // no: stay on the level
+  }
+  EXPECT_TRUE(runs[1] == runs[0]);
 }
 
 TEST_F(SimOutcome, ArrivalNeedsTheBarrelStrictlyInsideAndSlowEnough) {

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <tuple>
 
 #include "level/progress.h"
 #include "platform/os/errors.h"
@@ -158,6 +161,76 @@ TEST_F(SimRun, SameConstructionPlaysOutTheSameEveryRun) {
   other->GLButton1ButtonClick(other->GLButton1);
   Step(other, Steps);
   EXPECT_TRUE(OutcomeOf(*other) == first) << "fresh game";
+}
+
+// The order of the drags, and beams placed and deleted on the way, leave no trace: the same construction
+// plays out bit for bit the same.
+TEST_F(SimRun, BuildingOrderLeavesNoTraceInARun) {
+  constexpr int Steps = 160;
+  // Each body's bits and each piece's highest load, keyed by where the piece stood at the start and what it
+  // is, since the lists themselves follow the building order.
+  using Key = std::tuple<float, float, float, int, float>;
+  struct Result {
+    std::map<Key, BodyBits> Bodies;
+    std::map<Key, float> Loads;
+    std::vector<BodyBits> Barrels;
+    int Defects;
+    bool operator==(const Result&) const = default;
+  };
+  auto resultOf = [](const TForm1& form) {
+    Result r;
+    for (size_t k = 0; k < form.ConstructionBodies.size(); ++k) {
+      const TGLBaseSceneObject& piece = *form.ConstructionBodies[k]->OwnerObject;
+      const dReal* at = form.SavedBodies[k].Position;
+      const Key key{static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2]), piece.Tag,
+                    piece.RollAngle()};
+      r.Bodies[key] = BitsOf(form.ConstructionBodies[k]->Body());
+      r.Loads[key] = piece.TagFloat;
+    }
+    for (const TBarrelEntry& barrel : form.Barrels) r.Barrels.push_back(BitsOf(barrel.Body->Body()));
+    r.Defects = form.DefectCount;
+    return r;
+  };
+  auto play = [&](const std::function<void(HeadlessGame&)>& build) {
+    HeadlessGame game = MakeStartedGame();
+    Play(game, 0, Bridge());
+    build(game);
+    EXPECT_EQ(game->BeamEndCount, 14);
+    game->GLButton1ButtonClick(game->GLButton1);
+    Step(game, Steps);
+    return resultOf(*game);
+  };
+
+  const Result first = play(BuildBridge);
+  EXPECT_GT(first.Defects + first.Bodies.size(), 0u);
+  const Result cantileverFirst = play([](HeadlessGame& game) {
+    DragBeam(game, 2.0f, -2.0f, 3.2f, -2.0f);
+    DragBeam(game, 3.2f, -2.0f, 4.4f, -2.0f);
+    DragBeam(game, 0.4f, 0, 1.6f, -0.8f, 1, false);
+    DragBeam(game, -3.2f, 0, -2.0f, 0);
+    DragBeam(game, -2.0f, 0, -0.8f, 0);
+    DragBeam(game, -0.8f, 0, 0.4f, 0);
+  });
+  EXPECT_TRUE(cantileverFirst == first);
+  const Result withDetours = play([](HeadlessGame& game) {
+    DragBeam(game, -3.2f, 0, -2.0f, 0);
+    DragBeam(game, 2.0f, -2.0f, 0.8f, -2.0f, 2);  // placed, and deleted again below
+    DragBeam(game, 0.4f, 0, 1.6f, -0.8f, 1, false);
+    DragBeam(game, 2.0f, -2.0f, 3.2f, -2.0f);
+    DragBeam(game, -2.0f, 0, -0.8f, 0);
+    DragBeam(game, 3.2f, -2.0f, 4.4f, -2.0f);
+    DragBeam(game, -0.8f, 0, 0.4f, 0);
+    ASSERT_EQ(game->BeamEndCount, 16);
+    const glm::vec2 p = ScreenPoint(*game->GLCamera1, game->GLFullScreenViewer1.Width,
+                                    game->GLFullScreenViewer1.Height, {1.4f, -2.0f, 0.0f});
+    const int px = static_cast<int>(std::lround(p.x)), py = static_cast<int>(std::lround(p.y));
+    TShiftState right;
+    right.Right = true;
+    game->LevelDrawn = true;  // a right press deletes what the player sees highlighted
+    game->GLFullScreenViewer1MouseDown(TMouseButton::mbRight, right, px, py);
+    game->GLFullScreenViewer1MouseUp(TMouseButton::mbRight, TShiftState{}, px, py);
+  });
+  EXPECT_TRUE(withDetours == first);
 }
 
 TEST_F(SimRun, BeamEndOnAnAnchorHoldsInSpace) {

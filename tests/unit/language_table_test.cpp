@@ -112,8 +112,17 @@ TEST(Language, ShippedFilesDefineEveryKeyOnce) {
     table.LoadFromFile(std::string(DT_GAME_DIR) + "/lang/" + file);
     std::set<std::string> keys;
     for (const std::string& line : table.Lines()) keys.insert(line.substr(0, line.find('=')));
-    EXPECT_EQ(keys, std::set<std::string>(std::begin(kKeys), std::end(kKeys)));
-    EXPECT_EQ(table.Lines().size(), std::size(kKeys));
+    // The game's own keys beyond the original table: pause, slow motion and the failure notes.
+    const char* const ownKeys[] = {"PAUSED", "SLOWMOTION", "FIRSTBREAK", "PEAKLOAD", "KNOCKEDTOOHARD",
+                                   "TOOFASTINTOGOAL"};
+    std::set<std::string> expected(std::begin(kKeys), std::end(kKeys));
+    expected.insert(std::begin(ownKeys), std::end(ownKeys));
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(table.Lines().size(), std::size(kKeys) + std::size(ownKeys));
+    for (const char* key : ownKeys) EXPECT_FALSE(table.Text(key).empty()) << key;
+    EXPECT_NE(Format(table.Text("SLOWMOTION"), {std::string("1/2x")}).find("1/2x"), std::string::npos);
+    EXPECT_NE(Format(table.Text("FIRSTBREAK"), {std::string("0.35")}).find("0.35 s"), std::string::npos);
+    EXPECT_NE(Format(table.Text("PEAKLOAD"), {47.4L}).find("47 %"), std::string::npos);
     for (const char* key : kKeys) {
       const std::string text = table.Text(key);
       EXPECT_FALSE(text.empty()) << key;

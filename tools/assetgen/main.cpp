@@ -1,4 +1,5 @@
 // assetgen <outdir>: draws every picture and font the game loads into the game's data folder.
+// assetgen --icons <outdir>: the desktop icons, drumtopple-<size>.png for the icon theme's sizes.
 // Everything is procedural and seeded, so the same build writes the same bytes every time.
 #include <cstdio>
 #include <exception>
@@ -8,6 +9,7 @@
 #include "backgrounds.h"
 #include "flags.h"
 #include "fonts.h"
+#include "icon.h"
 #include "level_props.h"
 #include "logo.h"
 #include "pages.h"
@@ -15,8 +17,19 @@
 #include "wall_textures.h"
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--icons") {
+    try {
+      std::filesystem::create_directories(argv[2]);
+      for (int size : {48, 128, 256})
+        SavePng(DrawIcon(size), std::string(argv[2]) + "/drumtopple-" + std::to_string(size) + ".png");
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "assetgen: %s\n", e.what());
+      return 1;
+    }
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: assetgen <output folder>\n");
+    std::fprintf(stderr, "usage: assetgen [--icons] <output folder>\n");
     return 2;
   }
   const std::string out = argv[1];

@@ -20,9 +20,9 @@ HelpTexts CzechHelp() {
       "nebo "
       "vám chybí materiál či peníze.",
       "Pravým tlačítkem smažete zvýrazněný trám; jeho materiál se vrátí do zásoby.",
-      "Boční dvojice (výchozí) tvoří příhradu před vozovkou a za ní; sud se kutálí mezi nimi. Trámy mostovky "
-      "(E) "
-      "tvoří vozovku, která sud nese, a stojí dvojnásobek.",
+      "Boční dvojice (výchozí) stojí před vozovkou a za ní, sud se kutálí mezi nimi; vozovku drží od kotvy "
+      "nahoře či dole. Dlouhé pole bez takové podpory se prohne nebo praskne, trojúhelníky nepomohou. Trámy "
+      "mostovky (E) tvoří vozovku, jsou dvakrát pevnější a stojí dvojnásobek.",
       "Panel ukazuje zbývající zásobu každého materiálu (v závorce) a vaše peníze. Trám spotřebuje 3 "
       "jednotky "
       "zásoby na každou jednotku své délky.",
@@ -43,15 +43,16 @@ HelpTexts CzechHelp() {
   t.Keys = {
       {{"1", "2", "3"}, "dřevo / železo / ocel"},
       {{"E"}, "mostovka zapnout / vypnout"},
-      {{"Q"}, "zobrazit mřížku"},
-      {{"W"}, "jemné dělení mřížky"},
+      {{"Q", "W"}, "mřížka / jemné dělení mřížky"},
       {{"A"}, "zobrazit zatížení"},
       {{"S"}, "simulovat / zastavit"},
+      {{"P", "O"}, "pauza / zpomalení 1/2x, 1/4x"},
+      {{"Ctrl+Z"}, "vrátit poslední úpravu"},
+      {{"Ctrl+Y", "Ctrl+Shift+Z"}, "znovu"},
       {{"F5"}, "snímek obrazovky (scshots)"},
       {{"Esc"}, "zpět do menu (po potvrzení)"},
       {{"←", "↑", "→", "↓"}, "posun pohledu"},
-      {{"Num +", "Num −"}, "přiblížit / oddálit"},
-      {{"Kolečko"}, "přiblížit / oddálit"},
+      {{"Num +", "Num −", "Kolečko"}, "přiblížit / oddálit"},
       {{"Prostřední tlačítko"}, "tažením posun pohledu"},
       {{"F2"}, "pohled na cíl (podržet)"},
       {{"F3"}, "pohled ze sudu (podržet)"},
@@ -88,9 +89,8 @@ HelpTexts EnglishHelp() {
       "line, or "
       "you are short of material or cash.",
       "A right click deletes the highlighted beam; its material goes back to the stock.",
-      "Side pairs (the default) are trusses in front of and behind the road; the barrel rolls between them. "
-      "Deck "
-      "beams (E) make the road that carries the barrel and cost twice as much.",
+      "Side pairs (the default) stand beside the road and hang or prop it from an anchor; a long span "
+      "without them sags or breaks. Deck beams (E) make the road: twice as strong, twice the price.",
       "The panel shows the stock left of each material (in brackets) and your cash. A beam uses 3 units of "
       "stock "
       "for each unit of its length.",
@@ -111,15 +111,16 @@ HelpTexts EnglishHelp() {
   t.Keys = {
       {{"1", "2", "3"}, "wood / iron / steel"},
       {{"E"}, "deck beams on / off"},
-      {{"Q"}, "show the grid"},
-      {{"W"}, "fine grid"},
+      {{"Q", "W"}, "show the grid / fine grid"},
       {{"A"}, "show stress"},
       {{"S"}, "simulate / reset"},
+      {{"P", "O"}, "pause / slow motion"},
+      {{"Ctrl+Z"}, "undo the last edit"},
+      {{"Ctrl+Y", "Ctrl+Shift+Z"}, "redo"},
       {{"F5"}, "screenshot (in scshots)"},
       {{"Esc"}, "back to the menu (asks first)"},
       {{"←", "↑", "→", "↓"}, "move the view"},
-      {{"Num +", "Num −"}, "zoom in / out"},
-      {{"Wheel"}, "zoom in / out"},
+      {{"Num +", "Num −", "Wheel"}, "zoom in / out"},
       {{"Middle button"}, "drag to move the view"},
       {{"F2"}, "goal camera (hold)"},
       {{"F3"}, "barrel camera (hold)"},

@@ -346,7 +346,7 @@ Canvas DrawHelpPage(const HelpTexts& t, Typeface& regular, Typeface& bold) {
 
     // Level keys in two columns; the menu's keys close the right-hand one.
     L.BeginPanel(kFull, t.KeysHeading);
-    const size_t leftRows = 9;
+    const size_t leftRows = (t.Keys.size() + t.MenuKeys.size() + 1) / 2;
     const float keysTop = L.Y, leftWidth = 390, gap = 20, rightWidth = kFull.Width() - leftWidth - gap;
     for (size_t i = 0; i < leftRows; ++i)
       L.KeyRow(t.Keys[i], kFull.Left(), kFull.Left() + 144, leftWidth - 144);

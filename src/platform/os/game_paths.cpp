@@ -4,12 +4,32 @@
 #include <system_error>
 #include <unistd.h>
 
+namespace {
+
+std::string& FilesFolder() {
+  static std::string folder;
+  return folder;
+}
+
+// The game's own read-only files: pictures and fonts, language texts, the score server's settings.
+bool IsReadOnlyGameFile(const std::string& path) {
+  const std::string first = path.substr(0, path.find('/'));
+  return first == "data" || first == "lang" || path == "score.ini";
+}
+
+}  // namespace
+
 std::string GamePath(const std::string& path) {
   std::string result = path;
   for (char& c : result)
     if (c == '\\') c = '/';
+  if (!FilesFolder().empty() && IsReadOnlyGameFile(result)) return FilesFolder() + "/" + result;
   return result;
 }
+
+void SetGameFilesFolder(const std::string& folder) { FilesFolder() = folder; }
+
+const std::string& GameFilesFolder() { return FilesFolder(); }
 
 std::string ExecutableFolder() {
   std::error_code ec;

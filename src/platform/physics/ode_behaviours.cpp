@@ -1,5 +1,7 @@
 #include "platform/physics/ode_behaviours.h"
 
+#include <cstring>
+
 #include <glm/glm.hpp>
 
 #include "platform/physics/ode_manager.h"
@@ -100,12 +102,35 @@ void TGLODEDynamic::SetManager(TGLODEManager* manager) {
   ToOdeRotation(pose, r);
   dBodySetPosition(body_, pose[3].x, pose[3].y, pose[3].z);
   dBodySetRotation(body_, r);
+  std::memcpy(placedPosition_, dBodyGetPosition(body_), sizeof placedPosition_);
+  std::memcpy(placedOrientation_, dBodyGetQuaternion(body_), sizeof placedOrientation_);
   if (!enabled_) dBodyDisable(body_);
   for (auto& e : elements_) {
     e->Geom = CreateDynamicGeom(e.get(), manager_->Space());
     if (e->Geom) AttachGeom(e.get(), body_);
   }
   manager_->RegisterDynamic(this);
+}
+
+void TGLODEDynamic::RemakeBody() {
+  if (!manager_ || !body_) return;
+  dMass mass;
+  dBodyGetMass(body_, &mass);
+  for (auto& e : elements_) {
+    if (e->Geom) dGeomDestroy(e->Geom);
+    e->Geom = nullptr;
+  }
+  dBodyDestroy(body_);
+
+  body_ = dBodyCreate(manager_->World());
+  dBodySetPosition(body_, placedPosition_[0], placedPosition_[1], placedPosition_[2]);
+  dBodySetQuaternion(body_, placedOrientation_);
+  dBodySetMass(body_, &mass);
+  if (!enabled_) dBodyDisable(body_);
+  for (auto& e : elements_) {
+    e->Geom = CreateDynamicGeom(e.get(), manager_->Space());
+    if (e->Geom) AttachGeom(e.get(), body_);
+  }
 }
 
 void TGLODEDynamic::SetEnabled(bool value) {

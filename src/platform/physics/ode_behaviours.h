@@ -66,9 +66,16 @@ class TGLODEDynamic : public TGLODEBehaviour {
   // Moves the owner to the body's pose.
   void AlignObject();
 
+  // Destroys the body and its geoms and makes them anew, at rest at the pose the body was first made at, with
+  // the same mass and enabled state. ODE steps bodies and collides geoms in the order they were made, so
+  // making them again in a chosen order lets that order, not the history of the world, decide a run.
+  void RemakeBody();
+
  private:
   dBodyID body_ = nullptr;
   bool enabled_ = true;
+  dVector3 placedPosition_{};
+  dQuaternion placedOrientation_{1, 0, 0, 0};
 };
 
 class TGLODEStatic : public TGLODEBehaviour {

@@ -1,0 +1,185 @@
+// The eleven levels play fair. Each one is won by its reference construction with margin to every limit,
+// in any building order and after any history of runs, wins and resets, bit for bit the same; and each
+// carries the first thing a new player tries (levelNN.naive), which fails, and a second winning design of
+// another kind (levelNN.alt).
+//
+// To try a level design or a construction, in an optimised build:
+//   DRUMTOPPLE_DESIGN_RUN=<level text>:<construction>[:<push factor>] dt_tests --gtest_filter='*DesignTryout'
+//   (for example assets/levels/level04.txt:assets/levels/level04.naive:0.9)
+// prints what the run measured and the barrels' path.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "level/level_names.h"
+#include "level/level_record.h"
+#include "platform/forms/application.h"
+#include "platform/os/key_state.h"
+#include "support/design_run.h"
+#include "support/game_folder.h"
+
+namespace {
+
+constexpr double MaxLoad = 0.85, MaxKnock = 0.9, MaxArrival = 0.9;
+
+std::string DesignFile(int index, const char* extension) {
+  char name[32];
+  std::snprintf(name, sizeof name, "level%02d.%s", index + 1, extension);
+  return std::string(DT_SOURCE_DIR) + "/assets/levels/" + name;
+}
+
+LevelRecord WithPushes(LevelRecord level, long double factor) {
+  for (int b = 0; b < level.BarrelsUsed(); ++b) {
+    level.Barrels[b].PushX = level.Barrels[b].PushX.Value() * factor;
+    level.Barrels[b].PushY = level.Barrels[b].PushY.Value() * factor;
+  }
+  return level;
+}
+
+class LevelFairness : public GameFolderFixture {
+ protected:
+  void SetUp() override {
+    GameFolderFixture::SetUp();
+    AsyncKeyState().Clear();
+    // A win of the last level would end the game; every design is played as the first level, whose win
+    // leads to the level-won dialog.
+    Application().ScriptedModal = [](TForm&) { return TModalResult::mrCancel; };
+  }
+  void TearDown() override {
+    AsyncKeyState().Clear();
+    GameFolderFixture::TearDown();
+  }
+
+  // The design loaded as the menu would load it, ready to build on.
+  HeadlessGame Start(const LevelRecord& level) {
+    WriteLevelFile(LevelPath(0), level);
+    HeadlessGame game = MakeStartedGame();
+    game->LoadLevel(LevelPath(0));
+    game->LevelIndex = 0;
+    game->InMenu = false;
+    game->GLForm2->Visible = false;
+    game->GLForm1->Visible = true;
+    game->GLCadencer2.SetEnabled(false);
+    game->GLCadencer1.SetEnabled(true);
+    game->GLFullScreenViewer1.Camera = game->GLCamera1;
+    return game;
+  }
+
+  // A fresh game with the construction built in the given order, and its run.
+  DesignRun Play(const LevelRecord& level, const std::vector<SolutionBeam>& beams) {
+    HeadlessGame game = Start(level);
+    const std::string problem = BuildConstruction(*game, beams);
+    EXPECT_EQ(problem, "");
+    return RunConstruction(*game);
+  }
+};
+
+// Plays one design and construction and prints what the run measured (see the top of this file).
+TEST_F(LevelFairness, DesignTryout) {
+  const char* request = std::getenv("DRUMTOPPLE_DESIGN_RUN");
+  if (!request) GTEST_SKIP() << "DRUMTOPPLE_DESIGN_RUN=<level text>:<construction>[:<push factor>]";
+  const std::string text = request;
+  const size_t first = text.find(':'), second = text.find(':', first + 1);
+  ASSERT_NE(first, std::string::npos);
+  const LevelRecord level =
+      WithPushes(ReadDesign(text.substr(0, first)),
+                 second == std::string::npos ? 1.0L : std::strtold(text.c_str() + second + 1, nullptr));
+  const std::vector<SolutionBeam> beams = ReadConstruction(text.substr(first + 1, second - first - 1));
+  HeadlessGame game = Start(level);
+  const std::string problem = BuildConstruction(*game, beams);
+  std::printf("cash %.1f of %.0f; wood %.1f of %.0f, iron %.1f of %.0f, steel %.1f of %.0f\n",
+              static_cast<double>(game->ConstructionCost()), static_cast<double>(level.Budget.Value()),
+              static_cast<double>(game->MaterialUsed[0]), static_cast<double>(level.Stock[0].Value()),
+              static_cast<double>(game->MaterialUsed[1]), static_cast<double>(level.Stock[1].Value()),
+              static_cast<double>(game->MaterialUsed[2]), static_cast<double>(level.Stock[2].Value()));
+  ASSERT_EQ(problem, "");
+  const DesignRun run = RunConstruction(*game);
+  std::printf("%s%s\n", run.Trace.c_str(), run.Summary().c_str());
+}
+
+// What each shipped level is checked for. Every level: the reference wins with margin, in five building
+// orders and after a win and after resets, bit for bit the same. Where a row says so: the reference still
+// wins with every push a tenth weaker and stronger, levelNN.naive fails and levelNN.alt wins.
+struct LevelRow {
+  int Index;
+  bool Pushes, Naive, Alt;
+};
+constexpr LevelRow ShippedLevels[] = {
+    {0, true, true, true},    {1, true, false, false},  {2, true, true, false},  {3, true, true, false},
+    {4, false, false, false}, {5, true, false, false},  {6, true, false, false}, {7, false, true, false},
+    {8, true, false, false},  {9, true, true, false},   {10, false, false, false},
+};
+
+class ShippedLevelFairness : public LevelFairness, public ::testing::WithParamInterface<LevelRow> {};
+
+TEST_P(ShippedLevelFairness, ReferenceWinsWithMarginInAnyOrderAndAfterAnyHistory) {
+  const LevelRow row = GetParam();
+  const int index = row.Index;
+  const LevelRecord level = ReadDesign(DesignFile(index, "txt"));
+  const std::vector<SolutionBeam> reference = ReadConstruction(DesignFile(index, "solution"));
+
+  // Built in the file's order: won with margin to every limit, within budget and stock with some to spare.
+  HeadlessGame game = Start(level);
+  ASSERT_EQ(BuildConstruction(*game, reference), "");
+  const long double cost = game->ConstructionCost();
+  EXPECT_GE(level.Budget.Value(), 1.1L * cost);
+  EXPECT_LE(level.Budget.Value(), 1.4L * cost);
+  for (int m = 0; m < 3; ++m) {
+    if (game->MaterialUsed[m] <= 0) continue;
+    EXPECT_GE(level.Stock[m].Value(), 1.1L * game->MaterialUsed[m]) << "material " << m;
+    EXPECT_LE(level.Stock[m].Value(), 1.4L * game->MaterialUsed[m]) << "material " << m;
+  }
+  const DesignRun first = RunConstruction(*game);
+  ASSERT_GT(first.WinStep, 0) << first.Trace << first.Summary();
+  EXPECT_LE(first.PeakLoad, MaxLoad) << first.Summary();
+  EXPECT_LE(first.WorstKnock, MaxKnock) << first.Summary();
+  EXPECT_LE(first.WorstArrival, MaxArrival) << first.Summary();
+  EXPECT_EQ(first.Defects, 0) << first.Summary();
+
+  // Played again after the win and "no": the same run, bit for bit.
+  ASSERT_TRUE(game->GLForm2->Visible);
+  game->GLButton4ButtonClick(game->GLButton4);
+  EXPECT_EQ(RunConstruction(*game).Fingerprint, first.Fingerprint) << "after a win";
+
+  // After five runs broken off at different moments and reset: the same again.
+  for (int reset = 1; reset <= 5; ++reset) {
+    RunConstruction(*game, 15 * reset);
+    if (game->Simulating) game->GLButton1ButtonClick(game->GLButton1);
+    ASSERT_FALSE(game->Simulating);
+  }
+  EXPECT_EQ(RunConstruction(*game).Fingerprint, first.Fingerprint) << "after five resets";
+
+  // Built in four other orders: the same run.
+  std::mt19937 random(1234 + index);
+  for (int order = 1; order <= 4; ++order)
+    EXPECT_EQ(Play(level, ShuffledBuildingOrder(reference, level, random)).Fingerprint, first.Fingerprint)
+        << "building order " << order;
+
+  // Barrels pushed a tenth harder or softer still make it.
+  if (row.Pushes) {
+    for (const long double factor : {0.9L, 1.1L}) {
+      const DesignRun pushed = Play(WithPushes(level, factor), reference);
+      EXPECT_GT(pushed.WinStep, 0) << "pushes times " << static_cast<double>(factor) << ": "
+                                   << pushed.Summary();
+    }
+  }
+  if (row.Naive) {
+    const DesignRun naive = Play(level, ReadConstruction(DesignFile(index, "naive")));
+    EXPECT_LT(naive.WinStep, 0) << "the naive design wins: " << naive.Summary();
+  }
+  if (row.Alt) {
+    const DesignRun alt = Play(level, ReadConstruction(DesignFile(index, "alt")));
+    EXPECT_GT(alt.WinStep, 0) << "the alternative design fails: " << alt.Summary() << "\n" << alt.Trace;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, ShippedLevelFairness, ::testing::ValuesIn(ShippedLevels),
+                         [](const ::testing::TestParamInfo<LevelRow>& info) {
+                           return LevelNames[info.param.Index].substr(0, LevelNames[info.param.Index].find('.'));
+                         });
+
+}  // namespace

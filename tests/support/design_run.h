@@ -1,0 +1,42 @@
+#pragma once
+// Playing a construction on a level design and measuring how close the run came to every limit: the loads
+// on the pieces, the knocks and the arrival speeds of the barrels. Used by the level table test and, with
+// DRUMTOPPLE_DESIGN_RUN, to try level designs (see level_fairness_test.cpp).
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "level/level_record.h"
+#include "level/solution_text.h"
+
+class TForm1;
+
+// A level design and a construction for it, read from the text files.
+LevelRecord ReadDesign(const std::string& levelTextFile);
+std::vector<SolutionBeam> ReadConstruction(const std::string& solutionFile);
+
+// The same beams in another building order in which every beam still starts at an anchor or at a connector
+// an earlier beam made; a fresh order for every call of the generator.
+std::vector<SolutionBeam> ShuffledBuildingOrder(const std::vector<SolutionBeam>& beams,
+                                                const LevelRecord& level, std::mt19937& random);
+
+// Drags every beam with the mouse; empty when all were placed, else what went wrong at which line.
+std::string BuildConstruction(TForm1& form, const std::vector<SolutionBeam>& beams);
+
+struct DesignRun {
+  int WinStep = -1;           // the step in which the level was won, -1 if it was not
+  double PeakLoad = 0;        // highest load of any piece over its strength
+  double WorstKnock = 0;      // highest change of speed per second of any barrel before it arrived, over 90
+  double WorstArrival = 0;    // highest arrival speed per step, over 150
+  int Defects = 0;            // joints broken
+  int BrokenBarrels = 0;      // barrels broken before they arrived
+  int ArrivedBarrels = 0;
+  uint64_t Fingerprint = 0;   // of every body's bits after every step, construction in canonical order
+  std::string Trace;          // a line every half second and at every event
+  std::string Summary() const;
+};
+
+// Presses S and steps the run phase by phase (as the cadencer does) until the level is won, every barrel
+// has broken or arrived, everything lies still, or `maxSteps` have passed.
+DesignRun RunConstruction(TForm1& form, int maxSteps = 2400);
