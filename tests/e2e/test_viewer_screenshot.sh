@@ -76,9 +76,13 @@ run_case() {  # name resolution-index depth-index width height
     fail "$name: the full-screen view did not open"
   sleep 2
   xdotool mousemove $((width / 2)) $((height / 2))
-  xdotool key F5
-  local shot="$dir/scshots/0001.bmp"
-  wait_for 30 test -s "$shot" || fail "$name: F5 wrote no scshots/0001.bmp"
+  # A view that starts slowly gets the keyboard focus late: press F5 again until the first picture is there.
+  local shot="$dir/scshots/0001.bmp" try
+  for try in $(seq 30); do
+    xdotool key F5
+    wait_for 2 test -s "$shot" && break
+  done
+  test -s "$shot" || fail "$name: F5 wrote no scshots/0001.bmp"
   sleep 1
 
   [ "$(head -c 2 "$shot")" = "BM" ] || fail "$name: 0001.bmp is not a BMP file"
