@@ -10,6 +10,8 @@ packages=(
   libboost-dev libsqlite3-dev libpq-dev postgresql chromium
   libstb-dev dpkg-dev file lintian desktop-file-utils appstream
 )
+# The fuzz target for level records (scripts/fuzz.sh) is built with clang, on demand only.
+if [ "${1:-}" = "--fuzz" ]; then packages+=(clang-14 libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -143,7 +143,11 @@ bool HandleMove(TForm1& f, TShiftState shift, int x, int y) {
 
 void ForgetObject(TForm1& f, TGLBaseSceneObject* object) {
   std::erase(f.Highlighted, object);
-  if (f.DraggedBeam == object) f.DraggedBeam = nullptr;
+  if (f.DraggedBeam == object) {
+    // However a drag ends, an over-budget red does not outlive it.
+    f.DraggedBeam = nullptr;
+    f.GLLabel9->DefaultColor = clr::Silver;
+  }
 }
 
 // Frees the beam being dragged, which has no beam ends, body or material use yet.

@@ -1,7 +1,11 @@
 // Turning a level file into the playable scene.
 #include <algorithm>
 
+#include "level/level_check.h"
+#include "level/level_limits.h"
 #include "platform/os/game_paths.h"
+#include "platform/physics/ode_guard.h"
+#include "platform/os/picture_header.h"
 #include "shell/form1.h"
 
 namespace {
@@ -43,10 +47,16 @@ void CopyVector(dReal (&to)[N], const dReal* from, size_t count) {
 }  // namespace
 
 void TForm1::LoadLevel(const std::string& path) {
-  // 1.-2.
+  // 1.-2. A record that cannot be read, or that holds numbers the physics engine cannot take, is refused
+  // before anything of the level on show is touched: the scene, the game state and LevelFileName stay.
   if (!FileExists(path)) return;
+  LevelRecord record = ReadLevelFile(path);
+  CheckLevelRecord(record, GamePath(path));
+  // A missing picture only shows as none; a damaged one is refused before its decoder asks for gigabytes.
+  for (const ShortString* picture : {&record.BackgroundPicture, &record.WallPicture})
+    if (FileExists(picture->Str())) CheckPictureFile(picture->Str());
   LevelFileName = path;
-  CurrentLevel = ReadLevelFile(path);
+  CurrentLevel = record;
 
   // 3.-5. Throw away the previous level: its objects (with their bodies), joints and tables. The cameras let
   // go of the barrel and goal they watched first: a level without barrels sets no new target for GLCamera2,
@@ -65,13 +75,17 @@ void TForm1::LoadLevel(const std::string& path) {
   ConstructionBodies.clear();
   Points.clear();
   AimCube = nullptr;
+  if (DraggedBeam) GLLabel9->DefaultColor = clr::Silver;  // the drag ends with its beam
   DraggedBeam = nullptr;
   Highlighted.clear();
   ConstructionHistory.Clear();
   ForgetRunReportAtLoad();
 
-  // 6.-8.
+  // 6.-8. Bodies that leave the box by far are taken out of a run before the engine sees them.
   GLODEManager1.SetGravityY(CurrentLevel.GravityY);
+  SetStrayLimits(GLODEManager1, static_cast<dReal>(CurrentLevel.Width / 2) + LevelLimits::StrayMargin,
+                 static_cast<dReal>(CurrentLevel.Height / 2) + LevelLimits::StrayMargin, LevelLimits::StrayMargin,
+                 LevelLimits::MaxBodySpeed);
   MaterialUsed = {0, 0, 0};
   WriteMaterialLabels();
 

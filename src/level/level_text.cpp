@@ -1,11 +1,13 @@
 #include "level/level_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <vector>
 
+#include "level/level_check.h"
 #include "platform/os/errors.h"
 #include "shell/key_value_lines.h"
 
@@ -75,6 +77,8 @@ struct RawPatch {
 struct ParsedLevel {
   LevelRecord record;
   std::vector<RawPatch> patches;
+  // For every byte of the record, the line whose statement last set it (0: none did).
+  std::vector<int> lineOfByte = std::vector<int>(LevelRecordSize, 0);
 };
 
 ParsedLevel ParseStatements(const std::string& text, const std::string& sourceName) {
@@ -107,6 +111,10 @@ ParsedLevel ParseStatements(const std::string& text, const std::string& sourceNa
       field.Assign(tokens[0].text);
     };
 
+    auto sets = [&](size_t offset, size_t size) {
+      std::fill_n(parsed.lineOfByte.begin() + static_cast<std::ptrdiff_t>(offset), size, lineNumber);
+    };
+
     const bool repeatable =
         keyword == "barrel" || keyword == "anchor" || keyword == "board" || keyword == "raw";
     if (!repeatable) {
@@ -119,39 +127,50 @@ ParsedLevel ParseStatements(const std::string& text, const std::string& sourceNa
       expect(2, "two numbers: width height");
       r.Width = number(0);
       r.Height = number(1);
+      sets(0, 20);
     } else if (keyword == "wall") {
       expect(1, "one number: the wall thickness");
       r.WallThickness = number(0);
+      sets(40, 10);
     } else if (keyword == "budget") {
       expect(1, "one number");
       r.Budget = number(0);
+      sets(20, 10);
     } else if (keyword == "gravity") {
       expect(1, "one number: the y component of gravity");
       r.GravityY = number(0);
+      sets(30, 10);
     } else if (keyword == "aim") {
       expect(2, "two numbers: x y");
       r.AimX = number(0);
       r.AimY = number(1);
+      sets(50, 20);
     } else if (keyword == "stock") {
       expect(3, "three numbers: wood iron steel");
       for (size_t i = 0; i < 3; ++i) r.Stock[i] = number(i);
+      sets(6344, 30);
     } else if (keyword == "background") {
       text(r.BackgroundPicture);
+      sets(84, 129);
     } else if (keyword == "walls") {
       text(r.WallPicture);
+      sets(213, 129);
     } else if (keyword == "barrel") {
       expect(4, "four numbers: x y pushx pushy");
       if (barrels == MaxBarrels) fail("more than 20 barrels");
+      sets(344 + 40 * static_cast<size_t>(barrels), 40);
       BarrelSpec& b = r.Barrels[barrels++];
       b.X = number(0), b.Y = number(1), b.PushX = number(2), b.PushY = number(3);
     } else if (keyword == "anchor") {
       expect(2, "two numbers: x y");
       if (anchors == MaxAnchors) fail("more than 50 anchors");
+      sets(1144 + 24 * static_cast<size_t>(anchors), 24);
       AnchorSpec& a = r.Anchors[anchors++];
       a.X = number(0), a.Y = number(1);
     } else if (keyword == "board") {
       expect(4, "four numbers: x y length angle");
       if (boards == MaxBoards) fail("more than 100 boards");
+      sets(2344 + 40 * static_cast<size_t>(boards), 40);
       BoardSpec& b = r.Boards[boards++];
       b.X = number(0), b.Y = number(1), b.Length = number(2), b.Angle = number(3);
     } else if (keyword == "locked") {
@@ -163,6 +182,7 @@ ParsedLevel ParseStatements(const std::string& text, const std::string& sourceNa
     } else if (keyword == "time") {
       expect(1, "one number: seconds");
       r.Time = number(0);
+      sets(6376, 10);
     } else if (keyword == "raw") {
       expect(2, "an offset and hex bytes");
       const std::string& offsetText = tokens[0].text;
@@ -182,6 +202,7 @@ ParsedLevel ParseStatements(const std::string& text, const std::string& sourceNa
       }
       if (offset + patch.bytes.size() > LevelRecordSize)
         fail("the bytes of \"raw\" run past the end of the record");
+      sets(offset, patch.bytes.size());
       parsed.patches.push_back(std::move(patch));
     } else {
       fail("unknown keyword \"" + keyword + "\"");
@@ -290,6 +311,21 @@ std::string ExtendedText(const Extended& extended) {
 LevelRecord ParseLevelText(const std::string& text, const std::string& sourceName) {
   const auto bytes = Bytes(ParseStatements(text, sourceName));
   return DecodeLevelRecord(bytes.data());
+}
+
+LevelRecord CompileLevelText(const std::string& text, const std::string& sourceName) {
+  const ParsedLevel parsed = ParseStatements(text, sourceName);
+  const auto bytes = Bytes(parsed);
+  LevelRecord record = DecodeLevelRecord(bytes.data());
+  if (const auto fault = FindLevelFault(record)) {
+    // The line that set the field last; the counts come from the number of lines unless a raw line set them.
+    int line = 0;
+    for (size_t i = fault->Offset; i < fault->Offset + fault->Size && i < LevelRecordSize; ++i)
+      line = std::max(line, parsed.lineOfByte[i]);
+    const std::string where = line > 0 ? sourceName + ":" + std::to_string(line) : sourceName;
+    throw EConvertError(where + ": " + fault->What);
+  }
+  return record;
 }
 
 std::string PrintLevelText(const LevelRecord& r) {

@@ -24,8 +24,65 @@ std::string FindBrowser(
   return "xdg-open";
 }
 
+namespace {
+
+std::vector<std::string> Words(const std::string& command) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : command + ' ') {
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return words;
+}
+
+// "%s" becomes the address and "%%" a percent sign; any other percent sign stays as it is.
+std::string Expanded(const std::string& word, const std::string& address, bool& used) {
+  std::string out;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (word[i] == '%' && i + 1 < word.size() && word[i + 1] == 's') {
+      out += address;
+      used = true;
+      ++i;
+    } else if (word[i] == '%' && i + 1 < word.size() && word[i + 1] == '%') {
+      out += '%';
+      ++i;
+    } else {
+      out += word[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> BrowserCommands(const std::string& address) {
+  std::vector<std::vector<std::string>> commands;
+  if (const char* browser = std::getenv("BROWSER")) {
+    std::string entry;
+    for (const char c : std::string(browser) + ':') {
+      if (c != ':') {
+        entry += c;
+        continue;
+      }
+      std::vector<std::string> words = Words(entry);
+      entry.clear();
+      if (words.empty()) continue;
+      bool used = false;
+      for (std::string& word : words) word = Expanded(word, address, used);
+      if (!used) words.push_back(address);
+      commands.push_back(std::move(words));
+    }
+  }
+  commands.push_back({"xdg-open", address});
+  return commands;
+}
+
 void OpenInBrowser(const std::string& address) {
-  const std::string browser = FindBrowser("HTML");
-  if (browser.empty()) return;
-  StartProgram({browser, address});
+  for (const auto& command : BrowserCommands(address))
+    if (StartProgram(command)) return;
 }

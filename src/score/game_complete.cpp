@@ -2,6 +2,7 @@
 #include "score/form2.h"
 #include "score/score_address.h"
 #include "shell/form1.h"
+#include "shell/language_pattern.h"
 #include "shell/text_format.h"
 
 void TForm1::GameComplete() {
@@ -11,12 +12,13 @@ void TForm1::GameComplete() {
     Close();
     return;
   }
+  // The player's score must always reach the dialog: a step that fails is reported and the rest goes on.
+  Application().Guard([this] { ShowProgress(); });
+  Application().Guard([this] { GLFullScreenViewer1.SetActive(false); });
+  Form2->Score = ScoreFromTotalTime(TotalTime);
+  Application().Guard([this] { Form2->Image1.LoadFromFile("data\\logo.bmp"); });
+  Form2->Label3.Caption = FormatLanguageText(Text("GAMEDONE"), {TotalTimeText});
   try {
-    ShowProgress();
-    GLFullScreenViewer1.SetActive(false);
-    Form2->Score = ScoreFromTotalTime(TotalTime);
-    Form2->Image1.LoadFromFile("data\\logo.bmp");
-    Form2->Label3.Caption = Format(Text("GAMEDONE"), {TotalTimeText});
     Application().ShowModal(*Form2);
   } catch (...) {
     // The launcher is hidden and the game is over: after the error report the program must still end rather

@@ -10,6 +10,7 @@
 #include "score/form2.h"
 #include "shell/form1.h"
 #include "shell/settings.h"
+#include "shell/title_picture.h"
 #include "shell/working_folder.h"
 
 namespace {
@@ -127,11 +128,12 @@ void TForm1::Button1Click(TButton* /*sender*/) {
   GLFullScreenViewer1.Height = viewerHeight;
   const float scale = static_cast<float>(viewerWidth) / ReferenceWidth;
 
-  // 7. The title picture keeps its shape: the screen's height plays no part.
-  GLHUDSprite1->Width = viewerWidth * GLHUDSprite1->Width / ReferenceWidth;
-  GLHUDSprite1->Height = viewerWidth * GLHUDSprite1->Height / ReferenceWidth;
-  GLHUDSprite1->Position.X = viewerWidth * GLHUDSprite1->Position.X / ReferenceWidth;
-  GLHUDSprite1->Position.Y = viewerWidth * GLHUDSprite1->Position.Y / ReferenceWidth;
+  // 7. The title picture keeps its shape: the screen's height plays no part. Scaled from its design, so a
+  // Start that failed further on and is pressed again does not scale it a second time.
+  GLHUDSprite1->Width = viewerWidth * TitlePictureDesign::Width / ReferenceWidth;
+  GLHUDSprite1->Height = viewerWidth * TitlePictureDesign::Height / ReferenceWidth;
+  GLHUDSprite1->Position.X = viewerWidth * TitlePictureDesign::X / ReferenceWidth;
+  GLHUDSprite1->Position.Y = viewerWidth * TitlePictureDesign::Y / ReferenceWidth;
 
   // 8., 9.
   GLFullScreenViewer1.ScreenDepth = depthIndex == 0 ? TGLScreenDepth::sd16bits : TGLScreenDepth::sd32bits;

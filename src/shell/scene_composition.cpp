@@ -2,6 +2,7 @@
 // non-visual components, the material library and the event wiring. Nothing here reads a file: fonts,
 // pictures and the skin layout only get their names; start-up and level loading read them.
 #include "shell/form1.h"
+#include "shell/title_picture.h"
 
 namespace {
 
@@ -384,9 +385,9 @@ void TForm1::ComposeMenuScene() {
   GLDummyCube5->AddNewBehaviour<TGLBThorFX>()->Manager = &GLThorFXManager1;
 
   GLHUDSprite1 = AddNamed<TGLHUDSprite>(GLScene2, "GLHUDSprite1");
-  GLHUDSprite1->Width = 300;
-  GLHUDSprite1->Height = 115;
-  GLHUDSprite1->Position = {858, 694, 0};
+  GLHUDSprite1->Width = TitlePictureDesign::Width;
+  GLHUDSprite1->Height = TitlePictureDesign::Height;
+  GLHUDSprite1->Position = {TitlePictureDesign::X, TitlePictureDesign::Y, 0};
   GLHUDSprite1->Material.MaterialLibrary = &GLMaterialLibrary1;
   GLHUDSprite1->Material.LibMaterialName = "kroll";
 

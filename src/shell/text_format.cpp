@@ -1,5 +1,7 @@
 #include "shell/text_format.h"
 
+#include "shell/language_pattern.h"
+
 #include <cstdio>
 
 #include "platform/os/errors.h"
@@ -82,4 +84,12 @@ std::string Format(const std::string& pattern, std::initializer_list<FormatArg> 
     }
   }
   return out;
+}
+
+std::string FormatLanguageText(const std::string& pattern, std::initializer_list<FormatArg> args) {
+  try {
+    return Format(pattern, args);
+  } catch (const EConvertError&) {
+    return pattern;
+  }
 }

@@ -7,7 +7,9 @@
 #include "level/progress.h"
 #include "platform/os/key_state.h"
 #include "shell/form1.h"
+#include "shell/language_pattern.h"
 #include "shell/text_format.h"
+#include "sim/physics_guard.h"
 #include "sim/simulation_phases.h"
 #include "sim/step_rules.h"
 
@@ -75,7 +77,7 @@ void RunPhysicsStep(TForm1& form, double deltaTime, double newTime) {
   if (!form.Simulating) return;
   if (form.AimCube) form.AimCube->SetTurnAngle(static_cast<float>(newTime * 100));
   KeepFeedbackRegistered(form);
-  form.GLODEManager1.Step(deltaTime);
+  StepPhysics(form, deltaTime);
   form.RunReport.StepsRun += 1;
 }
 
@@ -173,7 +175,7 @@ void WinLevel(TForm1& form) {
   form.GLGameMenu1->SetItem(0, form.Text("NEXTLEVEL"));
   // The clock text as the level's time says it, even if no building step has shown it yet.
   form.LevelTimeText = LevelTimeText(form.CurrentLevel.Time);
-  form.GLLabel11->Caption = Format(form.Text("LEVELDONE1"), {form.LevelTimeText});
+  form.GLLabel11->Caption = FormatLanguageText(form.Text("LEVELDONE1"), {form.LevelTimeText});
   form.GLLabel12->Caption = form.Text("LEVELDONE2");
   form.CentreDialog();
   form.GLForm2->Visible = true;

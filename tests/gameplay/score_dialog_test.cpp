@@ -211,13 +211,23 @@ TEST_F(GameComplete, ShowsTheDialogWithTheScoreThenEndsTheProgram) {
   }
 }
 
-TEST_F(GameComplete, AFailureStillEndsTheProgram) {
+TEST_F(GameComplete, FailuresAreReportedAndTheDialogStillAppears) {
+  // No picture, a level file gone and a GAMEDONE text that does not fit its pattern.
   fs::remove(Folder() / "data" / "logo.bmp");
-  Application().ScriptedModal = [](TForm&) -> TModalResult {
-    ADD_FAILURE() << "no dialog without its picture";
+  fs::remove(Folder() / "levels" / "level11.lvl");
+  form().LanguageTable.SetText("GAMEDONE=Total %d seconds\r\n");
+  bool shown = false;
+  Application().ScriptedModal = [&](TForm&) {
+    shown = true;
+    EXPECT_EQ(dialog().Label3.Caption, "Total %d seconds");
     return TModalResult::mrCancel;
   };
-  EXPECT_THROW(form().GameComplete(), EInOutError);
+  messages().clear();
+  form().GameComplete();
+  EXPECT_TRUE(shown);
+  ASSERT_EQ(messages().size(), 2u);
+  EXPECT_NE(messages()[0].find("level11.lvl"), std::string::npos) << messages()[0];
+  EXPECT_NE(messages()[1].find("logo.bmp"), std::string::npos) << messages()[1];
   EXPECT_TRUE(form().CloseRequested());
 }
 

@@ -176,6 +176,12 @@ TEST(Levelc, CommandLineCompilesPrintsAndReportsErrors) {
   EXPECT_NE(folder.Read("err").find("bad.txt:2: \"lots\" is not a number"), std::string::npos)
       << folder.Read("err");
   EXPECT_FALSE(std::filesystem::exists(folder / "c.lvl"));
+  // A value the game would refuse is refused here too, with its line.
+  folder.Write("nan.txt", "size 16 12\nwall 0.4\ngravity nan\n");
+  EXPECT_EQ(run("compile " + (folder / "nan.txt").string() + " " + (folder / "c.lvl").string()), 1);
+  EXPECT_NE(folder.Read("err").find("nan.txt:3: gravity is not a number"), std::string::npos)
+      << folder.Read("err");
+  EXPECT_FALSE(std::filesystem::exists(folder / "c.lvl"));
   EXPECT_NE(run("print " + (folder / "missing.lvl").string()), 0);
   EXPECT_NE(folder.Read("err").find("missing.lvl"), std::string::npos);
 }

@@ -37,7 +37,10 @@ TEST(Image, LoadsOnlyAnExistingFile) {
   const auto folder = std::filesystem::temp_directory_path() / "dt_scene_forms_test";
   std::filesystem::create_directories(folder);
   const std::string present = (folder / "logo.bmp").string();
-  std::ofstream(present) << "BM";
+  // A 1 x 1 picture of 24 bits: the header is checked when the picture loads.
+  std::string bmp(58, '\0');
+  bmp[0] = 'B', bmp[1] = 'M', bmp[10] = 54, bmp[14] = 40, bmp[18] = 1, bmp[22] = 1, bmp[26] = 1, bmp[28] = 24;
+  std::ofstream(present, std::ios::binary) << bmp;
   TImage image;
   image.LoadFromFile(present);
   EXPECT_EQ(image.PictureFile, present);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/os/desktop.h"
 #include "score/browser.h"
@@ -85,8 +86,42 @@ TEST(FindBrowser, TheAddressReachesTheBrowserAsOneArgument) {
 }
 
 TEST(FindBrowser, AMissingBrowserIsSilentlyIgnored) {
+  ScratchFolder bin;
+  EnvironmentValue path("PATH", bin.Path().string());  // no xdg-open either
   EnvironmentValue browser("BROWSER", "/nonexistent/browser");
   EXPECT_NO_THROW(OpenInBrowser("http://s/"));
+}
+
+TEST(BrowserCommands, FollowTheDesktopConventionWithoutAShell) {
+  const std::string a = "http://s/p?x=1&y=2";
+  const struct {
+    std::optional<std::string> browser;
+    std::vector<std::vector<std::string>> commands;
+  } table[] = {
+      {std::nullopt, {{"xdg-open", a}}},
+      {"", {{"xdg-open", a}}},
+      {"firefox", {{"firefox", a}, {"xdg-open", a}}},
+      {"firefox --new-window %s:lynx", {{"firefox", "--new-window", a}, {"lynx", a}, {"xdg-open", a}}},
+      {"  w3m  -o  x=%s%%  ::", {{"w3m", "-o", "x=" + a + "%"}, {"xdg-open", a}}},
+      {"sh -c 'rm -rf ~'", {{"sh", "-c", "'rm", "-rf", "~'", a}, {"xdg-open", a}}},
+  };
+  for (const auto& row : table) {
+    EnvironmentValue browser("BROWSER", row.browser);
+    EXPECT_EQ(BrowserCommands(a), row.commands) << row.browser.value_or("(unset)");
+  }
+}
+
+TEST(BrowserCommands, TheFirstThatStartsWins) {
+  ScratchFolder folder;
+  WriteScript(folder, "browser",
+              "printf '%s|' \"$#\" \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
+  EnvironmentValue browser("BROWSER", "/nonexistent/one %s:" + (folder / "browser").string() + " --tab %s:" +
+                                          (folder / "browser").string() + " second");
+  OpenInBrowser("http://s/a b");
+  const auto args = folder / "browser.args";
+  for (int i = 0; i < 500 && !std::filesystem::exists(args); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(folder.Read("browser.args"), "2|--tab|http://s/a b|");
 }
 
 TEST(DesktopFolder, AsksXdgUserDirElseUsesHomeDesktop) {

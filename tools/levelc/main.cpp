@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "level/level_check.h"
 #include "level/level_record.h"
 #include "level/level_text.h"
 #include "platform/os/errors.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   try {
     if (command == "compile" && argc == 4) {
-      WriteLevelFile(argv[3], ParseLevelText(ReadWholeFile(argv[2], "Level source"), argv[2]));
+      WriteLevelFile(argv[3], CompileLevelText(ReadWholeFile(argv[2], "Level source"), argv[2]));
     } else if (command == "print" && argc == 3) {
       std::cout << PrintLevelText(ReadLevelFile(argv[2]));
     } else if (command == "decompile" && argc == 4) {

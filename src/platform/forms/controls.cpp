@@ -2,9 +2,11 @@
 
 #include "platform/os/errors.h"
 #include "platform/os/game_paths.h"
+#include "platform/os/picture_header.h"
 
 void TImage::LoadFromFile(const std::string& fileName) {
   if (!FileExists(fileName)) throw EInOutError("Cannot open picture file '" + fileName + "': file not found");
+  CheckPictureFile(fileName);
   PictureFile = fileName;
   ++Revision;
 }

@@ -1,9 +1,11 @@
 #include "platform/physics/ode_behaviours.h"
 
+#include <cmath>
 #include <cstring>
 
 #include <glm/glm.hpp>
 
+#include "platform/physics/ode_guard.h"
 #include "platform/physics/ode_manager.h"
 
 namespace {
@@ -136,10 +138,36 @@ void TGLODEDynamic::RemakeBody() {
 void TGLODEDynamic::SetEnabled(bool value) {
   enabled_ = value;
   if (!body_) return;
-  if (value)
+  if (value) {
     dBodyEnable(body_);
-  else
+    for (auto& e : elements_)
+      if (e->Geom) dGeomEnable(e->Geom);
+  } else {
     dBodyDisable(body_);
+  }
+}
+
+void TakeOutBody(TGLODEDynamic& dynamic) {
+  const dBodyID body = dynamic.Body();
+  if (!body) return;
+  glm::dmat4 pose = dynamic.OwnerObject ? AbsolutePose(dynamic.OwnerObject) : glm::dmat4(1);
+  bool finite = true;
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) finite = finite && std::isfinite(pose[c][r]);
+  if (!finite) pose = glm::dmat4(1);
+  dMatrix3 rotation;
+  ToOdeRotation(pose, rotation);
+  dBodySetPosition(body, pose[3].x, pose[3].y, pose[3].z);
+  dBodySetRotation(body, rotation);
+  dBodySetLinearVel(body, 0, 0, 0);
+  dBodySetAngularVel(body, 0, 0, 0);
+  dBodySetForce(body, 0, 0, 0);
+  dBodySetTorque(body, 0, 0, 0);
+  // Joined to a body that moves, the engine would switch it on again.
+  while (dBodyGetNumJoints(body) > 0) dJointAttach(dBodyGetJoint(body, 0), nullptr, nullptr);
+  for (auto& e : dynamic.Elements())
+    if (e->Geom) dGeomDisable(e->Geom);
+  dynamic.SetEnabled(false);
 }
 
 TODEElementBox* TGLODEDynamic::AddBox(dReal width, dReal height, dReal depth, dReal density) {

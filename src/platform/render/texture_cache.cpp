@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/os/game_paths.h"
+#include "platform/os/picture_header.h"
 #include "platform/scene/bitmap_font.h"
 #include "platform/scene/material.h"
 
@@ -10,6 +11,8 @@ namespace {
 
 GpuTexture LoadBmp(const std::string& fileName) {
   GpuTexture result;
+  // A damaged header could make the decoder ask for gigabytes; such a picture shows as none.
+  if (!PictureFileFits(fileName)) return result;
   SDL_Surface* loaded = SDL_LoadBMP(GamePath(fileName).c_str());
   if (!loaded) return result;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);

@@ -1,5 +1,9 @@
 #include "platform/window/app_loop.h"
 
+#include <cstdio>
+
+#include "platform/forms/message_form.h"
+#include "platform/os/code_page.h"
 #include "platform/window/dialog_window.h"
 #include "platform/window/launcher_window.h"
 #include "platform/window/message_box.h"
@@ -67,7 +71,7 @@ bool AppLoop::FrameDue() const {
 
 void AppLoop::Iterate() {
   SDL_Event e;
-  if (!viewer_->IsOpen()) {
+  if (!viewer_->IsOpen() || messageBoxes_ > 0) {
     // Idle: sleep until input arrives, but not past the next frame a window asked for.
     if (SDL_WaitEventTimeout(&e, FrameDue() ? 16 : 100)) Dispatch(e);
   }
@@ -75,7 +79,7 @@ void AppLoop::Iterate() {
 
   // A handler of the view may open a modal dialog from inside its frame; the nested loop must not draw the
   // view again until that frame is over.
-  if (viewer_->IsOpen() && !inViewerFrame_) {
+  if (viewer_->IsOpen() && !inViewerFrame_ && messageBoxes_ == 0) {
     inViewerFrame_ = true;
     viewer_->Frame(Now());
     inViewerFrame_ = false;
@@ -113,6 +117,10 @@ void AppLoop::Dispatch(const SDL_Event& e) {
 
 TModalResult AppLoop::ShowModal(TForm& form) {
   DialogWindow window(form);
+  return RunModal(form, window);
+}
+
+TModalResult AppLoop::RunModal(TForm& form, DialogWindow& window) {
   form.ModalResult = TModalResult::mrNone;
   form.Show();
   window.SyncVisibility();
@@ -144,9 +152,45 @@ SDL_Window* AppLoop::MessageParent() const {
 }
 
 void AppLoop::ShowMessage(const std::string& cp1250Text) {
-  ShowMessageBox(MessageParent(), Title(), cp1250Text);
+  RunMessageBox(cp1250Text);
 }
 
 void AppLoop::ShowException(const std::string& message) {
-  ShowErrorBox(MessageParent(), Title(), message);
+  RunMessageBox(ErrorTextCp1250(message));
+}
+
+void AppLoop::RunMessageBox(const std::string& cp1250Text) {
+  const std::string title = Utf8ToCp1250(Title());
+  PrintMessage(title, cp1250Text);
+  SDL_Window* parent = MessageParent();
+  TMessageForm form(title, cp1250Text);
+  std::unique_ptr<DialogWindow> window;
+  try {
+    // Above a full-screen view: a window manager keeps it on top and in front of the window it belongs to.
+    window = std::make_unique<DialogWindow>(form, SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR);
+  } catch (const std::exception& e) {
+    // No window can open: the terminal has the text.
+    std::fprintf(stderr, "Drumtopple: no message box (%s)\n", e.what());
+    return;
+  }
+  form.FitLines(window->LineCount(cp1250Text, TMessageForm::TextWidth));
+  SDL_SetWindowSize(window->Window(), form.ClientWidth, form.ClientHeight);
+  SDL_SetWindowPosition(window->Window(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  if (parent) SDL_SetWindowModalFor(window->Window(), parent);
+  window->OnEscape = [&form] { form.ModalResult = TModalResult::mrOk; };
+  window->OnCloseBox = window->OnEscape;
+  // The full-screen view hides the system pointer; the box needs it for its button.
+  struct Open {
+    int& boxes;
+    int pointer = SDL_ShowCursor(SDL_QUERY);
+    explicit Open(int& count) : boxes(count) {
+      ++boxes;
+      SDL_ShowCursor(SDL_ENABLE);
+    }
+    ~Open() {
+      --boxes;
+      SDL_ShowCursor(pointer);
+    }
+  } open{messageBoxes_};
+  RunModal(form, *window);
 }

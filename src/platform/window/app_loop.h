@@ -38,10 +38,16 @@ class AppLoop final : public TApplicationHost {
   // The window a message box belongs over: the view while it is open, else the innermost dialog, else the
   // launcher.
   SDL_Window* MessageParent() const;
+  // Runs the form in its dialog window until its ModalResult is set.
+  TModalResult RunModal(TForm& form, DialogWindow& window);
+  // The game's own message box, modal; the text goes to the terminal as well.
+  void RunMessageBox(const std::string& cp1250Text);
 
   TForm& form_;  // the main form
   std::unique_ptr<ViewerWindow> viewer_;
   std::unique_ptr<LauncherWindow> launcher_;
   std::vector<DialogWindow*> dialogs_;  // open modal dialogs, innermost last
   bool inViewerFrame_ = false;
+  // Message boxes open: the view stands still under them, as under any modal message.
+  int messageBoxes_ = 0;
 };

@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include "platform/forms/application.h"
+#include "platform/forms/tab_order.h"
 #include "platform/os/code_page.h"
 #include "platform/os/errors.h"
 #include "platform/os/game_paths.h"
+#include "platform/os/picture_header.h"
 #include "platform/scene/letterbox.h"
 
 namespace {
@@ -77,7 +79,7 @@ float TextWidth(ImFont* font, const std::string& utf8) {
 
 }  // namespace
 
-FormWindow::FormWindow(TForm& form, int x, int y) : form_(form) {
+FormWindow::FormWindow(TForm& form, int x, int y, uint32_t extraFlags) : form_(form) {
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -87,7 +89,7 @@ FormWindow::FormWindow(TForm& form, int x, int y) : form_(form) {
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   const std::string title = Cp1250ToUtf8(form.Caption);
   window_ = SDL_CreateWindow(title.c_str(), x, y, form.ClientWidth, form.ClientHeight,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | extraFlags);
   if (!window_) throw EInOutError("Cannot open the window \"" + title + "\": " + SDL_GetError());
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
@@ -176,6 +178,10 @@ void FormWindow::HandleEvent(const SDL_Event& e) {
   if (e.type == SDL_KEYDOWN) {
     const SDL_Keycode key = e.key.keysym.sym;
     if (key == SDLK_RETURN || key == SDLK_KP_ENTER) enterPressed_ = true;
+    if (key == SDLK_ESCAPE && OnEscape) {
+      OnEscape();
+      return;
+    }
     // Tab walks the form's own tab order, buttons included.
     if (key == SDLK_TAB) {
       tabStep_ = (e.key.keysym.mod & KMOD_SHIFT) ? -1 : 1;
@@ -258,6 +264,10 @@ void FormWindow::Draw() {
     if (ImGui::GetCurrentContext()->ActiveId != 0) ImGui::ClearActiveID();
   }
   tabStep_ = 0;
+  if (focusFirst_) {
+    focusFirst_ = false;
+    if (const int first = FirstInTabOrder(form_); first >= 0) focusTarget_ = first;
+  }
 
   enterTaken_ = false;
   TButton* defaultButton = nullptr;
@@ -300,6 +310,10 @@ void FormWindow::Draw() {
   for (auto& action : actions) Application().Guard(action);
 }
 
+int FormWindow::LineCount(const std::string& cp1250, int width) const {
+  return static_cast<int>(CaptionLines(Cp1250ToUtf8(cp1250), regular_, true, static_cast<float>(width)).size());
+}
+
 void FormWindow::DrawControl(TControl& control, int index) {
   ImGui::PushID(index);
   ImGui::SetCursorPos(ImVec2(static_cast<float>(control.Left), static_cast<float>(control.Top)));
@@ -340,6 +354,7 @@ const FormWindow::Picture& FormWindow::PictureOf(const std::string& file, unsign
   picture = Picture{};
   picture.Revision = revision;
   // A picture that cannot be read shows as nothing; loading it was the form's job and reported there.
+  if (!PictureFileFits(file)) return picture;
   SDL_Surface* loaded = SDL_LoadBMP(GamePath(file).c_str());
   if (!loaded) return picture;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);

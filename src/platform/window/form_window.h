@@ -21,7 +21,7 @@ class FormWindow {
  public:
   // x, y: the window's place on the screen (SDL_WINDOWPOS_CENTERED allowed). Raises EInOutError when no
   // window or OpenGL context can be had.
-  FormWindow(TForm& form, int x, int y);
+  FormWindow(TForm& form, int x, int y, uint32_t extraFlags = 0);
   ~FormWindow();
   FormWindow(const FormWindow&) = delete;
   FormWindow& operator=(const FormWindow&) = delete;
@@ -31,12 +31,18 @@ class FormWindow {
   // An event of this window. The close box calls OnCloseBox.
   void HandleEvent(const SDL_Event& e);
   std::function<void()> OnCloseBox;
+  // Escape, when set; otherwise Escape goes to the control that has the focus.
+  std::function<void()> OnEscape;
+  // The next frame gives the keyboard focus to the first control in tab order.
+  void FocusFirstControl() { focusFirst_ = true; }
   // Shows or hides the window as the form's Visible says; true while it is shown.
   bool SyncVisibility();
   // A frame is due: input arrived lately, or a text cursor blinks.
   bool WantsFrame() const;
   // Draws one frame, then runs the click handlers it collected.
   void Draw();
+  // The lines a label of that width shows the text in, with the window's font.
+  int LineCount(const std::string& cp1250, int width) const;
 
  private:
   struct Picture {
@@ -82,6 +88,7 @@ class FormWindow {
   bool textActive_ = false;
   bool enterPressed_ = false;
   bool enterTaken_ = false;
+  bool focusFirst_ = false;
   int tabStep_ = 0;       // a Tab (+1) or Shift+Tab (-1) waiting for the next frame
   int focusTarget_ = -1;  // index into the form's controls that takes the focus this frame
   int focused_ = -1;      // index of the control that has the focus

@@ -29,20 +29,13 @@ bool IsValidUtf8(const std::string& text) {
   return true;
 }
 
-void Show(Uint32 flags, SDL_Window* parent, const std::string& title, const std::string& utf8) {
-  if (SDL_ShowSimpleMessageBox(flags, title.c_str(), utf8.c_str(), parent) == 0) return;
-  // Without a parent the box may still open where the parent could not take one.
-  if (parent && SDL_ShowSimpleMessageBox(flags, title.c_str(), utf8.c_str(), nullptr) == 0) return;
-  // No display at all: the text must not be lost.
-  std::fprintf(stderr, "%s: %s\n", title.c_str(), utf8.c_str());
-}
-
 }  // namespace
 
-void ShowMessageBox(SDL_Window* parent, const std::string& title, const std::string& cp1250Text) {
-  Show(SDL_MESSAGEBOX_INFORMATION, parent, title, Cp1250ToUtf8(cp1250Text));
+std::string ErrorTextCp1250(const std::string& message) {
+  return IsValidUtf8(message) ? Utf8ToCp1250(message) : message;
 }
 
-void ShowErrorBox(SDL_Window* parent, const std::string& title, const std::string& message) {
-  Show(SDL_MESSAGEBOX_ERROR, parent, title, IsValidUtf8(message) ? message : Cp1250ToUtf8(message));
+void PrintMessage(const std::string& title, const std::string& cp1250Text) {
+  std::fprintf(stderr, "%s: %s\n", Cp1250ToUtf8(title).c_str(), Cp1250ToUtf8(cp1250Text).c_str());
+  std::fflush(stderr);
 }

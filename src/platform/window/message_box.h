@@ -1,13 +1,10 @@
 #pragma once
-// Message boxes of the game: the platform's ShowMessage and the default error report.
-#include <SDL.h>
-
+// Texts of the game's message boxes. The boxes themselves are forms the message loop shows modally (AppLoop).
 #include <string>
 
-// A box with an OK button, over `parent` when given (so it stays in front of a full-screen view). The text is
-// Windows-1250, like every text of the game.
-void ShowMessageBox(SDL_Window* parent, const std::string& title, const std::string& cp1250Text);
+// An error text as the box shows it: error texts are UTF-8 (file names, system messages) unless they carry
+// Windows-1250 bytes from a game text; the box, like every control, takes Windows-1250.
+std::string ErrorTextCp1250(const std::string& message);
 
-// The error report. Error texts are UTF-8 (file names, system messages) unless they carry Windows-1250 bytes
-// from a game text; both are shown right.
-void ShowErrorBox(SDL_Window* parent, const std::string& title, const std::string& message);
+// Every message also goes to the terminal, in UTF-8: it is all a player has when no window can open.
+void PrintMessage(const std::string& title, const std::string& cp1250Text);
