@@ -23,6 +23,7 @@
 // picture and once whole, and compares the two pictures pixel by pixel; any difference fails the run.
 // Result lines: "frames per second: F (...)", "processor time per frame: T ms (...)" and "cost ..." lines.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -34,7 +35,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/forms/application.h"
@@ -92,7 +92,9 @@ bool Parse(int argc, char** argv, Options& o) {
   return true;
 }
 
-double Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+double Now() {
+  return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+}
 
 // Processor time of every thread of the process.
 double ProcessCpuSeconds() {
@@ -205,7 +207,8 @@ class Driver {
 // many angles, with a connector at one end of each beam.
 void BuildConstruction(TForm1& f, int pieces) {
   const float w = float(f.CurrentLevel.Width), h = float(f.CurrentLevel.Height);
-  const int beams = std::max(1, pieces * 2 / 3);  // two thirds side pairs (2 pieces), one third deck (1 piece)
+  const int beams =
+      std::max(1, pieces * 2 / 3);  // two thirds side pairs (2 pieces), one third deck (1 piece)
   const int cols = std::max(1, int(std::ceil(std::sqrt(beams * w / std::max(h, 0.1f)))));
   const int rows = (beams + cols - 1) / cols;
   const float cw = w / cols, ch = h / rows;
@@ -297,7 +300,7 @@ class LevelLayerSwitch {
 
  private:
   std::vector<TGLBaseSceneObject*> Objects() const {
-    std::vector<TGLBaseSceneObject*> all = {f_.GLEarthSkyDome1, f_.aimdummy, f_.grid, f_.userworld,
+    std::vector<TGLBaseSceneObject*> all = {f_.GLEarthSkyDome1, f_.aimdummy, f_.grid,    f_.userworld,
                                             f_.pointhlg,        f_.GUI,      f_.FPSLabel};
     for (int i = 0; i < f_.world->Count(); ++i) all.push_back(f_.world->Children(i));
     return all;
@@ -416,12 +419,10 @@ int main(int argc, char** argv) {
       Driver::Cost clearOnly, backgroundOnly, building, buildingWhole;
       {
         LevelLayerSwitch layerSwitch(*form);
-        const LevelLayers steps[] = {{false, false, false, false, false, false},
-                                     {true, true, false, false, false, false},
-                                     {true, true, true, false, false, false},
-                                     {true, true, true, true, false, false},
-                                     {true, true, true, true, true, false},
-                                     {true, true, true, true, true, true}};
+        const LevelLayers steps[] = {
+            {false, false, false, false, false, false}, {true, true, false, false, false, false},
+            {true, true, true, false, false, false},    {true, true, true, true, false, false},
+            {true, true, true, true, true, false},      {true, true, true, true, true, true}};
         for (const LevelLayers& step : steps) {
           layerSwitch.Show(step);
           layers.push_back(drive.Measure(part));
@@ -480,8 +481,9 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < pieces.size(); ++i) {
           pieces[i]->SetRollAngle(rolls[i] + 4 * float(std::sin(frame * 0.2 + double(i))));
           const float r = float((i * 7919 + size_t(frame) * 13) % 130) / 100.0f;
-          pieces[i]->Material.FrontProperties.Diffuse =
-              r <= 0.5f ? TColor{2 * r, 1, 0, 1} : r <= 1 ? TColor{1, 1 - r, 0, 1} : TColor{1, 0, 0, 1};
+          pieces[i]->Material.FrontProperties.Diffuse = r <= 0.5f ? TColor{2 * r, 1, 0, 1}
+                                                        : r <= 1  ? TColor{1, 1 - r, 0, 1}
+                                                                  : TColor{1, 0, 0, 1};
         }
       };
       const Driver::Cost simulation = drive.Measure(o.Seconds, running);
@@ -493,10 +495,11 @@ int main(int argc, char** argv) {
       std::printf("processor time per frame: %.2f ms (building view, pointer moving)\n", full.CpuMs);
       std::printf("cost floor: clear only %.2f ms, background only %.2f ms\n", clearOnly.CpuMs,
                   backgroundOnly.CpuMs);
-      std::printf("cost building: %.2f ms, %.2f x background only, %.1f fps, %lu of %d frames from the kept "
-                  "picture, still picture drawn %lu times, settled objects %lu times\n",
-                  full.CpuMs, full.CpuMs / backgroundOnly.CpuMs, full.Fps, full.FromCache, full.Frames,
-                  full.Builds, full.SettledBuilds);
+      std::printf(
+          "cost building: %.2f ms, %.2f x background only, %.1f fps, %lu of %d frames from the kept "
+          "picture, still picture drawn %lu times, settled objects %lu times\n",
+          full.CpuMs, full.CpuMs / backgroundOnly.CpuMs, full.Fps, full.FromCache, full.Frames, full.Builds,
+          full.SettledBuilds);
       const char* names[] = {"sky and background", "walls, anchors, boards, grid", "beams and outlines",
                              "HUD and GUI", "pointer"};
       std::printf("cost building split (pointer still): clear %.2f ms", layers[0].CpuMs);
@@ -505,10 +508,11 @@ int main(int argc, char** argv) {
       std::printf(" = %.2f ms\n", layers.back().CpuMs);
       std::printf("cost building drawn whole every frame (as while the camera moves): %.2f ms\n",
                   buildingWhole.CpuMs);
-      std::printf("cost simulation: %.2f ms, %.1f fps, %lu of %d frames from the kept picture, still picture "
-                  "drawn %lu times, settled objects %lu times\n",
-                  simulation.CpuMs, simulation.Fps, simulation.FromCache, simulation.Frames, simulation.Builds,
-                  simulation.SettledBuilds);
+      std::printf(
+          "cost simulation: %.2f ms, %.1f fps, %lu of %d frames from the kept picture, still picture "
+          "drawn %lu times, settled objects %lu times\n",
+          simulation.CpuMs, simulation.Fps, simulation.FromCache, simulation.Frames, simulation.Builds,
+          simulation.SettledBuilds);
       std::printf("cost menu: %.2f ms (clear %.2f, lightning %+.2f, HUD and menu %+.2f)\n", menuFull.CpuMs,
                   menuClear.CpuMs, menuBolts.CpuMs - menuClear.CpuMs, menuFull.CpuMs - menuBolts.CpuMs);
       if (differ != 0) throw std::runtime_error("the kept still picture changed the frame");

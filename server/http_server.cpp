@@ -1,11 +1,10 @@
 #include "http_server.h"
 
+#include <atomic>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-
-#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -64,7 +63,11 @@ struct HttpServer::State {
   asio::signal_set Signals;
 
   State(ScoreService& service, const HttpSettings& settings)
-      : Service(service), Settings(settings), Io(settings.Threads), Acceptor(Io), Signals(Io, SIGINT, SIGTERM) {}
+      : Service(service),
+        Settings(settings),
+        Io(settings.Threads),
+        Acceptor(Io),
+        Signals(Io, SIGINT, SIGTERM) {}
   void Accept();
 };
 
@@ -78,7 +81,9 @@ class Session : public std::enable_shared_from_this<Session> {
     peer_ = ec ? "-" : remote.address().to_string();
   }
   ~Session() { --server_.Open; }
-  void Start() { asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Read(); }); }
+  void Start() {
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Read(); });
+  }
 
  private:
   void Read() {
@@ -104,7 +109,9 @@ class Session : public std::enable_shared_from_this<Session> {
       ServiceReply reply;
       reply.Status = status;
       reply.ContentType = "text/plain; charset=utf-8";
-      reply.Body = status == 431 ? "Request headers too large\n" : status == 413 ? "Request too large\n" : "Bad request\n";
+      reply.Body = status == 431   ? "Request headers too large\n"
+                   : status == 413 ? "Request too large\n"
+                                   : "Bad request\n";
       reply.Note = ec.message();
       return Send(std::move(reply), "-", "-", false);
     }
@@ -124,8 +131,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void Send(ServiceReply reply, const std::string& method, const std::string& target, bool keepAlive,
             const std::string& client = "") {
-    auto response = std::make_shared<http::response<http::string_body>>(
-        static_cast<http::status>(reply.Status), 11);
+    auto response =
+        std::make_shared<http::response<http::string_body>>(static_cast<http::status>(reply.Status), 11);
     response->set(http::field::server, "drumtopple-scores");
     response->set(http::field::content_type, reply.ContentType);
     response->set("X-Content-Type-Options", "nosniff");
@@ -191,13 +198,15 @@ HttpServer::HttpServer(ScoreService& service, const HttpSettings& settings)
   if (!ec) acceptor.bind(endpoint, ec);
   if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
   if (ec)
-    throw std::runtime_error("cannot listen on " + settings.Host + ":" + std::to_string(settings.Port) + ": " +
-                             ec.message());
+    throw std::runtime_error("cannot listen on " + settings.Host + ":" + std::to_string(settings.Port) +
+                             ": " + ec.message());
 }
 
 HttpServer::~HttpServer() = default;
 
-uint16_t HttpServer::Port() const { return state_->Acceptor.local_endpoint().port(); }
+uint16_t HttpServer::Port() const {
+  return state_->Acceptor.local_endpoint().port();
+}
 
 void HttpServer::Run() {
   state_->Signals.async_wait([this](beast::error_code ec, int) {

@@ -12,8 +12,9 @@
 struct HttpLimits {
   size_t HeaderBytes = 8 * 1024;  // request line and all header lines together
   size_t BodyBytes = 1024;        // the server takes GET requests; a body has nothing to say
-  std::chrono::seconds Timeout{10};  // to receive a whole request (also the keep-alive idle time), and to send one
-  size_t Connections = 2000;      // open at once; further ones are closed at once
+  std::chrono::seconds Timeout{
+      10};                    // to receive a whole request (also the keep-alive idle time), and to send one
+  size_t Connections = 2000;  // open at once; further ones are closed at once
 };
 
 struct HttpSettings {

@@ -41,23 +41,35 @@ std::string TableLink() {
 
 const char* StatusCs(int status) {
   switch (status) {
-    case 400: return "Neplatná adresa";
-    case 403: return "Výsledek nebyl přijat";
-    case 404: return "Stránka neexistuje";
-    case 405: return "Nepodporovaný požadavek";
-    case 429: return "Příliš mnoho pokusů";
-    default: return "Chyba serveru";
+    case 400:
+      return "Neplatná adresa";
+    case 403:
+      return "Výsledek nebyl přijat";
+    case 404:
+      return "Stránka neexistuje";
+    case 405:
+      return "Nepodporovaný požadavek";
+    case 429:
+      return "Příliš mnoho pokusů";
+    default:
+      return "Chyba serveru";
   }
 }
 
 const char* StatusEn(int status) {
   switch (status) {
-    case 400: return "Invalid address";
-    case 403: return "Score not accepted";
-    case 404: return "No such page";
-    case 405: return "Method not supported";
-    case 429: return "Too many submissions";
-    default: return "Server error";
+    case 400:
+      return "Invalid address";
+    case 403:
+      return "Score not accepted";
+    case 404:
+      return "No such page";
+    case 405:
+      return "Method not supported";
+    case 429:
+      return "Too many submissions";
+    default:
+      return "Server error";
   }
 }
 
@@ -68,12 +80,23 @@ std::string EscapeHtml(const std::string& text) {
   out.reserve(text.size());
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out.push_back(c);
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;

@@ -60,13 +60,15 @@ Result ExecPrepared(PGconn* connection, const char* name, const std::vector<std:
                     ExecStatusType wanted, const std::string& what) {
   std::vector<const char*> pointers;
   for (const auto& value : values) pointers.push_back(value.c_str());
-  return Expect(connection,
-                PQexecPrepared(connection, name, static_cast<int>(values.size()), pointers.data(), nullptr,
-                               nullptr, 0),
-                wanted, what);
+  return Expect(
+      connection,
+      PQexecPrepared(connection, name, static_cast<int>(values.size()), pointers.data(), nullptr, nullptr, 0),
+      wanted, what);
 }
 
-int64_t Integer(PGresult* result, int row, int column) { return std::stoll(PQgetvalue(result, row, column)); }
+int64_t Integer(PGresult* result, int row, int column) {
+  return std::stoll(PQgetvalue(result, row, column));
+}
 
 }  // namespace
 
@@ -92,8 +94,9 @@ PostgresStore::PostgresStore(const std::string& url, int connections)
     Expect(connection, PQexec(connection, SchemaLock), PGRES_TUPLES_OK, "cannot lock the schema");
     Exec(connection, "CREATE TABLE IF NOT EXISTS schema_version (version integer NOT NULL)",
          "cannot create the schema");
-    Result read = Expect(connection, PQexec(connection, "SELECT coalesce(max(version), 0) FROM schema_version"),
-                         PGRES_TUPLES_OK, "cannot read the schema version");
+    Result read =
+        Expect(connection, PQexec(connection, "SELECT coalesce(max(version), 0) FROM schema_version"),
+               PGRES_TUPLES_OK, "cannot read the schema version");
     const int64_t version = Integer(read.get(), 0, 0);
     if (version > ScoreSchemaVersion)
       throw StoreError("PostgreSQL: the database has schema version " + std::to_string(version) +
@@ -133,7 +136,8 @@ PGconn* PostgresStore::Connect() {
     throw StoreError("PostgreSQL: cannot connect: " + message);
   }
   // Notices ("relation already exists, skipping") are no news; the request log stays one line per request.
-  PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      connection, [](void*, const char*) {}, nullptr);
   return connection;
 }
 
@@ -211,6 +215,7 @@ std::vector<TableRow> PostgresStore::Best(int32_t gid, int64_t limit) {
 
 int64_t PostgresStore::Count(int32_t gid) {
   Lease lease(*this);
-  Result count = ExecPrepared(*lease, "count", {std::to_string(gid)}, PGRES_TUPLES_OK, "cannot count the entries");
+  Result count =
+      ExecPrepared(*lease, "count", {std::to_string(gid)}, PGRES_TUPLES_OK, "cannot count the entries");
   return Integer(count.get(), 0, 0);
 }

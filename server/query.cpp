@@ -56,4 +56,6 @@ std::optional<RequestTarget> ParseTarget(const std::string& target) {
   return parsed;
 }
 
-std::string PathOf(const std::string& target) { return target.substr(0, target.find('?')); }
+std::string PathOf(const std::string& target) {
+  return target.substr(0, target.find('?'));
+}

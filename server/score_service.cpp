@@ -25,7 +25,8 @@ bool IsGame(const std::map<std::string, std::string>& values) {
 
 }  // namespace
 
-ServiceReply ScoreService::Handle(const std::string& method, const std::string& target, const std::string& client) {
+ServiceReply ScoreService::Handle(const std::string& method, const std::string& target,
+                                  const std::string& client) {
   if (method != "GET") {
     ServiceReply reply = Refusal(405, "server přijímá jen požadavky GET", "only GET requests are served");
     reply.Headers.emplace_back("Allow", "GET");
@@ -51,7 +52,8 @@ ServiceReply ScoreService::Handle(const std::string& method, const std::string& 
       int64_t limit = 100;
       if (const auto given = values.find("limit"); given != values.end()) {
         const auto number = CanonicalDecimal(given->second, 100);
-        if (!number || *number < 1) return Refusal(400, "limit je číslo od 1 do 100", "limit is a number from 1 to 100");
+        if (!number || *number < 1)
+          return Refusal(400, "limit je číslo od 1 do 100", "limit is a number from 1 to 100");
         limit = *number;
       }
       ServiceReply reply;
@@ -75,7 +77,8 @@ ServiceReply ScoreService::Handle(const std::string& method, const std::string& 
   return Refusal(404, "stránka neexistuje", "no such page");
 }
 
-ServiceReply ScoreService::SaveScore(const std::map<std::string, std::string>& values, const std::string& client) {
+ServiceReply ScoreService::SaveScore(const std::map<std::string, std::string>& values,
+                                     const std::string& client) {
   if (!limit_.Admit(client)) {
     ServiceReply reply = Refusal(429, "příliš mnoho výsledků z této adresy; zkuste to znovu za minutu",
                                  "too many submissions from this address; try again in a minute");
@@ -85,7 +88,8 @@ ServiceReply ScoreService::SaveScore(const std::map<std::string, std::string>& v
   SubmissionCheck check = CheckSubmission(values, secret_);
   if (check.Status != 200) return Refusal(check.Status, check.ReasonCs, check.ReasonEn);
   check.Entry.Submitted =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   const RecordedEntry recorded = store_.Record(check.Entry);
   ServiceReply reply;
   reply.Body = RecordedPage(check.Entry.Player, check.Entry.Score, recorded.Rank);

@@ -64,7 +64,8 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       const auto colon = value.rfind(':');
       if (colon == std::string::npos) throw std::invalid_argument("--listen takes HOST:PORT");
       std::string host = value.substr(0, colon);
-      if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+      if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
       if (host.empty()) throw std::invalid_argument("--listen takes HOST:PORT");
       options.Http.Host = host;
       options.Http.Port = static_cast<uint16_t>(Number("--listen's port", value.substr(colon + 1), 0, 65535));
@@ -83,7 +84,8 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
     }
   }
   if (options.SecretFile.empty())
-    throw std::invalid_argument("--secret-file is needed: the game's check values cannot be tested without it");
+    throw std::invalid_argument(
+        "--secret-file is needed: the game's check values cannot be tested without it");
   return options;
 }
 
@@ -98,8 +100,10 @@ std::string ReadSecretFile(const std::string& path) {
   std::string line;
   while (std::getline(lines, line)) {
     line = Trimmed(line);
-    if (line.rfind("ScoreSecret=", 0) == 0 && IsSecret(Trimmed(line.substr(12)))) return Trimmed(line.substr(12));
+    if (line.rfind("ScoreSecret=", 0) == 0 && IsSecret(Trimmed(line.substr(12))))
+      return Trimmed(line.substr(12));
   }
-  throw std::runtime_error("the secret file \"" + path +
-                           "\" holds neither 10 lower-case hexadecimal digits nor a ScoreSecret= line with them");
+  throw std::runtime_error(
+      "the secret file \"" + path +
+      "\" holds neither 10 lower-case hexadecimal digits nor a ScoreSecret= line with them");
 }

@@ -90,13 +90,15 @@ struct SqliteStore::Connection {
   }
   void PrepareReads() {
     Rank = Prepare(Db, "SELECT count(*) FROM scores WHERE gid = ?1 AND (score, id) < (?2, ?3)");
-    Best = Prepare(Db, "SELECT player, score, submitted FROM scores WHERE gid = ?1 ORDER BY score, id LIMIT ?2");
+    Best =
+        Prepare(Db, "SELECT player, score, submitted FROM scores WHERE gid = ?1 ORDER BY score, id LIMIT ?2");
     Count = Prepare(Db, "SELECT count(*) FROM scores WHERE gid = ?1");
   }
   void PrepareWrites() {
-    Insert = Prepare(Db,
-                     "INSERT INTO scores (gid, player, score, email, rand, submitted) VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
-                     "ON CONFLICT (gid, player, score, rand) DO NOTHING RETURNING id");
+    Insert = Prepare(
+        Db,
+        "INSERT INTO scores (gid, player, score, email, rand, submitted) VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
+        "ON CONFLICT (gid, player, score, rand) DO NOTHING RETURNING id");
     Find = Prepare(Db, "SELECT id FROM scores WHERE gid = ?1 AND player = ?2 AND score = ?3 AND rand = ?4");
   }
 };
@@ -119,7 +121,8 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path) {
   // Several servers may start on a new file at once: the first one creates the schema, the others wait.
   Exec(db, "BEGIN IMMEDIATE", "cannot lock the database");
   try {
-    Exec(db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)", "cannot create the schema");
+    Exec(db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)",
+         "cannot create the schema");
     Statement read(Prepare(db, "SELECT max(version) FROM schema_version"));
     if (sqlite3_step(read.get()) != SQLITE_ROW) Fail(db, "cannot read the schema version");
     const int version = sqlite3_column_int(read.get(), 0);

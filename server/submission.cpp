@@ -44,12 +44,14 @@ std::optional<int64_t> CanonicalDecimal(const std::string& text, int64_t max) {
 
 SubmissionCheck CheckSubmission(const std::map<std::string, std::string>& values, const std::string& secret) {
   for (const char* key : {"gid", "player", "score", "email", "rand", "check"})
-    if (!values.count(key)) return Refuse(400, std::string("v adrese chybí hodnota \"") + key + "\"",
+    if (!values.count(key))
+      return Refuse(400, std::string("v adrese chybí hodnota \"") + key + "\"",
                     std::string("the value \"") + key + "\" is missing");
   const std::string& player = values.at("player");
   const std::string& email = values.at("email");
   if (values.at("gid") != GameId)
-    return Refuse(400, "tento server vede tabulku jen pro hru 151", "this server keeps the table of game 151 only");
+    return Refuse(400, "tento server vede tabulku jen pro hru 151",
+                  "this server keeps the table of game 151 only");
   if (player.size() > MaxPlayerLength)
     return Refuse(400, "jméno je delší než " + std::to_string(MaxPlayerLength) + " znaků",
                   "the name is longer than " + std::to_string(MaxPlayerLength) + " characters");
@@ -60,13 +62,15 @@ SubmissionCheck CheckSubmission(const std::map<std::string, std::string>& values
     return Refuse(400, "jméno a e-mail smí obsahovat jen písmena A-Z a a-z, mezery a znaky - . @ _",
                   "names and e-mail addresses hold only the letters A-Z and a-z, blanks and - . @ _");
   const auto score = CanonicalDecimal(values.at("score"), std::numeric_limits<int32_t>::max());
-  if (!score) return Refuse(400, "skóre není celé číslo setin od 0 do 2147483647",
-                          "the score is not a whole number of hundredths from 0 to 2147483647");
+  if (!score)
+    return Refuse(400, "skóre není celé číslo setin od 0 do 2147483647",
+                  "the score is not a whole number of hundredths from 0 to 2147483647");
   const auto rand = CanonicalDecimal(values.at("rand"), 999999);
-  if (!rand) return Refuse(400, "náhodné číslo není celé číslo od 0 do 999999",
-                         "the random number is not a whole number from 0 to 999999");
-  if (!SameInConstantTime(values.at("check"), ScoreCheck(player, static_cast<int32_t>(*score), secret,
-                                                         values.at("rand"))))
+  if (!rand)
+    return Refuse(400, "náhodné číslo není celé číslo od 0 do 999999",
+                  "the random number is not a whole number from 0 to 999999");
+  if (!SameInConstantTime(values.at("check"),
+                          ScoreCheck(player, static_cast<int32_t>(*score), secret, values.at("rand"))))
     return Refuse(403, "kontrolní hodnota nesouhlasí: tuto adresu nevytvořila hra",
                   "the check value does not match: this address was not made by the game");
   SubmissionCheck check;

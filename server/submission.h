@@ -11,10 +11,11 @@ inline constexpr size_t MaxPlayerLength = 40;
 inline constexpr size_t MaxEmailLength = 100;
 
 struct SubmissionCheck {
-  int Status = 200;         // 200, 400 (malformed or out of range) or 403 (check value does not match)
-  // Why it was refused, in Czech and English, for the refusal page; never holds the check value or the secret.
+  int Status = 200;  // 200, 400 (malformed or out of range) or 403 (check value does not match)
+  // Why it was refused, in Czech and English, for the refusal page; never holds the check value or the
+  // secret.
   std::string ReasonCs, ReasonEn;
-  ScoreEntry Entry;         // valid when Status is 200 (Submitted is left for the caller)
+  ScoreEntry Entry;  // valid when Status is 200 (Submitted is left for the caller)
 };
 
 // `values`: the decoded query of savescore.php. The check value must be exactly the one the game computes

@@ -85,7 +85,8 @@ class Connection {
     const int status = std::atoi(buffer_.c_str() + 9);
     size_t length = 0;
     const auto at = buffer_.find("Content-Length: ");
-    if (at != std::string::npos && at < headerEnd) length = std::strtoul(buffer_.c_str() + at + 16, nullptr, 10);
+    if (at != std::string::npos && at < headerEnd)
+      length = std::strtoul(buffer_.c_str() + at + 16, nullptr, 10);
     while (buffer_.size() < headerEnd + 4 + length)
       if (!Fill()) return 0;
     buffer_.erase(0, headerEnd + 4 + length);
@@ -171,8 +172,15 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "secret") << Secret << "\n";
   const auto log = folder / "server.log";
-  std::vector<std::string> args = {serverPath, "--listen", "127.0.0.1:0", "--secret-file", (folder / "secret").string(),
-                                   "--db", database, "--submissions-per-minute", "0"};
+  std::vector<std::string> args = {serverPath,
+                                   "--listen",
+                                   "127.0.0.1:0",
+                                   "--secret-file",
+                                   (folder / "secret").string(),
+                                   "--db",
+                                   database,
+                                   "--submissions-per-minute",
+                                   "0"};
   std::vector<char*> argvServer;
   for (auto& arg : args) argvServer.push_back(arg.data());
   argvServer.push_back(nullptr);
@@ -190,55 +198,62 @@ int main(int argc, char** argv) {
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::smatch match;
-    if (std::regex_search(text, match, listening)) port = static_cast<uint16_t>(std::stoi(match[1]));
-    else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (std::regex_search(text, match, listening))
+      port = static_cast<uint16_t>(std::stoi(match[1]));
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   int result = 1;
   if (!port) {
     std::fprintf(stderr, "the server did not start\n");
-  } else try {
-    const double loadBefore = LoadAverage();
-    // Distinct names, scores spread over a realistic range, so ranks are computed over a growing table.
-    std::vector<int32_t> scores(submissions);
-    std::mt19937 random(151);
-    for (auto& score : scores) score = std::uniform_int_distribution<int32_t>(30000, 2000000)(random);
-    std::vector<char> accepted(submissions, 0);
-    Phase submit = Run(port, connections, submissions, limit, [&](size_t i, Connection& connection) {
-      const std::string player = NameOf(i), score = std::to_string(scores[i]), rand = std::to_string(i % 1000000);
-      std::string target = "/savescore.php?gid=151&player=" + player + "&score=" + score +
-                           "&email=bench@example.org&rand=" + rand + "&check=" +
-                           ScoreCheck(player, scores[i], Secret, rand);
-      target = std::regex_replace(target, std::regex(" "), "%20");
-      const bool ok = connection.Get(target) == 200;
-      accepted[i] = ok;
-      return ok;
-    });
-    Phase view = Run(port, connections, views, limit, [&](size_t, Connection& connection) {
-      return connection.Get("/index.php?page=hiscore&gid=151") == 200;
-    });
-    const double loadAfter = LoadAverage();
+  } else
+    try {
+      const double loadBefore = LoadAverage();
+      // Distinct names, scores spread over a realistic range, so ranks are computed over a growing table.
+      std::vector<int32_t> scores(submissions);
+      std::mt19937 random(151);
+      for (auto& score : scores) score = std::uniform_int_distribution<int32_t>(30000, 2000000)(random);
+      std::vector<char> accepted(submissions, 0);
+      Phase submit = Run(port, connections, submissions, limit, [&](size_t i, Connection& connection) {
+        const std::string player = NameOf(i), score = std::to_string(scores[i]),
+                          rand = std::to_string(i % 1000000);
+        std::string target = "/savescore.php?gid=151&player=" + player + "&score=" + score +
+                             "&email=bench@example.org&rand=" + rand +
+                             "&check=" + ScoreCheck(player, scores[i], Secret, rand);
+        target = std::regex_replace(target, std::regex(" "), "%20");
+        const bool ok = connection.Get(target) == 200;
+        accepted[i] = ok;
+        return ok;
+      });
+      Phase view = Run(port, connections, views, limit, [&](size_t, Connection& connection) {
+        return connection.Get("/index.php?page=hiscore&gid=151") == 200;
+      });
+      const double loadAfter = LoadAverage();
 
-    std::set<std::pair<std::string, int32_t>> expected, stored;
-    for (size_t i = 0; i < submissions; ++i)
-      if (accepted[i]) expected.emplace(NameOf(i), scores[i]);
-    size_t rows = 0;
-    for (const auto& row : OpenScoreStore(database, 1)->Best(151, 100000000)) {
-      stored.emplace(row.Player, row.Score);
-      ++rows;
+      std::set<std::pair<std::string, int32_t>> expected, stored;
+      for (size_t i = 0; i < submissions; ++i)
+        if (accepted[i]) expected.emplace(NameOf(i), scores[i]);
+      size_t rows = 0;
+      for (const auto& row : OpenScoreStore(database, 1)->Best(151, 100000000)) {
+        stored.emplace(row.Player, row.Score);
+        ++rows;
+      }
+      const bool exact = stored == expected && rows == expected.size();
+      std::printf("database %s, %d connections, load average %.2f before, %.2f after\n",
+                  database.rfind("sqlite:", 0) == 0 ? "SQLite" : "PostgreSQL", connections, loadBefore,
+                  loadAfter);
+      std::printf("submissions: %zu in %.2f s = %.0f/s, p50 %.2f ms, p99 %.2f ms, %zu failed\n",
+                  submit.Requests, submit.Seconds, submit.PerSecond(), submit.Percentile(0.5),
+                  submit.Percentile(0.99), submit.Failed);
+      std::printf("table views: %zu in %.2f s = %.0f/s, p50 %.2f ms, p99 %.2f ms, %zu failed\n",
+                  view.Requests, view.Seconds, view.PerSecond(), view.Percentile(0.5), view.Percentile(0.99),
+                  view.Failed);
+      std::printf("stored afterwards: %zu rows for %zu accepted submissions: %s\n", rows, expected.size(),
+                  exact ? "every accepted one and nothing else" : "MISMATCH");
+      result = exact && submit.Failed == 0 && view.Failed == 0 ? 0 : 1;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "%s\n", error.what());
     }
-    const bool exact = stored == expected && rows == expected.size();
-    std::printf("database %s, %d connections, load average %.2f before, %.2f after\n",
-                database.rfind("sqlite:", 0) == 0 ? "SQLite" : "PostgreSQL", connections, loadBefore, loadAfter);
-    std::printf("submissions: %zu in %.2f s = %.0f/s, p50 %.2f ms, p99 %.2f ms, %zu failed\n", submit.Requests,
-                submit.Seconds, submit.PerSecond(), submit.Percentile(0.5), submit.Percentile(0.99), submit.Failed);
-    std::printf("table views: %zu in %.2f s = %.0f/s, p50 %.2f ms, p99 %.2f ms, %zu failed\n", view.Requests,
-                view.Seconds, view.PerSecond(), view.Percentile(0.5), view.Percentile(0.99), view.Failed);
-    std::printf("stored afterwards: %zu rows for %zu accepted submissions: %s\n", rows, expected.size(),
-                exact ? "every accepted one and nothing else" : "MISMATCH");
-    result = exact && submit.Failed == 0 && view.Failed == 0 ? 0 : 1;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-  }
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
   std::filesystem::remove_all(folder);

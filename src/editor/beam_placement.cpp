@@ -1,11 +1,12 @@
 // Editing the construction with the mouse: the grid pick, the hover highlight, dragging a new beam,
 // committing it with its bodies, beam ends and connector, and deleting highlighted beams.
+#include "editor/beam_placement.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "editor/beam_geometry.h"
-#include "editor/beam_placement.h"
 #include "editor/construction_cost.h"
 #include "editor/material_spec.h"
 #include "editor/view_controls.h"
@@ -95,8 +96,8 @@ void HoverHighlight(TForm1& f, int x, int y) {
   std::vector<TGLCube*> kept;
   for (TGLBaseSceneObject* object : picked) {
     auto* cube = dynamic_cast<TGLCube*>(object);
-    if (cube == nullptr || cube->Tag >= ConnectorTag || cube->Parent() != f.userworld || cube == f.DraggedBeam ||
-        cube->Material.MaterialLibrary == nullptr)
+    if (cube == nullptr || cube->Tag >= ConnectorTag || cube->Parent() != f.userworld ||
+        cube == f.DraggedBeam || cube->Material.MaterialLibrary == nullptr)
       continue;
     Highlight(cube);
     kept.push_back(cube);

@@ -60,10 +60,12 @@ TConstructionSnapshot TakeSnapshot(const TForm1& f) {
   snap.PointSlots = f.Points.size();
   for (int i = 0; i < f.BeamEndCount; ++i) {
     const TBeamEnd& end = f.BeamEnds[i];
-    snap.Ends.push_back({PieceIndex(pieces, end.Beam), PieceIndex(pieces, end.Other), end.Point, end.RollAngle});
+    snap.Ends.push_back(
+        {PieceIndex(pieces, end.Beam), PieceIndex(pieces, end.Other), end.Point, end.RollAngle});
   }
   snap.EndSlots = f.BeamEnds.size();
-  for (const TGLODEDynamic* body : f.ConstructionBodies) snap.Bodies.push_back(PieceIndex(pieces, body->OwnerObject));
+  for (const TGLODEDynamic* body : f.ConstructionBodies)
+    snap.Bodies.push_back(PieceIndex(pieces, body->OwnerObject));
   snap.MaterialUsed = f.MaterialUsed;
   snap.CashColour = f.DraggedBeam ? f.ConstructionHistory.CashColourBeforeDrag : f.GLLabel9->DefaultColor;
   return snap;
@@ -126,7 +128,9 @@ void Restore(TForm1& f, const TConstructionSnapshot& snap) {
 }
 
 // Undo and redo act only on a finished construction: not during a run, not while a beam is dragged.
-bool MayStep(const TForm1& f) { return !f.Simulating && !f.InMenu && f.DraggedBeam == nullptr; }
+bool MayStep(const TForm1& f) {
+  return !f.Simulating && !f.InMenu && f.DraggedBeam == nullptr;
+}
 
 }  // namespace
 

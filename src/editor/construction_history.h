@@ -7,10 +7,9 @@
 
 #include <array>
 #include <cstddef>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/scene/material.h"
 #include "platform/scene/scene_types.h"
@@ -32,7 +31,7 @@ struct TPieceSnapshot {
 
 struct TPointSnapshot {
   long double X = 0, Y = 0;
-  int Piece = -1;                          // the connector's index among the pieces, or -1:
+  int Piece = -1;                        // the connector's index among the pieces, or -1:
   TGLBaseSceneObject* Anchor = nullptr;  // a level anchor, which lives as long as the level
 };
 

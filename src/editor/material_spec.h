@@ -13,7 +13,8 @@ struct MaterialRow {
 
 inline constexpr int WoodTag = 0, IronTag = 1, SteelTag = 2, ConnectorTag = 3;
 
-// A beam piece of wood, iron or steel (not a connector, not a level object): the pieces that carry a load limit.
+// A beam piece of wood, iron or steel (not a connector, not a level object): the pieces that carry a load
+// limit.
 constexpr bool IsBeamTag(int tag) {
   return tag >= WoodTag && tag <= SteelTag;
 }

@@ -96,7 +96,8 @@ class Checker {
     return true;
   }
 
-  void Within(const Extended& field, size_t offset, const std::string& name, long double low, long double high) {
+  void Within(const Extended& field, size_t offset, const std::string& name, long double low,
+              long double high) {
     if (!Finite(field, offset, name)) return;
     const long double value = field;
     if (value < low || value > high)
@@ -135,7 +136,8 @@ std::optional<LevelFault> FindLevelFault(const LevelRecord& record) {
 }
 
 void CheckLevelRecord(const LevelRecord& record, const std::string& file) {
-  if (const auto fault = FindLevelFault(record)) throw EInOutError("Level file \"" + file + "\": " + fault->What);
+  if (const auto fault = FindLevelFault(record))
+    throw EInOutError("Level file \"" + file + "\": " + fault->What);
 }
 
 bool IsLevelPictureName(const std::string& name) {

@@ -4,8 +4,8 @@
 #include "level/level_check.h"
 #include "level/level_limits.h"
 #include "platform/os/game_paths.h"
-#include "platform/physics/ode_guard.h"
 #include "platform/os/picture_header.h"
+#include "platform/physics/ode_guard.h"
 #include "shell/form1.h"
 
 namespace {
@@ -84,8 +84,8 @@ void TForm1::LoadLevel(const std::string& path) {
   // 6.-8. Bodies that leave the box by far are taken out of a run before the engine sees them.
   GLODEManager1.SetGravityY(CurrentLevel.GravityY);
   SetStrayLimits(GLODEManager1, static_cast<dReal>(CurrentLevel.Width / 2) + LevelLimits::StrayMargin,
-                 static_cast<dReal>(CurrentLevel.Height / 2) + LevelLimits::StrayMargin, LevelLimits::StrayMargin,
-                 LevelLimits::MaxBodySpeed);
+                 static_cast<dReal>(CurrentLevel.Height / 2) + LevelLimits::StrayMargin,
+                 LevelLimits::StrayMargin, LevelLimits::MaxBodySpeed);
   MaterialUsed = {0, 0, 0};
   WriteMaterialLabels();
 

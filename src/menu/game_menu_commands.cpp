@@ -6,7 +6,8 @@
 
 void TForm1::BuildMainList() {
   GLGameMenu1->ItemsClear();
-  for (const char* key : {"STARTGAME", "RESTARTGAME", "CREDITS", "HELP", "QUIT"}) GLGameMenu1->ItemsAdd(Text(key));
+  for (const char* key : {"STARTGAME", "RESTARTGAME", "CREDITS", "HELP", "QUIT"})
+    GLGameMenu1->ItemsAdd(Text(key));
   GLGameMenu1->SetSelected(MainItemStartGame);
 }
 

@@ -9,7 +9,9 @@ constexpr uint16_t KeyA = 65, KeyE = 69, KeyQ = 81, KeyS = 83, KeyW = 87;
 // Keys beyond the panel's shortcuts: undo (Ctrl+Z), redo (Ctrl+Y, Ctrl+Shift+Z), pause (P), slow motion (O).
 constexpr uint16_t KeyO = 79, KeyP = 80, KeyY = 89, KeyZ = 90;
 
-void Toggle(TGLCheckBox* box) { box->SetChecked(!box->Checked()); }
+void Toggle(TGLCheckBox* box) {
+  box->SetChecked(!box->Checked());
+}
 }  // namespace
 
 void TForm1::GLFullScreenViewer1KeyDown(uint16_t& key, TShiftState shift) {
@@ -61,7 +63,8 @@ void TForm1::GLFullScreenViewer1KeyDown(uint16_t& key, TShiftState shift) {
 
 void TForm1::GLFullScreenViewer1KeyUp(uint16_t& key, TShiftState) {
   if (InMenu) return;
-  if (key == vk::Escape) GLButton2ButtonClick(GLButton2);  // the quit-to-menu question, as the panel's Menu button
+  if (key == vk::Escape)
+    GLButton2ButtonClick(GLButton2);  // the quit-to-menu question, as the panel's Menu button
   if (key == KeyS) GLButton1ButtonClick(GLButton1);
   // On key-up like S, so a held key switches once.
   if (key == KeyP) TogglePause();

@@ -1,6 +1,7 @@
 // What surrounds the game itself: help and credits pictures, screenshots, the pointer drawn over a level,
 // the frame-rate read-out and the one-time cel-shading test.
 #include "menu/screens.h"
+
 #include "platform/os/errors.h"
 #include "platform/os/game_paths.h"
 #include "shell/form1.h"
@@ -12,7 +13,8 @@ void TForm1::ShowPicture(bool help) {
   bmp->Material.MaterialLibrary = &GLMaterialLibrary1;
   bmp->Material.LibMaterialName = (help ? "help_" : "credits_") + LanguageCode;
   bmp->Width = w;
-  bmp->Height = static_cast<float>(static_cast<double>(GLFullScreenViewer1.Width * (help ? 1400 : 1250)) / 1024.0);
+  bmp->Height =
+      static_cast<float>(static_cast<double>(GLFullScreenViewer1.Width * (help ? 1400 : 1250)) / 1024.0);
   bmp->Position.X = w / 2;
   bmp->Position.Y = bmp->Height / 2;
 }
@@ -28,15 +30,20 @@ void TForm1::ScrollPictureDown() {
   if (y <= bmp->Height / 2) bmp->Position.Y = y;
 }
 
-void TForm1::HidePicture() { bmp->Visible = false; }
+void TForm1::HidePicture() {
+  bmp->Visible = false;
+}
 
-std::string ScreenshotName(int n) { return "scshots\\" + Format("%.4d.bmp", {static_cast<long long>(n)}); }
+std::string ScreenshotName(int n) {
+  return "scshots\\" + Format("%.4d.bmp", {static_cast<long long>(n)});
+}
 
 void TForm1::TakeScreenshot() {
   int n = 1;
   std::string name = ScreenshotName(n);
   while (FileExists(name)) name = ScreenshotName(++n);
-  if (!GLFullScreenViewer1.Host) throw EInOutError("Cannot save \"" + GamePath(name) + "\": no frame is shown");
+  if (!GLFullScreenViewer1.Host)
+    throw EInOutError("Cannot save \"" + GamePath(name) + "\": no frame is shown");
   GLFullScreenViewer1.Host->SaveSnapshot(GLFullScreenViewer1.Host->Snapshot(), GamePath(name));
 }
 

@@ -7,4 +7,3 @@
 
 // Text and result are Windows-1250 bytes; the result has exactly as many characters as the text.
 std::string Transliterate(const std::string& cp1250);
-

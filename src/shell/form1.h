@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/construction_history.h"
 #include "editor/construction_records.h"
 #include "editor/material_spec.h"
 #include "level/level_record.h"
@@ -27,7 +28,6 @@
 #include "platform/scene/thor_fx.h"
 #include "platform/scene/viewer.h"
 #include "shell/language_table.h"
-#include "editor/construction_history.h"
 #include "sim/run_report.h"
 
 class TForm2;
@@ -61,7 +61,13 @@ struct TBarrelEntry {
 // What the menu scene is doing (MenuMode).
 enum MenuModeValue : int32_t { MenuMainList = 1, MenuRestartConfirmation = 2, MenuPictureShown = 3 };
 // The items of the menu's main list and of the restart confirmation (whose first two lines stay empty).
-enum MainMenuItem : int { MainItemStartGame, MainItemRestartGame, MainItemCredits, MainItemHelp, MainItemQuit };
+enum MainMenuItem : int {
+  MainItemStartGame,
+  MainItemRestartGame,
+  MainItemCredits,
+  MainItemHelp,
+  MainItemQuit
+};
 enum ConfirmationItem : int { ConfirmYes = 2, ConfirmNo = 3 };
 
 // Resolution table of the launcher's first list.
@@ -103,56 +109,56 @@ class TForm1 : public TForm {
   TGLLightSource* GLLightSource1 = nullptr;    // travels with the main camera
   TGLDummyCube* world = nullptr;               // everything a level file creates
   TGLDummyCube* userworld = nullptr;           // the player's construction: beams and connectors
-  TGLXYZGrid* grid = nullptr;                  // the building grid (GLCheckBox5 shows it, GLCheckBox6 refines it)
-  TGLDummyCube* GUI = nullptr;                 // parent of the in-scene GUI
-  TGLForm* GLForm1 = nullptr;                  // the building panel
-  TGLButton* GLButton1 = nullptr;              // simulate / reset
-  TGLButton* GLButton2 = nullptr;              // back to the menu
-  TGLLabel* GLLabel1 = nullptr;                // "material" heading
-  TGLLabel* GLLabel2 = nullptr;                // wood still in stock
-  TGLLabel* GLLabel3 = nullptr;                // iron still in stock
-  TGLLabel* GLLabel4 = nullptr;                // steel still in stock
-  TGLLabel* GLLabel5 = nullptr;                // caption of the deck option
-  TGLLabel* GLLabel6 = nullptr;                // caption of the grid option
-  TGLLabel* GLLabel7 = nullptr;                // broken joints of the run
-  TGLLabel* GLLabel8 = nullptr;                // caption of the fine grid option
-  TGLLabel* GLLabel9 = nullptr;                // cash left (red when overspent)
-  TGLLabel* GLLabel10 = nullptr;               // caption of the stress option
-  TGLLabel* GLLabel13 = nullptr;               // building time on the level
-  TGLCheckBox* GLCheckBox1 = nullptr;          // wood (the three material boxes are exclusive: ChosenMaterial())
-  TGLCheckBox* GLCheckBox2 = nullptr;          // iron
-  TGLCheckBox* GLCheckBox3 = nullptr;          // steel
-  TGLCheckBox* GLCheckBox4 = nullptr;          // new beams are deck beams, not side pairs: DeckChosen()
-  TGLCheckBox* GLCheckBox5 = nullptr;          // show the grid
-  TGLCheckBox* GLCheckBox6 = nullptr;          // fine grid (0.2 instead of 0.4)
-  TGLCheckBox* GLCheckBox7 = nullptr;          // stress colours during a run: StressColoursShown()
-  TGLForm* GLForm2 = nullptr;                  // the yes/no dialog (level won; back to the menu)
-  TGLLabel* GLLabel11 = nullptr;               // its first question line
-  TGLLabel* GLLabel12 = nullptr;               // its second question line
-  TGLButton* GLButton3 = nullptr;              // yes
-  TGLButton* GLButton4 = nullptr;              // no (focused)
-  TGLSphere* pointhlg = nullptr;               // marks the construction point under the cursor
-  TGLDummyCube* aimdummy = nullptr;            // parent of the goal marker
-  TGLDummyCube* freecam = nullptr;             // holds the free camera
-  TGLCamera* GLCamera3 = nullptr;              // free camera (F4)
-  TGLDummyCube* GLDummyCube2 = nullptr;        // the free camera's target
-  TGLHUDText* FPSLabel = nullptr;              // frames per second (/FPS)
-  TGLCamera* GLCamera2 = nullptr;              // goal camera (F2)
-  TGLCamera* GLCamera4 = nullptr;              // barrel camera (F3)
+  TGLXYZGrid* grid = nullptr;            // the building grid (GLCheckBox5 shows it, GLCheckBox6 refines it)
+  TGLDummyCube* GUI = nullptr;           // parent of the in-scene GUI
+  TGLForm* GLForm1 = nullptr;            // the building panel
+  TGLButton* GLButton1 = nullptr;        // simulate / reset
+  TGLButton* GLButton2 = nullptr;        // back to the menu
+  TGLLabel* GLLabel1 = nullptr;          // "material" heading
+  TGLLabel* GLLabel2 = nullptr;          // wood still in stock
+  TGLLabel* GLLabel3 = nullptr;          // iron still in stock
+  TGLLabel* GLLabel4 = nullptr;          // steel still in stock
+  TGLLabel* GLLabel5 = nullptr;          // caption of the deck option
+  TGLLabel* GLLabel6 = nullptr;          // caption of the grid option
+  TGLLabel* GLLabel7 = nullptr;          // broken joints of the run
+  TGLLabel* GLLabel8 = nullptr;          // caption of the fine grid option
+  TGLLabel* GLLabel9 = nullptr;          // cash left (red when overspent)
+  TGLLabel* GLLabel10 = nullptr;         // caption of the stress option
+  TGLLabel* GLLabel13 = nullptr;         // building time on the level
+  TGLCheckBox* GLCheckBox1 = nullptr;    // wood (the three material boxes are exclusive: ChosenMaterial())
+  TGLCheckBox* GLCheckBox2 = nullptr;    // iron
+  TGLCheckBox* GLCheckBox3 = nullptr;    // steel
+  TGLCheckBox* GLCheckBox4 = nullptr;    // new beams are deck beams, not side pairs: DeckChosen()
+  TGLCheckBox* GLCheckBox5 = nullptr;    // show the grid
+  TGLCheckBox* GLCheckBox6 = nullptr;    // fine grid (0.2 instead of 0.4)
+  TGLCheckBox* GLCheckBox7 = nullptr;    // stress colours during a run: StressColoursShown()
+  TGLForm* GLForm2 = nullptr;            // the yes/no dialog (level won; back to the menu)
+  TGLLabel* GLLabel11 = nullptr;         // its first question line
+  TGLLabel* GLLabel12 = nullptr;         // its second question line
+  TGLButton* GLButton3 = nullptr;        // yes
+  TGLButton* GLButton4 = nullptr;        // no (focused)
+  TGLSphere* pointhlg = nullptr;         // marks the construction point under the cursor
+  TGLDummyCube* aimdummy = nullptr;      // parent of the goal marker
+  TGLDummyCube* freecam = nullptr;       // holds the free camera
+  TGLCamera* GLCamera3 = nullptr;        // free camera (F4)
+  TGLDummyCube* GLDummyCube2 = nullptr;  // the free camera's target
+  TGLHUDText* FPSLabel = nullptr;        // frames per second (/FPS)
+  TGLCamera* GLCamera2 = nullptr;        // goal camera (F2)
+  TGLCamera* GLCamera4 = nullptr;        // barrel camera (F3)
 
   // ---- Menu scene ----
   TGLScene GLScene2;
-  TGLDummyCube* GLDummyCube3 = nullptr;        // holds the menu camera
-  TGLCamera* GLCamera6 = nullptr;              // menu camera
+  TGLDummyCube* GLDummyCube3 = nullptr;  // holds the menu camera
+  TGLCamera* GLCamera6 = nullptr;        // menu camera
   TGLLightSource* GLLightSource2 = nullptr;
-  TGLDummyCube* GLDummyCube4 = nullptr;        // right lightning source
-  TGLDummyCube* GLDummyCube5 = nullptr;        // left lightning source
-  TGLHUDSprite* GLHUDSprite1 = nullptr;        // title picture
-  TGLHUDText* GLHUDText1 = nullptr;            // credit line
-  TGLHUDText* GLHUDText2 = nullptr;            // progress line: levels done and total time
-  TGLGameMenu* GLGameMenu1 = nullptr;          // the game menu: main list or restart confirmation (MenuMode)
-  TGLHUDText* GLHUDText3 = nullptr;            // the restart question shown with the yes/no items
-  TGLHUDSprite* bmp = nullptr;                 // full-screen help or credits picture
+  TGLDummyCube* GLDummyCube4 = nullptr;  // right lightning source
+  TGLDummyCube* GLDummyCube5 = nullptr;  // left lightning source
+  TGLHUDSprite* GLHUDSprite1 = nullptr;  // title picture
+  TGLHUDText* GLHUDText1 = nullptr;      // credit line
+  TGLHUDText* GLHUDText2 = nullptr;      // progress line: levels done and total time
+  TGLGameMenu* GLGameMenu1 = nullptr;    // the game menu: main list or restart confirmation (MenuMode)
+  TGLHUDText* GLHUDText3 = nullptr;      // the restart question shown with the yes/no items
+  TGLHUDSprite* bmp = nullptr;           // full-screen help or credits picture
 
   // ---- What the panel's boxes mean to the rules ----
   bool DeckChosen() const { return GLCheckBox4->Checked(); }
@@ -200,8 +206,8 @@ class TForm1 : public TForm {
   TRunReport RunReport;                      // time controls and failure notes of the run
 
   // ---- Start-up (shell/) ----
-  // The folder FormCreate makes the working folder; empty means the executable's. Tests use a copy of the game
-  // folder.
+  // The folder FormCreate makes the working folder; empty means the executable's. Tests use a copy of the
+  // game folder.
   std::string GameFolder;
   // Why no working folder could be entered at start-up; Start reports it again instead of writing anywhere.
   std::string WorkingFolderError;

@@ -1,10 +1,9 @@
 #include "shell/text_format.h"
 
-#include "shell/language_pattern.h"
-
 #include <cstdio>
 
 #include "platform/os/errors.h"
+#include "shell/language_pattern.h"
 
 namespace {
 

@@ -17,14 +17,17 @@ bool HasGameFiles(const fs::path& folder) {
   return fs::is_directory(folder / "data", ec);
 }
 
-bool Writable(const fs::path& folder) { return access(folder.c_str(), W_OK) == 0; }
+bool Writable(const fs::path& folder) {
+  return access(folder.c_str(), W_OK) == 0;
+}
 
 // $XDG_DATA_HOME when it is an absolute path (a relative one is to be ignored), else ~/.local/share.
 fs::path PlayerDataFolder(const PlayerEnvironment& env) {
   if (!env.XdgDataHome.empty() && fs::path(env.XdgDataHome).is_absolute()) return env.XdgDataHome;
   if (env.Home.empty() || !fs::path(env.Home).is_absolute())
-    throw EInOutError("Cannot find the player's folder for results: neither XDG_DATA_HOME nor HOME names an "
-                      "absolute folder");
+    throw EInOutError(
+        "Cannot find the player's folder for results: neither XDG_DATA_HOME nor HOME names an "
+        "absolute folder");
   return fs::path(env.Home) / ".local" / "share";
 }
 
@@ -32,8 +35,8 @@ void MakeFolder(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec || !fs::is_directory(folder))
-    throw EInOutError("Cannot create the folder \"" + folder.string() + "\": " +
-                      (ec ? ec.message() : std::string("a file of that name is in the way")));
+    throw EInOutError("Cannot create the folder \"" + folder.string() +
+                      "\": " + (ec ? ec.message() : std::string("a file of that name is in the way")));
 }
 
 // Copied under a temporary name and renamed, so an interrupted copy never leaves a short level file behind.

@@ -1,15 +1,16 @@
 #pragma once
-// Where the game reads its files and where it works. Built or unpacked as one folder, the game works beside its
-// executable, as it always has. Installed (the executable in games/, its files in ../share/games/drumtopple) or
-// in a folder the player may not write, it works in the player's own folder, $XDG_DATA_HOME/drumtopple
+// Where the game reads its files and where it works. Built or unpacked as one folder, the game works beside
+// its executable, as it always has. Installed (the executable in games/, its files in
+// ../share/games/drumtopple) or in a folder the player may not write, it works in the player's own folder,
+// $XDG_DATA_HOME/drumtopple
 // (~/.local/share/drumtopple): the level files (the results), kroll.ini and scshots live there, while data,
 // lang and score.ini are read from the game's files. Nothing installed is ever written.
 #include <string>
 #include <vector>
 
 struct GameFolders {
-  std::string Files;    // data/, lang/, score.ini and the level files as shipped
-  std::string Working;  // the working folder: levels/, kroll.ini, scshots/
+  std::string Files;     // data/, lang/, score.ini and the level files as shipped
+  std::string Working;   // the working folder: levels/, kroll.ini, scshots/
   bool PerUser = false;  // Working is the player's own folder, filled from Files at start
 };
 

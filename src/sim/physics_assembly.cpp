@@ -29,7 +29,7 @@ PlacementKey KeyOf(const TGLODEDynamic& body) {
   const auto* cube = dynamic_cast<const TGLCube*>(&owner);
   float angle = std::fmod(owner.RollAngle(), 180.0f);
   if (angle < 0) angle += 180;
-  return {owner.Position.X, owner.Position.Y, owner.Position.Z, owner.Tag, angle,
+  return {owner.Position.X,           owner.Position.Y, owner.Position.Z, owner.Tag, angle,
           cube ? cube->CubeHeight : 0};
 }
 
@@ -48,8 +48,7 @@ std::vector<size_t> CanonicalBodyOrder(const TForm1& form) {
 // the end point, so neither the order of the drags nor the end a beam was dragged from counts.
 std::vector<int> CanonicalJointOrder(const TForm1& form, const std::vector<size_t>& bodyOrder) {
   std::map<const TGLBaseSceneObject*, size_t> rank;
-  for (size_t r = 0; r < bodyOrder.size(); ++r)
-    rank[form.ConstructionBodies[bodyOrder[r]]->OwnerObject] = r;
+  for (size_t r = 0; r < bodyOrder.size(); ++r) rank[form.ConstructionBodies[bodyOrder[r]]->OwnerObject] = r;
   auto key = [&](int i) {
     const TBeamEnd& end = form.BeamEnds[i];
     const auto found = rank.find(end.Beam);

@@ -14,16 +14,17 @@
 namespace {
 
 constexpr double StepSeconds = 0.025;
-constexpr float MarkMargin = 0.08f;        // the mark stands out around the piece
-constexpr float BarrelNoteLift = 0.45f;    // scene units above the barrel's centre
-constexpr int PickHalfSize = 5;            // the same square as the hover highlight
-constexpr int ReadoutOffset = 20;          // pixels right of and above the pointer
+constexpr float MarkMargin = 0.08f;         // the mark stands out around the piece
+constexpr float BarrelNoteLift = 0.45f;     // scene units above the barrel's centre
+constexpr int PickHalfSize = 5;             // the same square as the hover highlight
+constexpr int ReadoutOffset = 20;           // pixels right of and above the pointer
 const TColor NoteColour{1, 0.9f, 0.3f, 1};  // reads on the sky and on the red walls alike
 const TColor ReadoutColour{1, 1, 0.6f, 1};
 
 bool PanelHit(const TGLForm* panel, int x, int y) {
-  return panel != nullptr && panel->Visible && x >= panel->Position.X && x <= panel->Position.X + panel->Width &&
-         y >= panel->Position.Y && y <= panel->Position.Y + panel->Height;
+  return panel != nullptr && panel->Visible && x >= panel->Position.X &&
+         x <= panel->Position.X + panel->Width && y >= panel->Position.Y &&
+         y <= panel->Position.Y + panel->Height;
 }
 
 void MakeObjects(TForm1& f) {
@@ -75,7 +76,8 @@ std::string StatusText(const TForm1& f) {
   if (f.Simulating && r.Paused)
     return r.SlowDivisor > 1 ? f.Text("PAUSED") + ", " + SpeedText(r.SlowDivisor) : f.Text("PAUSED");
   if (f.Simulating && r.SlowDivisor > 1) return Format(f.Text("SLOWMOTION"), {SpeedText(r.SlowDivisor)});
-  if (r.Shown && r.FirstBroken) return Format(f.Text("FIRSTBREAK"), {RunTimeText(r.FirstBreakStep, StepSeconds)});
+  if (r.Shown && r.FirstBroken)
+    return Format(f.Text("FIRSTBREAK"), {RunTimeText(r.FirstBreakStep, StepSeconds)});
   return "";
 }
 
@@ -92,7 +94,8 @@ void PlaceBreakMark(TForm1& f, double newTime) {
   r.BreakMark->CubeHeight = piece->CubeHeight + MarkMargin;
   r.BreakMark->CubeDepth = piece->CubeDepth + MarkMargin;
   const float pulse = static_cast<float>(0.5 + 0.5 * std::sin(newTime * 2 * M_PI * 1.5));
-  r.BreakMark->Material.FrontProperties.Diffuse = TColor{1, 0.2f * pulse, 1 - 0.4f * pulse, 0.35f + 0.45f * pulse};
+  r.BreakMark->Material.FrontProperties.Diffuse =
+      TColor{1, 0.2f * pulse, 1 - 0.4f * pulse, 0.35f + 0.45f * pulse};
 }
 
 // The piece of the construction under the pointer, as the hover highlight would pick it.
@@ -100,9 +103,9 @@ const TGLCube* PieceUnderPointer(TForm1& f) {
   const TGLCamera* camera = f.GLFullScreenViewer1.Camera;
   if (camera == nullptr) return nullptr;
   const int x = f.LastMouseX, y = f.LastMouseY;
-  for (TGLBaseSceneObject* object : PickObjects(f.GLScene1, *camera, f.GLFullScreenViewer1.Width,
-                                                f.GLFullScreenViewer1.Height, x - PickHalfSize, y - PickHalfSize,
-                                                x + PickHalfSize, y + PickHalfSize)) {
+  for (TGLBaseSceneObject* object :
+       PickObjects(f.GLScene1, *camera, f.GLFullScreenViewer1.Width, f.GLFullScreenViewer1.Height,
+                   x - PickHalfSize, y - PickHalfSize, x + PickHalfSize, y + PickHalfSize)) {
     auto* cube = dynamic_cast<const TGLCube*>(object);
     if (cube && cube->Parent() == f.userworld && cube->Tag >= 0 && cube->Tag <= 2 && cube != f.DraggedBeam)
       return cube;

@@ -103,7 +103,8 @@ void RunBarrelPass(TForm1& form, double deltaTime) {
     }
 
     const long double speed = SpeedOf(body);
-    if (KnockedTooHard(barrel.LastSpeed, speed, deltaTime)) BreakBarrel(form, i, TBarrelFailure::KnockedTooHard);
+    if (KnockedTooHard(barrel.LastSpeed, speed, deltaTime))
+      BreakBarrel(form, i, TBarrelFailure::KnockedTooHard);
     barrel.LastSpeed = speed;
 
     // Barrels roll in the plane of play: no drift in depth, no tumbling out of it.

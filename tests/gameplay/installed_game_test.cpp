@@ -22,7 +22,8 @@ class InstalledGame : public GameFolderFixture {
     installed_ = Folder() / "root/usr/share/games/drumtopple";
     fs::create_directories(installed_);
     fs::create_directories(Folder() / "root/usr/games");
-    for (const char* name : {"data", "lang", "levels", "score.ini"}) fs::rename(Folder() / name, installed_ / name);
+    for (const char* name : {"data", "lang", "levels", "score.ini"})
+      fs::rename(Folder() / name, installed_ / name);
     mine_ = Folder() / "home/.local/share/drumtopple";
     SaveVariable("HOME", oldHome_);
     SaveVariable("XDG_DATA_HOME", oldXdg_);
@@ -53,8 +54,10 @@ class InstalledGame : public GameFolderFixture {
     if (const char* v = getenv(name)) saved = v;
   }
   static void RestoreVariable(const char* name, const std::optional<std::string>& saved) {
-    if (saved) setenv(name, saved->c_str(), 1);
-    else unsetenv(name);
+    if (saved)
+      setenv(name, saved->c_str(), 1);
+    else
+      unsetenv(name);
   }
   std::optional<std::string> oldHome_, oldXdg_;
 };

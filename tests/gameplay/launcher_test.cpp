@@ -157,8 +157,8 @@ TEST_F(Launcher, StartShowsTheTextsOfTheChosenLanguage) {
       const std::string mine = textInFile(row.file, key);
       const std::string other = textInFile(row.czech ? "english.lng" : "czech.lng", key);
       ASSERT_NE(mine, other) << key << ": the two languages must differ here";
-      const std::string shown = std::string(key) == "SIMULATE" ? game->GLButton1->Caption
-                                                               : game->GLGameMenu1->Items()[0];
+      const std::string shown =
+          std::string(key) == "SIMULATE" ? game->GLButton1->Caption : game->GLGameMenu1->Items()[0];
       EXPECT_EQ(shown, mine) << row.file << " " << key;
     }
     EXPECT_EQ(game->LanguageCode, row.czech ? "CZ" : "EN");

@@ -109,9 +109,9 @@ struct LevelRow {
   bool Pushes, Naive, Alt;
 };
 constexpr LevelRow ShippedLevels[] = {
-    {0, true, true, true},    {1, true, false, false},  {2, true, true, false},  {3, true, true, false},
-    {4, false, false, false}, {5, true, false, false},  {6, true, false, false}, {7, false, true, false},
-    {8, true, false, false},  {9, true, true, false},   {10, false, false, false},
+    {0, true, true, true},    {1, true, false, false}, {2, true, true, false},    {3, true, true, false},
+    {4, false, false, false}, {5, true, false, false}, {6, true, false, false},   {7, false, true, false},
+    {8, true, false, false},  {9, true, true, false},  {10, false, false, false},
 };
 
 class ShippedLevelFairness : public LevelFairness, public ::testing::WithParamInterface<LevelRow> {};
@@ -179,7 +179,8 @@ TEST_P(ShippedLevelFairness, ReferenceWinsWithMarginInAnyOrderAndAfterAnyHistory
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, ShippedLevelFairness, ::testing::ValuesIn(ShippedLevels),
                          [](const ::testing::TestParamInfo<LevelRow>& info) {
-                           return LevelNames[info.param.Index].substr(0, LevelNames[info.param.Index].find('.'));
+                           return LevelNames[info.param.Index].substr(0,
+                                                                      LevelNames[info.param.Index].find('.'));
                          });
 
 }  // namespace

@@ -101,10 +101,10 @@ class Mutator {
         Encoding(-5),
         Encoding(0),
         Encoding(std::numeric_limits<long double>::denorm_min()),
-        RawEncoding(uint64_t{1} << 62, 0x3FFF),        // unnormal: integer bit clear
-        RawEncoding(uint64_t{1} << 63, 0x0000),        // pseudo-denormal
-        RawEncoding(~uint64_t{0}, 0x7FFE),             // the largest finite number
-        RawEncoding(uint64_t{3} << 62, 0xFFFF),        // negative quiet NaN
+        RawEncoding(uint64_t{1} << 62, 0x3FFF),              // unnormal: integer bit clear
+        RawEncoding(uint64_t{1} << 63, 0x0000),              // pseudo-denormal
+        RawEncoding(~uint64_t{0}, 0x7FFE),                   // the largest finite number
+        RawEncoding(uint64_t{3} << 62, 0xFFFF),              // negative quiet NaN
         RawEncoding(rng_(), static_cast<uint16_t>(rng_())),  // anything at all
     };
     const auto& value = values[static_cast<size_t>(Pick(0, static_cast<int>(std::size(values)) - 1))];
@@ -120,8 +120,13 @@ class Mutator {
   void SetCount(Bytes& bytes) {
     const int which = Pick(0, 2);
     const int32_t capacity = std::array<int32_t, 3>{MaxBarrels, MaxAnchors, MaxBoards}[which];
-    const int32_t values[] = {-1, 0, capacity, capacity + 1, std::numeric_limits<int32_t>::min(),
-                              std::numeric_limits<int32_t>::max(), static_cast<int32_t>(rng_())};
+    const int32_t values[] = {-1,
+                              0,
+                              capacity,
+                              capacity + 1,
+                              std::numeric_limits<int32_t>::min(),
+                              std::numeric_limits<int32_t>::max(),
+                              static_cast<int32_t>(rng_())};
     const auto value = static_cast<uint32_t>(values[Pick(0, static_cast<int>(std::size(values)) - 1)]);
     for (int i = 0; i < 4; ++i) bytes[72 + 4 * which + i] = static_cast<uint8_t>(value >> (8 * i));
   }
@@ -130,7 +135,8 @@ class Mutator {
   void NearTheLimits(const LevelRecord& record, Bytes& bytes) {
     const long double scales[] = {1, 10, 100, 1000, 100000};
     const long double scale = scales[Pick(0, 4)];
-    const long double value = std::uniform_real_distribution<double>(-2, 2)(rng_) * static_cast<double>(scale);
+    const long double value =
+        std::uniform_real_distribution<double>(-2, 2)(rng_) * static_cast<double>(scale);
     const auto encoded = Encoding(value);
     std::memcpy(bytes.data() + Field(record), encoded.data(), 10);
   }

@@ -237,7 +237,9 @@ TEST_F(MenuKeys, LevelShortcutsSetThePanel) {
   const struct {
     uint16_t key;
     TGLCheckBox* box;
-  } toggles[] = {{KeyE, Form().GLCheckBox4}, {KeyQ, Form().GLCheckBox5}, {KeyW, Form().GLCheckBox6},
+  } toggles[] = {{KeyE, Form().GLCheckBox4},
+                 {KeyQ, Form().GLCheckBox5},
+                 {KeyW, Form().GLCheckBox6},
                  {KeyA, Form().GLCheckBox7}};
   for (const auto& row : toggles) {
     const bool before = row.box->Checked();
@@ -304,7 +306,8 @@ TEST_F(MenuKeys, EscapeYesReturnsToTheMenuWithTheProgressRecomputed) {
 
   // Yes, clicked with the mouse as a player does.
   const TGLButton& yes = *Form().GLButton3;
-  const int x = static_cast<int>(yes.Position.X + yes.Width / 2), y = static_cast<int>(yes.Position.Y + yes.Height / 2);
+  const int x = static_cast<int>(yes.Position.X + yes.Width / 2),
+            y = static_cast<int>(yes.Position.Y + yes.Height / 2);
   TShiftState held;
   held.Left = true;
   Form().GLFullScreenViewer1MouseDown(TMouseButton::mbLeft, held, x, y);

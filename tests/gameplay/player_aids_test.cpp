@@ -1,5 +1,5 @@
-// The player's aids beyond the panel: undo and redo of the editor's edits, pause and slow motion of a run, and
-// the notes that explain a failed run. All driven through the viewer's key, mouse and step handlers.
+// The player's aids beyond the panel: undo and redo of the editor's edits, pause and slow motion of a run,
+// and the notes that explain a failed run. All driven through the viewer's key, mouse and step handlers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +26,9 @@ struct Edit {
 Edit B(float x0, float y0, float x1, float y1, int tag = 0, bool deck = true) {
   return {Edit::Beam, x0, y0, x1, y1, tag, deck};
 }
-Edit Del(float x, float y, float z) { return {Edit::Delete, x, y, z}; }
+Edit Del(float x, float y, float z) {
+  return {Edit::Delete, x, y, z};
+}
 const Edit Undo{Edit::Undo};
 const Edit Redo{Edit::Redo};
 
@@ -40,7 +42,8 @@ class PlayerAids : public SimFixture {
  protected:
   // A gap between two ledges as in the first level: a barrel pushed from the left, anchors at both edges of
   // the gap, one below its middle and two farther out for a longer span.
-  static LevelRecord Bridge(const std::string& budget = "100000", const std::string& stock = "1000 1000 1000") {
+  static LevelRecord Bridge(const std::string& budget = "100000",
+                            const std::string& stock = "1000 1000 1000") {
     return ParseLevelText("size 16 12\nwall 0.4\nbudget " + budget + "\ngravity -9.81\naim 6.8 0.25\nstock " +
                               stock +
                               "\nbackground \"data\\back01.bmp\"\nwalls \"data\\wall01.bmp\"\n"
@@ -104,8 +107,8 @@ class PlayerAids : public SimFixture {
     return std::find(f.Highlighted.begin(), f.Highlighted.end(), cube) != f.Highlighted.end();
   }
 
-  // Everything the editor keeps of the construction, bit for bit: the pieces in scene order with their bodies,
-  // the points, the records, the order of the bodies, the material use and the panel's labels.
+  // Everything the editor keeps of the construction, bit for bit: the pieces in scene order with their
+  // bodies, the points, the records, the order of the bodies, the material use and the panel's labels.
   static std::string Construction(HeadlessGame& game) {
     const TForm1& f = *game;
     auto index = [&f](const TGLBaseSceneObject* o) -> std::string {
@@ -121,9 +124,10 @@ class PlayerAids : public SimFixture {
       const auto* c = dynamic_cast<const TGLCube*>(f.userworld->Children(i));
       if (c == nullptr) return "not a cube";
       s += "piece " + std::to_string(c->Tag) + " " + Hex(c->Position.X) + " " + Hex(c->Position.Y) + " " +
-           Hex(c->Position.Z) + " " + Hex(c->RollAngle()) + " " + Hex(c->CubeWidth) + " " + Hex(c->CubeHeight) +
-           " " + Hex(c->CubeDepth) + " " + c->Material.LibMaterialName +
-           (c->Material.MaterialLibrary || Hovered(f, c) ? " lib" : " own") + (c->Visible ? " shown" : " hidden");
+           Hex(c->Position.Z) + " " + Hex(c->RollAngle()) + " " + Hex(c->CubeWidth) + " " +
+           Hex(c->CubeHeight) + " " + Hex(c->CubeDepth) + " " + c->Material.LibMaterialName +
+           (c->Material.MaterialLibrary || Hovered(f, c) ? " lib" : " own") +
+           (c->Visible ? " shown" : " hidden");
       for (int k = 0; k < 9; ++k) s += " " + Hex(c->Rotation()[k / 3][k % 3]);
       if (const auto* body = c->GetBehaviour<TGLODEDynamic>()) {
         dMass m;
@@ -146,10 +150,11 @@ class PlayerAids : public SimFixture {
     }
     s += "bodies";
     for (const TGLODEDynamic* body : f.ConstructionBodies) s += " " + index(body->OwnerObject);
-    s += "\nused " + Hex(f.MaterialUsed[0]) + " " + Hex(f.MaterialUsed[1]) + " " + Hex(f.MaterialUsed[2]) + "\n";
+    s += "\nused " + Hex(f.MaterialUsed[0]) + " " + Hex(f.MaterialUsed[1]) + " " + Hex(f.MaterialUsed[2]) +
+         "\n";
     const TColor cash = f.GLLabel9->DefaultColor;
-    s += f.GLLabel2->Caption + "|" + f.GLLabel3->Caption + "|" + f.GLLabel4->Caption + "|" + f.GLLabel9->Caption +
-         " " + Hex(cash.R) + " " + Hex(cash.G) + " " + Hex(cash.B) + "\n";
+    s += f.GLLabel2->Caption + "|" + f.GLLabel3->Caption + "|" + f.GLLabel4->Caption + "|" +
+         f.GLLabel9->Caption + " " + Hex(cash.R) + " " + Hex(cash.G) + " " + Hex(cash.B) + "\n";
     return s;
   }
 
@@ -184,7 +189,8 @@ TEST_F(PlayerAids, UndoAndRedoStepThroughEveryEditExactly) {
        "3 1000 1000",
        {B(-1.2f, 0, 0, 0), B(1.2f, 0, 0, 0), Del(-0.6f, 0, 0), B(1.2f, 0, 0, 0)},
        {true, false, true, true}},
-      // The connector takes the cash below zero (shown in silver); the next beam is refused, red while dragged.
+      // The connector takes the cash below zero (shown in silver); the next beam is refused, red while
+      // dragged.
       {"cash below zero",
        "30",
        "1000 1000 1000",
@@ -240,9 +246,12 @@ TEST_F(PlayerAids, UndoneConstructionEqualsOneBuiltWithoutTheStep) {
   const std::vector<Case> cases = {
       {"last placement undone", {b1, b2, b3, Undo}, {b1, b2}},
       {"deletion in the middle undone", {b1, b2, b3, Del(-0.6f, 0, 0), Undo}, {b1, b2, b3}},
-      {"placement after a deletion undone and redone", {b1, b2, b3, Del(-0.6f, 0, 0), b4, Undo, Redo},
+      {"placement after a deletion undone and redone",
+       {b1, b2, b3, Del(-0.6f, 0, 0), b4, Undo, Redo},
        {b1, b2, b3, Del(-0.6f, 0, 0), b4}},
-      {"back past a deletion, then a new beam", {b1, b3, b2, Del(0, -0.6f, 0.4f), Undo, Undo, b4}, {b1, b3, b4}},
+      {"back past a deletion, then a new beam",
+       {b1, b3, b2, Del(0, -0.6f, 0.4f), Undo, Undo, b4},
+       {b1, b3, b4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -333,7 +342,8 @@ TEST_F(PlayerAids, PausedAndSlowedRunsEndBitIdenticalToANormalRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessGame game = Start(Bridge());
-    for (const Edit& e : {B(-1.2f, 0, 0, 0), B(0, 0, 1.2f, 0), B(-2.4f, -2, -1.2f, 0, 1, false)}) Apply(game, e);
+    for (const Edit& e : {B(-1.2f, 0, 0, 0), B(0, 0, 1.2f, 0), B(-2.4f, -2, -1.2f, 0, 1, false)})
+      Apply(game, e);
     Step(game, 3);
     Key(game, KeyS);
     ASSERT_TRUE(game->Simulating);
@@ -388,7 +398,8 @@ TEST_F(PlayerAids, PanelShowsTheSpeedInBothLanguages) {
       Key(game, KeyS);
       for (uint16_t key : c.keys) Key(game, key);
       Step(game);
-      EXPECT_EQ(game->RunReport.StatusLabel->Caption, std::string(language) == "english" ? c.english : c.czech);
+      EXPECT_EQ(game->RunReport.StatusLabel->Caption,
+                std::string(language) == "english" ? c.english : c.czech);
       EXPECT_EQ(game->RunReport.StatusLabel->Parent(), game->GLForm1);
       // The reset ends the pause; the speed stays for the next run.
       Key(game, KeyS);
@@ -524,10 +535,11 @@ TEST_F(FailureNotes, BrokenBarrelSaysWhy) {
   };
   const std::vector<Case> cases = {
       // Dropped onto a board from high up: the landing stops it at once.
-      {"knocked", Level("aim 6 -5\n" + Board(-3, -2, 3, -2) + "barrel 0 3 0 0\n"), TBarrelFailure::KnockedTooHard,
-       "knocked too hard"},
+      {"knocked", Level("aim 6 -5\n" + Board(-3, -2, 3, -2) + "barrel 0 3 0 0\n"),
+       TBarrelFailure::KnockedTooHard, "knocked too hard"},
       // Falling straight into the goal square from high up.
-      {"too fast", Level("aim 0 -4\nbarrel 0 3 0 0\n"), TBarrelFailure::TooFastIntoGoal, "too fast into the goal"},
+      {"too fast", Level("aim 0 -4\nbarrel 0 3 0 0\n"), TBarrelFailure::TooFastIntoGoal,
+       "too fast into the goal"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -75,7 +75,8 @@ TEST_F(SimGuard, EngineWarningsReachTheErrorReportOnceAndTheRunGoesOn) {
   dMessage(3, "LCP internal error, s <= 0 (s=%.4e)", -1.0);
   Step(game, 3);
   ASSERT_EQ(Application().Messages.size(), 1u);
-  EXPECT_EQ(Application().Messages[0], "Error: Physics engine message 3: LCP internal error, s <= 0 (s=-1.0000e+00)");
+  EXPECT_EQ(Application().Messages[0],
+            "Error: Physics engine message 3: LCP internal error, s <= 0 (s=-1.0000e+00)");
   EXPECT_TRUE(game->Simulating);
 }
 

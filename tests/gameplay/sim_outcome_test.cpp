@@ -101,20 +101,19 @@ TEST_F(SimOutcome, ReplayOfAWonLevelRepeatsTheFirstRun) {
 }
 
 TEST_F(SimOutcome, ArrivalNeedsTheBarrelStrictlyInsideAndSlowEnough) {
-  // No gravity: the barrel floats with the speed it is given. The goal square around (1, 0) spans x 0.5 .. 1.5
-  // and y -0.5 .. 0.5; its four edges are outside.
+  // No gravity: the barrel floats with the speed it is given. The goal square around (1, 0) spans x 0.5
+  // .. 1.5 and y -0.5 .. 0.5; its four edges are outside.
   const struct {
     float x, y, speed;
     bool arrived, broken;
   } table[] = {
-      {1.5f, 0, 0, false, false},       {0.5f, 0, 0, false, false},  {1, 0.5f, 0, false, false},
-      {1, -0.5f, 0, false, false},      {1.5f, 0.5f, 0, false, false},
-      {1.49f, 0, 0, true, false},       {0.51f, 0, 0, true, false},  {1, 0.49f, 0, true, false},
-      {1, -0.49f, 0, true, false},      {1.49f, -0.49f, 0, true, false},
-      {0.45f, 0, 3.75f, true, false},   {0.45f, 0, 3.7501f, false, true}};
+      {1.5f, 0, 0, false, false},      {0.5f, 0, 0, false, false},     {1, 0.5f, 0, false, false},
+      {1, -0.5f, 0, false, false},     {1.5f, 0.5f, 0, false, false},  {1.49f, 0, 0, true, false},
+      {0.51f, 0, 0, true, false},      {1, 0.49f, 0, true, false},     {1, -0.49f, 0, true, false},
+      {1.49f, -0.49f, 0, true, false}, {0.45f, 0, 3.75f, true, false}, {0.45f, 0, 3.7501f, false, true}};
   for (const auto& row : table) {
-    const std::string label = std::to_string(row.x) + ", " + std::to_string(row.y) + " at " +
-                              std::to_string(row.speed);
+    const std::string label =
+        std::to_string(row.x) + ", " + std::to_string(row.y) + " at " + std::to_string(row.speed);
     HeadlessGame game = MakeStartedGame();
     Play(game, 0,
          Level("gravity 0\naim 1 0\nbarrel " + std::to_string(row.x) + " " + std::to_string(row.y) +
@@ -136,7 +135,7 @@ TEST_F(SimOutcome, KnockBreaksABarrelOnlyAboveItsLimit) {
   const struct {
     float before, after;
     bool broken;
-  } table[] = {{0, 2.24f, false}, {0, 2.26f, true},       {3, 0.76f, false},
+  } table[] = {{0, 2.24f, false}, {0, 2.26f, true},      {3, 0.76f, false},
                {3, 0.74f, true},  {1, 1 + 2.24f, false}, {1, 1 + 2.26f, true}};
   for (const auto& row : table) {
     const std::string label = std::to_string(row.before) + " to " + std::to_string(row.after);

@@ -182,8 +182,8 @@ TEST_F(SimRun, BuildingOrderLeavesNoTraceInARun) {
     for (size_t k = 0; k < form.ConstructionBodies.size(); ++k) {
       const TGLBaseSceneObject& piece = *form.ConstructionBodies[k]->OwnerObject;
       const dReal* at = form.SavedBodies[k].Position;
-      const Key key{static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2]), piece.Tag,
-                    piece.RollAngle()};
+      const Key key{static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2]),
+                    piece.Tag, piece.RollAngle()};
       r.Bodies[key] = BitsOf(form.ConstructionBodies[k]->Body());
       r.Loads[key] = piece.TagFloat;
     }

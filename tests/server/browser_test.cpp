@@ -14,7 +14,8 @@ class ServerBrowser : public ServedGame {
  protected:
   // The launcher's browser: notes its argument, then lets Chromium render the page.
   std::string BrowserScript() const override {
-    return "printf '%s' \"$1\" > \"$0.args\"\nexec \"" DT_SOURCE_DIR "/tests/server/chromium_dom.sh\" \"$1\" \"$0.dom\"\n";
+    return "printf '%s' \"$1\" > \"$0.args\"\nexec \"" DT_SOURCE_DIR
+           "/tests/server/chromium_dom.sh\" \"$1\" \"$0.dom\"\n";
   }
 };
 
@@ -50,7 +51,8 @@ TEST_F(ServerBrowser, TheShortcutRecordsTheScoreAndTheLauncherShowsTheTable) {
   form().Button2Click(&form().Button2);
   EXPECT_EQ(WaitForFile("bin/browser.args"), server_->Base() + "index.php?page=hiscore&gid=151");
   const std::string table = WaitForFile("bin/browser.dom", std::chrono::seconds(200));
-  EXPECT_NE(table.find("<td class=\"player\">Jan Novak</td><td class=\"time\">0:00:45.67</td>"), std::string::npos)
+  EXPECT_NE(table.find("<td class=\"player\">Jan Novak</td><td class=\"time\">0:00:45.67</td>"),
+            std::string::npos)
       << table;
   EXPECT_EQ(table.find("jan.novak@"), std::string::npos);
   // The server saw one submission, however the browser went about it.

@@ -18,16 +18,18 @@ const std::string Secret = "3f9a07c2d1";
 
 std::map<std::string, std::string> Submission(const std::string& player, const std::string& score,
                                               const std::string& rand = "4711") {
-  return {{"gid", "151"}, {"player", player}, {"score", score}, {"email", "jan@mail.cz"}, {"rand", rand},
-          {"check", Md5Hex("151" + player + score + Secret + rand)}};
+  return {{"gid", "151"},   {"player", player},
+          {"score", score}, {"email", "jan@mail.cz"},
+          {"rand", rand},   {"check", Md5Hex("151" + player + score + Secret + rand)}};
 }
 
 TEST(ServerRules, TargetsAreSplitAndDecoded) {
   const auto parsed = ParseTarget("/savescore.php?gid=151&player=Jan%20Novak&email=a+b&flag&check=");
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->Path, "/savescore.php");
-  EXPECT_EQ(parsed->Values, (std::map<std::string, std::string>{
-                                {"gid", "151"}, {"player", "Jan Novak"}, {"email", "a b"}, {"flag", ""}, {"check", ""}}));
+  EXPECT_EQ(parsed->Values,
+            (std::map<std::string, std::string>{
+                {"gid", "151"}, {"player", "Jan Novak"}, {"email", "a b"}, {"flag", ""}, {"check", ""}}));
   EXPECT_EQ(ParseTarget("/index.php")->Values.size(), 0u);
   // Broken escapes, two values for one key, no leading slash.
   for (const std::string bad : {"/x?a=%2", "/x?a=%zz", "/x?a=1&a=2", "x?a=1", "", "/x?%=1"})
@@ -46,7 +48,8 @@ TEST(ServerRules, ScoreAddressesAreCheckedBeforeAnythingIsStored) {
   EXPECT_EQ(CheckSubmission(Submission(std::string(40, 'a'), "1"), Secret).Status, 200);
   EXPECT_EQ(CheckSubmission(Submission("Max", "2147483647", "999999"), Secret).Status, 200);
 
-  auto with = [](std::map<std::string, std::string> values, const std::string& key, const std::string& value) {
+  auto with = [](std::map<std::string, std::string> values, const std::string& key,
+                 const std::string& value) {
     values[key] = value;
     return values;
   };
@@ -62,11 +65,14 @@ TEST(ServerRules, ScoreAddressesAreCheckedBeforeAnythingIsStored) {
   } table[] = {
       {"forged check", with(valid, "check", Md5Hex("151Jan Novak4999" + Secret + "4711")), 403},
       {"check of another secret", with(valid, "check", Md5Hex("151Jan Novak5000ffffffffff4711")), 403},
-      {"upper-case check", with(valid, "check", [&] {
-         std::string c = valid.at("check");
-         for (char& ch : c) ch = static_cast<char>(std::toupper(ch));
-         return c;
-       }()), 403},
+      {"upper-case check",
+       with(valid, "check",
+            [&] {
+              std::string c = valid.at("check");
+              for (char& ch : c) ch = static_cast<char>(std::toupper(ch));
+              return c;
+            }()),
+       403},
       {"empty check", with(valid, "check", ""), 403},
       {"wrong game", with(valid, "gid", "152"), 400},
       {"missing check", without(valid, "check"), 400},
@@ -105,24 +111,29 @@ TEST(ServerRules, PagesFormatTimesAndEscapeEveryValue) {
   EXPECT_EQ(FormatDate(1765843200), "2025-12-16");
   EXPECT_EQ(EscapeHtml("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
 
-  const std::vector<TableRow> rows = {{1, "<img src=x onerror=alert(1)>", 12, 1765843200}, {2, "Jan Novak", 372590, 0}};
+  const std::vector<TableRow> rows = {{1, "<img src=x onerror=alert(1)>", 12, 1765843200},
+                                      {2, "Jan Novak", 372590, 0}};
   const std::string page = TablePage(rows);
   EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_EQ(page.find("<img"), std::string::npos);
   EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
-  EXPECT_NE(page.find("<td class=\"player\">Jan Novak</td><td class=\"time\">1:02:05.90</td>"), std::string::npos);
-  for (const char* text : {"Pořadí", "Rank", "Hráč", "Player", "Čas", "Time"}) EXPECT_NE(page.find(text), std::string::npos) << text;
+  EXPECT_NE(page.find("<td class=\"player\">Jan Novak</td><td class=\"time\">1:02:05.90</td>"),
+            std::string::npos);
+  for (const char* text : {"Pořadí", "Rank", "Hráč", "Player", "Čas", "Time"})
+    EXPECT_NE(page.find(text), std::string::npos) << text;
   EXPECT_NE(TablePage({}).find("No times yet"), std::string::npos);
 
   const std::string json = TableJson(151, rows);
   EXPECT_NE(json.find("\"player\":\"\\u003cimg src=x onerror=alert(1)\\u003e\""), std::string::npos) << json;
-  EXPECT_NE(json.find("{\"rank\":2,\"player\":\"Jan Novak\",\"score\":372590,\"time\":\"1:02:05.90\",\"date\":\"1970-01-01\"}"),
-            std::string::npos) << json;
+  EXPECT_NE(json.find("{\"rank\":2,\"player\":\"Jan "
+                      "Novak\",\"score\":372590,\"time\":\"1:02:05.90\",\"date\":\"1970-01-01\"}"),
+            std::string::npos)
+      << json;
   EXPECT_EQ(EscapeJson("a\"b\\c\n"), "a\\\"b\\\\c\\u000a");
 
   const std::string recorded = RecordedPage("Jan Novak", 372590, 7);
-  for (const char* text : {"Váš čas je zaznamenán: pořadí <strong id=\"rank\">7</strong>", "Your time is recorded: rank 7",
-                           "href=\"index.php?page=hiscore&amp;gid=151\""})
+  for (const char* text : {"Váš čas je zaznamenán: pořadí <strong id=\"rank\">7</strong>",
+                           "Your time is recorded: rank 7", "href=\"index.php?page=hiscore&amp;gid=151\""})
     EXPECT_NE(recorded.find(text), std::string::npos) << text;
   EXPECT_NE(RefusalPage(403, "<cs>", "<en>").find("&lt;en&gt;"), std::string::npos);
 }
@@ -144,17 +155,22 @@ TEST(ServerRules, CommandLineAndSecretFile) {
   EXPECT_EQ(defaults.Http.Host, "127.0.0.1");
   EXPECT_EQ(defaults.Http.Port, 8151);
   EXPECT_EQ(defaults.Database, "sqlite:scores.db");
-  const ServerOptions given = ParseServerOptions({"--listen", "[::1]:0", "--db", "postgresql://h/db", "--secret-file", "s",
-                                                  "--threads", "3", "--submissions-per-minute", "0", "--behind-proxy"});
+  const ServerOptions given =
+      ParseServerOptions({"--listen", "[::1]:0", "--db", "postgresql://h/db", "--secret-file", "s",
+                          "--threads", "3", "--submissions-per-minute", "0", "--behind-proxy"});
   EXPECT_EQ(given.Http.Host, "::1");
   EXPECT_EQ(given.Http.Port, 0);
   EXPECT_EQ(given.Database, "postgresql://h/db");
   EXPECT_EQ(given.Http.Threads, 3);
   EXPECT_EQ(given.SubmissionsPerMinute, 0);
   EXPECT_TRUE(given.Http.BehindProxy);
-  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-           {}, {"--listen", "8151", "--secret-file", "s"}, {"--listen", "h:99999", "--secret-file", "s"},
-           {"--threads", "0", "--secret-file", "s"}, {"--secret-file"}, {"--port", "1", "--secret-file", "s"}})
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{},
+                                             {"--listen", "8151", "--secret-file", "s"},
+                                             {"--listen", "h:99999", "--secret-file", "s"},
+                                             {"--threads", "0", "--secret-file", "s"},
+                                             {"--secret-file"},
+                                             {"--port", "1", "--secret-file", "s"}})
     EXPECT_THROW(ParseServerOptions(bad), std::invalid_argument) << bad.size();
 
   ScratchFolder folder;

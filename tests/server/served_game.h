@@ -41,7 +41,9 @@ class EnvironmentValue {
 class ServedGame : public GameFolderFixture {
  protected:
   // The browser script's body after "#!/bin/sh"; "$0.args" conventionally receives the arguments.
-  virtual std::string BrowserScript() const { return "printf '%s' \"$1\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n"; }
+  virtual std::string BrowserScript() const {
+    return "printf '%s' \"$1\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n";
+  }
   virtual std::vector<std::string> ServerArgs() const { return {"--submissions-per-minute", "0"}; }
 
   void SetUp() override {
@@ -80,9 +82,7 @@ class ServedGame : public GameFolderFixture {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return std::filesystem::exists(path) ? ReadFile(name) : "";
   }
-  std::string Shortcut() {
-    return ReadFile("home/Desktop/" + form().Text("SHORTCUTNAME") + ".url");
-  }
+  std::string Shortcut() { return ReadFile("home/Desktop/" + form().Text("SHORTCUTNAME") + ".url"); }
 
   ScratchFolder serverFolder_;
   std::unique_ptr<ServerProcess> server_;

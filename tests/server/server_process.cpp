@@ -1,6 +1,7 @@
 #include "server_process.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,8 +9,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cctype>
 #include <fstream>
@@ -22,13 +21,18 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
-ServerProcess::ServerProcess(const fs::path& folder, const std::string& secret, std::vector<std::string> extraArgs,
-                             const std::string& database) {
+ServerProcess::ServerProcess(const fs::path& folder, const std::string& secret,
+                             std::vector<std::string> extraArgs, const std::string& database) {
   const fs::path secretFile = folder / "secret";
   std::ofstream(secretFile) << secret << "\n";
   log_ = folder / "server.log";
-  std::vector<std::string> args = {DT_SCORE_SERVER, "--listen", "127.0.0.1:0", "--secret-file", secretFile.string(),
-                                   "--db", database.empty() ? "sqlite:" + (folder / "scores.db").string() : database};
+  std::vector<std::string> args = {DT_SCORE_SERVER,
+                                   "--listen",
+                                   "127.0.0.1:0",
+                                   "--secret-file",
+                                   secretFile.string(),
+                                   "--db",
+                                   database.empty() ? "sqlite:" + (folder / "scores.db").string() : database};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
@@ -60,7 +64,9 @@ ServerProcess::ServerProcess(const fs::path& folder, const std::string& secret, 
   throw std::runtime_error("the score server did not start: " + Log());
 }
 
-ServerProcess::~ServerProcess() { Stop(); }
+ServerProcess::~ServerProcess() {
+  Stop();
+}
 
 std::string ServerProcess::Log() const {
   std::ifstream in(log_, std::ios::binary);
@@ -106,7 +112,8 @@ HttpAnswer HttpRaw(uint16_t port, const std::string& bytes, std::chrono::millise
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   char buffer[65536];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd wait{fd, POLLIN, 0};
     if (poll(&wait, 1, static_cast<int>(left.count())) <= 0) break;

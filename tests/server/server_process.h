@@ -33,7 +33,7 @@ class ServerProcess {
 };
 
 struct HttpAnswer {
-  int Status = 0;  // 0: no answer (connection closed or timed out)
+  int Status = 0;                              // 0: no answer (connection closed or timed out)
   std::map<std::string, std::string> Headers;  // names in lower case
   std::string Body;
 };
@@ -41,6 +41,7 @@ struct HttpAnswer {
 // GET target (an absolute path with its query, as sent) over a fresh connection.
 HttpAnswer HttpGet(uint16_t port, const std::string& target, const std::string& extraHeaders = "");
 // Sends the bytes as they are, then reads until the server closes or `timeout` passes.
-HttpAnswer HttpRaw(uint16_t port, const std::string& bytes, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+HttpAnswer HttpRaw(uint16_t port, const std::string& bytes,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(20));
 // An address as a browser sends it: the path and query of `url` with blanks as %20.
 std::string TargetOf(const std::string& url);

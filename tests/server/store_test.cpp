@@ -35,7 +35,8 @@ class Store : public ::testing::TestWithParam<std::string> {
     // Every case starts on an empty database.
     PGconn* connection = PQconnectdb(url);
     ASSERT_EQ(PQstatus(connection), CONNECTION_OK) << PQerrorMessage(connection);
-    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        connection, [](void*, const char*) {}, nullptr);
     PQclear(PQexec(connection, "DROP TABLE IF EXISTS scores, schema_version"));
     PQfinish(connection);
   }
@@ -58,7 +59,8 @@ class Store : public ::testing::TestWithParam<std::string> {
     }
     PGconn* connection = PQconnectdb(database_.c_str());
     PGresult* result = PQexec(connection, sql.c_str());
-    std::string out = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) ? PQgetvalue(result, 0, 0) : "";
+    std::string out =
+        PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) ? PQgetvalue(result, 0, 0) : "";
     PQclear(result);
     PQfinish(connection);
     return out;
@@ -97,7 +99,8 @@ TEST_P(Store, RanksFollowTheTimeThenTheOrderOfArrival) {
     const char* player;
     int32_t score;
     int64_t rank;  // at the moment of recording
-  } table[] = {{"Slow", 90000, 1}, {"Fast", 1000, 1}, {"Middle", 5000, 2}, {"Tie", 5000, 3}, {"Slowest", 99999, 5}};
+  } table[] = {
+      {"Slow", 90000, 1}, {"Fast", 1000, 1}, {"Middle", 5000, 2}, {"Tie", 5000, 3}, {"Slowest", 99999, 5}};
   int32_t rand = 0;
   for (const auto& row : table) {
     const RecordedEntry recorded = store->Record(Entry(row.player, row.score, ++rand));
@@ -126,7 +129,8 @@ TEST_P(Store, TheSameEntryIsStoredOnceAndAnswersWithItsRank) {
   EXPECT_EQ(store->Count(151), 2);
   EXPECT_EQ(store->Best(151, 100)[1].Submitted, 1765843200) << "a replay changes nothing";
   // Another rand, score or player is another entry.
-  for (const ScoreEntry& other : {Entry("Jan Novak", 5000, 43), Entry("Jan Novak", 5001, 42), Entry("Jan Novakk", 5000, 42)})
+  for (const ScoreEntry& other :
+       {Entry("Jan Novak", 5000, 43), Entry("Jan Novak", 5001, 42), Entry("Jan Novakk", 5000, 42)})
     EXPECT_TRUE(store->Record(other).Inserted) << other.Player << " " << other.Score << " " << other.Rand;
 }
 
@@ -169,8 +173,10 @@ TEST_P(Store, ValuesThatLookLikeSqlAreStoredAsText) {
 }
 
 TEST_P(Store, AnUnreachableDatabaseIsAClearError) {
-  const std::string bad = GetParam() == "SQLite" ? "sqlite:" + (folder_ / "no" / "such" / "folder.db").string()
-                                                 : std::regex_replace(database_, std::regex("/postgres\\?"), "/no_such_database?");
+  const std::string bad =
+      GetParam() == "SQLite"
+          ? "sqlite:" + (folder_ / "no" / "such" / "folder.db").string()
+          : std::regex_replace(database_, std::regex("/postgres\\?"), "/no_such_database?");
   try {
     OpenScoreStore(bad);
     ADD_FAILURE() << bad;

@@ -147,7 +147,8 @@ DesignRun RunConstruction(TForm1& form, int maxSteps) {
       const TBarrelEntry& barrel = form.Barrels[i];
       const double speed = SpeedOf(barrel.Body->Body());
       if (!done[i]) {
-        if (lastSpeed[i] >= 0) run.WorstKnock = std::max(run.WorstKnock, std::fabs(speed - lastSpeed[i]) / StepTime / 90);
+        if (lastSpeed[i] >= 0)
+          run.WorstKnock = std::max(run.WorstKnock, std::fabs(speed - lastSpeed[i]) / StepTime / 90);
         if (InsideGoalSquare(barrel.Object->Position.X, barrel.Object->Position.Y, form.CurrentLevel.AimX,
                              form.CurrentLevel.AimY))
           run.WorstArrival = std::max(run.WorstArrival, speed / StepTime / 150);
@@ -179,7 +180,8 @@ DesignRun RunConstruction(TForm1& form, int maxSteps) {
       done[i] = true;
       (barrel.Arrived ? run.ArrivedBarrels : run.BrokenBarrels) += 1;
       std::snprintf(line, sizeof line, "t=%5.2f barrel %zu %s at (%5.2f, %5.2f)\n", step * StepTime, i,
-                    barrel.Arrived ? "arrived" : "BROKEN", barrel.Object->Position.X, barrel.Object->Position.Y);
+                    barrel.Arrived ? "arrived" : "BROKEN", barrel.Object->Position.X,
+                    barrel.Object->Position.Y);
       run.Trace += line;
     }
     if (form.DefectCount != defectsBefore) {
@@ -201,7 +203,8 @@ DesignRun RunConstruction(TForm1& form, int maxSteps) {
   run.Defects = form.DefectCount;
   for (int i = 0; i < form.userworld->Count(); ++i) {
     const TGLBaseSceneObject& piece = *form.userworld->Children(i);
-    if (piece.Tag >= 0 && piece.Tag <= 2) run.PeakLoad = std::max(run.PeakLoad, piece.TagFloat / StrengthOf(piece));
+    if (piece.Tag >= 0 && piece.Tag <= 2)
+      run.PeakLoad = std::max(run.PeakLoad, piece.TagFloat / StrengthOf(piece));
   }
   Mix(run.Fingerprint, &run.WinStep, sizeof run.WinStep);
   return run;

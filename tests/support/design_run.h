@@ -25,15 +25,15 @@ std::vector<SolutionBeam> ShuffledBuildingOrder(const std::vector<SolutionBeam>&
 std::string BuildConstruction(TForm1& form, const std::vector<SolutionBeam>& beams);
 
 struct DesignRun {
-  int WinStep = -1;           // the step in which the level was won, -1 if it was not
-  double PeakLoad = 0;        // highest load of any piece over its strength
-  double WorstKnock = 0;      // highest change of speed per second of any barrel before it arrived, over 90
-  double WorstArrival = 0;    // highest arrival speed per step, over 150
-  int Defects = 0;            // joints broken
-  int BrokenBarrels = 0;      // barrels broken before they arrived
+  int WinStep = -1;         // the step in which the level was won, -1 if it was not
+  double PeakLoad = 0;      // highest load of any piece over its strength
+  double WorstKnock = 0;    // highest change of speed per second of any barrel before it arrived, over 90
+  double WorstArrival = 0;  // highest arrival speed per step, over 150
+  int Defects = 0;          // joints broken
+  int BrokenBarrels = 0;    // barrels broken before they arrived
   int ArrivedBarrels = 0;
-  uint64_t Fingerprint = 0;   // of every body's bits after every step, construction in canonical order
-  std::string Trace;          // a line every half second and at every event
+  uint64_t Fingerprint = 0;  // of every body's bits after every step, construction in canonical order
+  std::string Trace;         // a line every half second and at every event
   std::string Summary() const;
 };
 

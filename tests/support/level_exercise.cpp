@@ -10,10 +10,12 @@
 namespace {
 
 std::pair<int, int> Pixel(TForm1& game, float x, float y) {
-  const glm::vec2 p =
-      ScreenPoint(*game.GLCamera1, game.GLFullScreenViewer1.Width, game.GLFullScreenViewer1.Height, {x, y, 0.4f});
+  const glm::vec2 p = ScreenPoint(*game.GLCamera1, game.GLFullScreenViewer1.Width,
+                                  game.GLFullScreenViewer1.Height, {x, y, 0.4f});
   // Points far off the screen stay far off it, without overflowing the conversion.
-  const auto clamp = [](float v) { return std::isfinite(v) ? static_cast<int>(std::fmax(-1e6f, std::fmin(1e6f, v))) : -1; };
+  const auto clamp = [](float v) {
+    return std::isfinite(v) ? static_cast<int>(std::fmax(-1e6f, std::fmin(1e6f, v))) : -1;
+  };
   return {clamp(p.x), clamp(p.y)};
 }
 

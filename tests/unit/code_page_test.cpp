@@ -22,12 +22,14 @@ TEST(CodePage, CzechTextsBothWays) {
 }
 
 TEST(CodePage, OneCodeAsItsCharacter) {
-  // The fonts are drawn code by code from this: one byte, one, two and three byte characters, undefined codes.
+  // The fonts are drawn code by code from this: one byte, one, two and three byte characters, undefined
+  // codes.
   const struct {
     unsigned char Code;
     char32_t Character;
-  } cases[] = {{'A', U'A'}, {'?', U'?'}, {0x8A, U'\u0160'}, {0x9A, U'\u0161'}, {0xEC, U'\u011B'}, {0x80, U'\u20AC'},
-               {0xFF, U'\u02D9'}, {0xA0, U'\u00A0'}, {0x81, 0}, {0x83, 0}, {0x88, 0}, {0x90, 0}, {0x98, 0}};
+  } cases[] = {{'A', U'A'},       {'?', U'?'},       {0x8A, U'\u0160'}, {0x9A, U'\u0161'}, {0xEC, U'\u011B'},
+               {0x80, U'\u20AC'}, {0xFF, U'\u02D9'}, {0xA0, U'\u00A0'}, {0x81, 0},         {0x83, 0},
+               {0x88, 0},         {0x90, 0},         {0x98, 0}};
   for (const auto& c : cases) EXPECT_EQ(Cp1250CodeToUnicode(c.Code), c.Character) << int(c.Code);
 }
 

@@ -113,8 +113,8 @@ TEST(Language, ShippedFilesDefineEveryKeyOnce) {
     std::set<std::string> keys;
     for (const std::string& line : table.Lines()) keys.insert(line.substr(0, line.find('=')));
     // The game's own keys beyond the original table: pause, slow motion and the failure notes.
-    const char* const ownKeys[] = {"PAUSED", "SLOWMOTION", "FIRSTBREAK", "PEAKLOAD", "KNOCKEDTOOHARD",
-                                   "TOOFASTINTOGOAL"};
+    const char* const ownKeys[] = {"PAUSED",   "SLOWMOTION",     "FIRSTBREAK",
+                                   "PEAKLOAD", "KNOCKEDTOOHARD", "TOOFASTINTOGOAL"};
     std::set<std::string> expected(std::begin(kKeys), std::end(kKeys));
     expected.insert(std::begin(ownKeys), std::end(ownKeys));
     EXPECT_EQ(keys, expected);

@@ -42,7 +42,8 @@ TEST_F(PhysicsGuard, AStrayBodyIsTakenOutWhereItWasLastShown) {
       {"far outside", [](dBodyID b) { dBodySetPosition(b, 3e9, 0, 0); }},
       {"just past the reach", [](dBodyID b) { dBodySetPosition(b, 0, -100.5, 0); }},
       {"too fast", [](dBodyID b) { dBodySetLinearVel(b, 0, 1e12, 0); }},
-      {"speed infinite", [](dBodyID b) { dBodySetLinearVel(b, 0, -std::numeric_limits<dReal>::infinity(), 0); }},
+      {"speed infinite",
+       [](dBodyID b) { dBodySetLinearVel(b, 0, -std::numeric_limits<dReal>::infinity(), 0); }},
       {"spin NaN", [](dBodyID b) { dBodySetAngularVel(b, 0, 0, kNaN); }},
       {"force NaN", [](dBodyID b) { dBodyAddForce(b, kNaN, 0, 0); }},
   };

@@ -36,8 +36,8 @@ TEST(Letterbox, FitsTheFrameCentredKeepingItsProportions) {
 }
 
 TEST(Letterbox, EmptySizesGiveAnEmptyBoxThatMapsNothing) {
-  for (const auto& [fw, fh, ww, wh] : {std::array{0, 768, 1024, 768}, std::array{1024, 768, 0, 0},
-                                       std::array{1024, -1, 1024, 768}}) {
+  for (const auto& [fw, fh, ww, wh] :
+       {std::array{0, 768, 1024, 768}, std::array{1024, 768, 0, 0}, std::array{1024, -1, 1024, 768}}) {
     const Letterbox box = Letterbox::Fit(fw, fh, ww, wh);
     EXPECT_EQ(box.Width, 0);
     EXPECT_EQ(box.Height, 0);
@@ -60,12 +60,12 @@ TEST(Letterbox, MapsWindowPixelsToFramePixelsUpToTheEdges) {
   // 1024 x 768 on 1920 x 1080: 1440 x 1080 at (240, 0), 1.40625 window pixels per frame pixel.
   const Letterbox wide = Letterbox::Fit(1024, 768, 1920, 1080);
   const PointCase wideCases[] = {
-      {239, 540, false, 0, 384},     // last pixel of the left bar: clamped to the frame's left column
-      {240, 0, true, 0, 0},          // the picture's top left pixel
-      {241, 1, true, 1, 1},          // the first frame pixel ends at 241.4: the next pixel's centre is past it
+      {239, 540, false, 0, 384},  // last pixel of the left bar: clamped to the frame's left column
+      {240, 0, true, 0, 0},       // the picture's top left pixel
+      {241, 1, true, 1, 1},       // the first frame pixel ends at 241.4: the next pixel's centre is past it
       {243, 3, true, 2, 2},
-      {1679, 1079, true, 1023, 767}, // the picture's bottom right pixel
-      {1680, 1079, false, 1023, 767}, // first pixel of the right bar
+      {1679, 1079, true, 1023, 767},   // the picture's bottom right pixel
+      {1680, 1079, false, 1023, 767},  // first pixel of the right bar
       {0, 0, false, 0, 0},
       {1919, 500, false, 1023, 355},
   };
@@ -83,7 +83,10 @@ TEST(Letterbox, MapsWindowPixelsToFramePixelsUpToTheEdges) {
     std::vector<PointCase> cases;
   } scaled[] = {
       {Letterbox::Fit(640, 480, 1024, 768),
-       {{0, 0, true, 0, 0}, {1, 1, true, 0, 0}, {2, 2, true, 1, 1}, {1023, 767, true, 639, 479},
+       {{0, 0, true, 0, 0},
+        {1, 1, true, 0, 0},
+        {2, 2, true, 1, 1},
+        {1023, 767, true, 639, 479},
         {512, 384, true, 320, 240}}},
       {Letterbox::Fit(1600, 1200, 1024, 768),
        {{0, 0, true, 0, 0}, {1, 1, true, 2, 2}, {1023, 767, true, 1599, 1199}, {512, 384, true, 800, 600}}},
@@ -150,7 +153,7 @@ TEST(Letterbox, WindowsStayWhollyOnTheScreen) {
 TEST(Letterbox, AWindowedViewFitsTheScreenArea) {
   EXPECT_EQ(FitSize(1024, 768, 1920, 1050), (ScreenRect{0, 0, 1024, 768}));  // fits: the chosen size
   EXPECT_EQ(FitSize(1024, 768, 1024, 768), (ScreenRect{0, 0, 1024, 768}));
-  EXPECT_EQ(FitSize(1600, 1200, 1024, 740), (ScreenRect{0, 0, 987, 740}));   // too high: shrunk to fit
+  EXPECT_EQ(FitSize(1600, 1200, 1024, 740), (ScreenRect{0, 0, 987, 740}));    // too high: shrunk to fit
   EXPECT_EQ(FitSize(1600, 1200, 1280, 1024), (ScreenRect{0, 0, 1280, 960}));  // too wide
 }
 

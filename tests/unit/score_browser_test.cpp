@@ -115,8 +115,8 @@ TEST(BrowserCommands, TheFirstThatStartsWins) {
   ScratchFolder folder;
   WriteScript(folder, "browser",
               "printf '%s|' \"$#\" \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
-  EnvironmentValue browser("BROWSER", "/nonexistent/one %s:" + (folder / "browser").string() + " --tab %s:" +
-                                          (folder / "browser").string() + " second");
+  EnvironmentValue browser("BROWSER", "/nonexistent/one %s:" + (folder / "browser").string() +
+                                          " --tab %s:" + (folder / "browser").string() + " second");
   OpenInBrowser("http://s/a b");
   const auto args = folder / "browser.args";
   for (int i = 0; i < 500 && !std::filesystem::exists(args); ++i)

@@ -56,11 +56,12 @@ TEST(WorkingFolder, ChoosesBesideTheExecutableOrThePlayersOwnFolder) {
   const std::string r = root.Path().string();
   // A game folder as the build makes it, an installed tree, a folder with both, an empty folder, and a game
   // folder the player may not write.
-  for (const char* folder : {"build/game/data", "usr/games", "usr/share/games/drumtopple/data", "both/games/data",
-                             "both/share/games/drumtopple/data", "bare/games", "locked/game/data"})
+  for (const char* folder :
+       {"build/game/data", "usr/games", "usr/share/games/drumtopple/data", "both/games/data",
+        "both/share/games/drumtopple/data", "bare/games", "locked/game/data"})
     fs::create_directories(root / folder);
-  fs::permissions(root / "locked/game", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                                            fs::perms::others_exec);
+  fs::permissions(root / "locked/game", fs::perms::owner_read | fs::perms::owner_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
 
   const std::string installed = r + "/usr/share/games/drumtopple";
   const struct {
@@ -72,17 +73,48 @@ TEST(WorkingFolder, ChoosesBesideTheExecutableOrThePlayersOwnFolder) {
   } cases[] = {
       {"build tree", r + "/build/game", {"", "/home/p"}, r + "/build/game", r + "/build/game", false, false},
       // Installed: the player's folder even for a user who could write the installed one.
-      {"installed", r + "/usr/games", {"", "/home/p"}, installed, "/home/p/.local/share/drumtopple", true, false},
-      {"installed, XDG_DATA_HOME", r + "/usr/games", {"/data/p", "/home/p"}, installed, "/data/p/drumtopple", true,
+      {"installed",
+       r + "/usr/games",
+       {"", "/home/p"},
+       installed,
+       "/home/p/.local/share/drumtopple",
+       true,
        false},
-      {"installed, relative XDG_DATA_HOME ignored", r + "/usr/games", {"data", "/home/p"}, installed,
-       "/home/p/.local/share/drumtopple", true, false},
-      {"files beside win over an installed tree", r + "/both/games", {"", "/home/p"}, r + "/both/games",
-       r + "/both/games", false, false},
-      {"no files anywhere: beside, where the missing file is reported", r + "/bare/games", {"", "/home/p"},
-       r + "/bare/games", r + "/bare/games", false, false},
-      {"game folder not writable", r + "/locked/game", {"", "/home/p"}, r + "/locked/game",
-       "/home/p/.local/share/drumtopple", true, true},
+      {"installed, XDG_DATA_HOME",
+       r + "/usr/games",
+       {"/data/p", "/home/p"},
+       installed,
+       "/data/p/drumtopple",
+       true,
+       false},
+      {"installed, relative XDG_DATA_HOME ignored",
+       r + "/usr/games",
+       {"data", "/home/p"},
+       installed,
+       "/home/p/.local/share/drumtopple",
+       true,
+       false},
+      {"files beside win over an installed tree",
+       r + "/both/games",
+       {"", "/home/p"},
+       r + "/both/games",
+       r + "/both/games",
+       false,
+       false},
+      {"no files anywhere: beside, where the missing file is reported",
+       r + "/bare/games",
+       {"", "/home/p"},
+       r + "/bare/games",
+       r + "/bare/games",
+       false,
+       false},
+      {"game folder not writable",
+       r + "/locked/game",
+       {"", "/home/p"},
+       r + "/locked/game",
+       "/home/p/.local/share/drumtopple",
+       true,
+       true},
   };
   for (const auto& c : cases) {
     GameFolders f;
@@ -127,7 +159,9 @@ class PlayersFolder : public ::testing::Test {
     std::sort(files.begin(), files.end());
     return files;
   }
-  std::string Mine(const std::string& name) const { return root_.Read("home/.local/share/drumtopple/" + name); }
+  std::string Mine(const std::string& name) const {
+    return root_.Read("home/.local/share/drumtopple/" + name);
+  }
 
   ScratchFolder root_;
   const std::vector<std::string> levels_{"level01.lvl", "level02.lvl", "level03.lvl"};
@@ -163,7 +197,8 @@ TEST_F(PlayersFolder, FailuresNameThePathAndWriteNothingInstalled) {
     const char* missingLevel;
     std::string path;  // named in the message
   } cases[] = {
-      {"a file where the folder goes", ".local/share/drumtopple", nullptr, home + "/.local/share/drumtopple/levels"},
+      {"a file where the folder goes", ".local/share/drumtopple", nullptr,
+       home + "/.local/share/drumtopple/levels"},
       {"a file where the screenshots go", ".local/share/drumtopple/scshots", nullptr,
        home + "/.local/share/drumtopple/scshots"},
       {"an installed level missing", nullptr, "level02.lvl", (root_ / "share/levels/level02.lvl").string()},
@@ -176,7 +211,8 @@ TEST_F(PlayersFolder, FailuresNameThePathAndWriteNothingInstalled) {
       PrepareWorkingFolder(folders_, levels_);
       ADD_FAILURE() << c.name << ": no error";
     } catch (const EInOutError& e) {
-      EXPECT_NE(std::string(e.what()).find("\"" + c.path + "\""), std::string::npos) << c.name << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find("\"" + c.path + "\""), std::string::npos)
+          << c.name << ": " << e.what();
     }
     if (c.missingLevel) {
       fs::rename(root_ / "share/aside", root_ / "share/levels" / c.missingLevel);

@@ -1,6 +1,6 @@
 // screenpoints: where the grid points of a reference solution show on the screen, so an end-to-end test can
-// build the solution with real mouse drags. The pixels come from the level camera GLCamera1 of a main form set
-// up for the viewer size as the Start button does, through the same projection the game picks with.
+// build the solution with real mouse drags. The pixels come from the level camera GLCamera1 of a main form
+// set up for the viewer size as the Start button does, through the same projection the game picks with.
 //
 //   screenpoints <solution> <width> <height>
 //
@@ -61,15 +61,16 @@ int main(int argc, char** argv) {
       std::ostringstream where;
       where << file << ":" << beam.Line << ": grid point (" << x << ", " << y << ") at pixel (" << px << ", "
             << py << ")";
-      if (px < 0 || py < 0 || px >= width || py >= height) throw EConvertError(where.str() + " is off the screen");
+      if (px < 0 || py < 0 || px >= width || py >= height)
+        throw EConvertError(where.str() + " is off the screen");
       if (px >= panel.Position.X && px <= panel.Position.X + panel.Width && py >= panel.Position.Y &&
           py <= panel.Position.Y + panel.Height)
         throw EConvertError(where.str() + " lies under the building panel");
       return std::to_string(px) + " " + std::to_string(py);
     };
     for (const SolutionBeam& beam : beams)
-      std::cout << pixel(beam, beam.X1, beam.Y1) << " " << pixel(beam, beam.X2, beam.Y2) << " " << beam.Material + 1
-                << " " << (beam.Deck ? 1 : 0) << " " << (beam.Fine ? 1 : 0) << "\n";
+      std::cout << pixel(beam, beam.X1, beam.Y1) << " " << pixel(beam, beam.X2, beam.Y2) << " "
+                << beam.Material + 1 << " " << (beam.Deck ? 1 : 0) << " " << (beam.Fine ? 1 : 0) << "\n";
   } catch (const std::exception& e) {
     std::cerr << "screenpoints: " << e.what() << "\n";
     return 1;

@@ -46,7 +46,9 @@ class TComboBox : public TControl {
  public:
   std::vector<std::string> Items;
   int ItemIndex = -1;  // -1: no selection
-  void SetItemIndex(int index) { ItemIndex = (index >= 0 && index < static_cast<int>(Items.size())) ? index : -1; }
+  void SetItemIndex(int index) {
+    ItemIndex = (index >= 0 && index < static_cast<int>(Items.size())) ? index : -1;
+  }
 };
 
 class TSpeedButton : public TControl {

@@ -1,8 +1,9 @@
 #include "platform/os/game_paths.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -27,9 +28,13 @@ std::string GamePath(const std::string& path) {
   return result;
 }
 
-void SetGameFilesFolder(const std::string& folder) { FilesFolder() = folder; }
+void SetGameFilesFolder(const std::string& folder) {
+  FilesFolder() = folder;
+}
 
-const std::string& GameFilesFolder() { return FilesFolder(); }
+const std::string& GameFilesFolder() {
+  return FilesFolder();
+}
 
 std::string ExecutableFolder() {
   std::error_code ec;

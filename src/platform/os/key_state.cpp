@@ -18,7 +18,9 @@ bool TAsyncKeyState::GetAsyncKeyState(uint16_t key) {
   return result;
 }
 
-bool TAsyncKeyState::IsDown(uint16_t key) const { return key < down_.size() && down_[key]; }
+bool TAsyncKeyState::IsDown(uint16_t key) const {
+  return key < down_.size() && down_[key];
+}
 
 void TAsyncKeyState::Clear() {
   down_.fill(false);

@@ -18,8 +18,12 @@ constexpr size_t kFileHeader = 14;
 constexpr size_t kCoreHeader = 12;  // the oldest header: 16-bit sizes
 constexpr size_t kInfoHeader = 40;  // and every later one, which starts like it
 
-uint32_t U16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint32_t U16(const uint8_t* p) {
+  return p[0] | (p[1] << 8);
+}
+uint32_t U32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
 
 // An empty text when the picture is sound, else what is wrong with it.
 std::string Fault(const std::string& file) {

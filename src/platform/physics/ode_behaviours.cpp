@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-
 #include <glm/glm.hpp>
 
 #include "platform/physics/ode_guard.h"

@@ -64,7 +64,8 @@ void Line(SpriteBatch& batch, const TGLCanvas::Stroke& s) {
     auto v = [&](float x, float y, int k) {
       return SpriteBatch::MakeVertex(x + nx * offsets[k], y + ny * offsets[k], 0, 0, colours[k]);
     };
-    auto a = v(s.X1, s.Y1, band), b = v(s.X2, s.Y2, band), c = v(s.X2, s.Y2, band + 1), d = v(s.X1, s.Y1, band + 1);
+    auto a = v(s.X1, s.Y1, band), b = v(s.X2, s.Y2, band), c = v(s.X2, s.Y2, band + 1),
+         d = v(s.X1, s.Y1, band + 1);
     batch.Triangle(a, b, c);
     batch.Triangle(a, c, d);
   }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-FrameTarget::~FrameTarget() { Release(); }
+FrameTarget::~FrameTarget() {
+  Release();
+}
 
 void FrameTarget::Release() {
   if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);

@@ -1,7 +1,7 @@
 #pragma once
-// The off-screen W x H frame the game is drawn into. The game always works in the resolution the player chose;
-// presenting copies the frame to the window, scaled into a letterbox when the window got another size, and a
-// snapshot reads the last finished frame whatever happened to the window's own buffers since.
+// The off-screen W x H frame the game is drawn into. The game always works in the resolution the player
+// chose; presenting copies the frame to the window, scaled into a letterbox when the window got another size,
+// and a snapshot reads the last finished frame whatever happened to the window's own buffers since.
 #include <epoxy/gl.h>
 
 #include "platform/scene/letterbox.h"

@@ -41,7 +41,8 @@ void SoftPanel(SpriteBatch& batch, float x0, float y0, float x1, float y1, float
   for (int c = 0; c < 4; ++c)
     for (int s = 0; s < 6; ++s) {
       float a0 = start[c] + s * (0.5f * pi / 6), a1 = a0 + 0.5f * pi / 6;
-      batch.Triangle(v(cx[c], cy[c], colour), v(cx[c] + std::cos(a0) * feather, cy[c] + std::sin(a0) * feather, clear),
+      batch.Triangle(v(cx[c], cy[c], colour),
+                     v(cx[c] + std::cos(a0) * feather, cy[c] + std::sin(a0) * feather, clear),
                      v(cx[c] + std::cos(a1) * feather, cy[c] + std::sin(a1) * feather, clear));
     }
 }
@@ -90,8 +91,8 @@ void GameMenuDrawing::Draw(const TGLGameMenu& menu, int frameWidth, int frameHei
 
   if (title) {
     batch_.SetTexture(title->Id);
-    batch_.Quad(l.CentreX - l.TitleWidth / 2, l.Top, l.CentreX + l.TitleWidth / 2, l.Top + l.TitleHeight, 0, 0, 1,
-                1, clr::White);
+    batch_.Quad(l.CentreX - l.TitleWidth / 2, l.Top, l.CentreX + l.TitleWidth / 2, l.Top + l.TitleHeight, 0,
+                0, 1, 1, clr::White);
   }
   if (!menu.Font) return;
   const auto& items = menu.Items();

@@ -11,10 +11,10 @@ class TGLGameMenu;
 struct GameMenuLayout {
   float Scale = 1;
   float CentreX = 0, CentreY = 0;
-  float Top = 0;              // top of the block (title, then items)
+  float Top = 0;  // top of the block (title, then items)
   float TitleWidth = 0, TitleHeight = 0;
-  float FirstItemTop = 0;     // top of item 0
-  float ItemStep = 0;         // from one item's top to the next
+  float FirstItemTop = 0;  // top of item 0
+  float ItemStep = 0;      // from one item's top to the next
   float ItemHeight = 0;
   float BlockWidth = 0, BlockHeight = 0;
 

@@ -101,7 +101,8 @@ void GuiDrawing::Draw(const TGLBaseControl& control, const TGLGuiLayout* fallbac
       text_.DrawInBox(*font, button->Caption, x + shift, y + shift, w, h, TAlignment::taCenter,
                       TTextLayout::tlCenter, dim(control.DefaultColor));
   } else if (auto* box = dynamic_cast<const TGLCheckBox*>(&control)) {
-    if (layout) Skin(control, *layout, box->Checked() ? box->CheckedLayoutName : box->UncheckedLayoutName, tint);
+    if (layout)
+      Skin(control, *layout, box->Checked() ? box->CheckedLayoutName : box->UncheckedLayoutName, tint);
   } else if (auto* label = dynamic_cast<const TGLLabel*>(&control)) {
     if (font)
       text_.DrawInBox(*font, label->Caption, x, y, w, h, label->Alignment, label->TextLayout,

@@ -15,8 +15,8 @@ class TGLGuiLayout;
 // Draws nine pieces of a skin picture of the given size over the box (x, y, w, h): corners at their own size
 // (shrunk together when the box is smaller than they are), edges stretched along the box's sides, the centre
 // both ways.
-void DrawNinePieces(SpriteBatch& batch, const std::array<GuiRect, 9>& pieces, float skinWidth, float skinHeight,
-                    float x, float y, float w, float h, TColor tint);
+void DrawNinePieces(SpriteBatch& batch, const std::array<GuiRect, 9>& pieces, float skinWidth,
+                    float skinHeight, float x, float y, float w, float h, TColor tint);
 
 class GuiDrawing {
  public:

@@ -19,8 +19,8 @@ struct Random {
     state ^= state >> 27;
     return uint32_t((state * 0x2545F4914F6CDD1Dull) >> 32);
   }
-  float Unit() { return Next() / 4294967296.0f; }          // 0..1
-  float Signed() { return Unit() * 2.0f - 1.0f; }           // -1..1
+  float Unit() { return Next() / 4294967296.0f; }  // 0..1
+  float Signed() { return Unit() * 2.0f - 1.0f; }  // -1..1
 };
 
 void Displace(std::vector<glm::vec3>& p, int a, int b, float wildness, glm::vec3 side1, glm::vec3 side2,
@@ -92,7 +92,8 @@ void LightningDrawing::AddBolt(const TGLThorFXManager& manager, glm::vec3 origin
     BuildBoltPath(start, end, std::max(4, n / 4), manager.Wildness, seed + 7919u * uint32_t(f + 1), fork_);
     TColor forkGlow = glowCentre;
     forkGlow.A *= 0.6f;
-    if (manager.Glow && manager.GlowSize > 0) AddRibbon(fork_, manager.GlowSize * 0.6f, forkGlow, outer, eye, batch);
+    if (manager.Glow && manager.GlowSize > 0)
+      AddRibbon(fork_, manager.GlowSize * 0.6f, forkGlow, outer, eye, batch);
     TColor forkCore = core;
     forkCore.A *= 0.7f;
     if (manager.Core) AddRibbon(fork_, coreWidth * 0.7f, forkCore, coreRim, eye, batch);

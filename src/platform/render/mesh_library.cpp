@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-
 #include <glm/glm.hpp>
 
 namespace {
@@ -53,7 +52,8 @@ int MeshLibrary::Cylinder(float topRatio) {
   return id;
 }
 
-int MeshLibrary::Upload(const std::vector<Vertex>& vertices, const std::vector<GLuint>& indices, bool closed) {
+int MeshLibrary::Upload(const std::vector<Vertex>& vertices, const std::vector<GLuint>& indices,
+                        bool closed) {
   GpuMesh m;
   m.Closed = closed;
   m.IndexCount = GLsizei(indices.size());

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <string>
-
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 
 #include "platform/render/mesh_library.h"
 #include "platform/render/texture_cache.h"
@@ -167,8 +166,8 @@ ScenePass::ScenePass(MeshLibrary& meshes, TextureCache& textures) : meshes_(mesh
                         program.Uniform("uCelLight"),       program.Uniform("uTwoSided")};
   }
   outline_.Build(kOutlineVertex, kOutlineFragment);
-  outlineLoc_ = {outline_.Uniform("uViewProjection"), outline_.Uniform("uViewport"), outline_.Uniform("uWidth"),
-                 outline_.Uniform("uColour")};
+  outlineLoc_ = {outline_.Uniform("uViewProjection"), outline_.Uniform("uViewport"),
+                 outline_.Uniform("uWidth"), outline_.Uniform("uColour")};
   glGenBuffers(1, &instanceVbo_);
   items_.reserve(1024);
   instances_.reserve(1024);
@@ -433,9 +432,8 @@ void ScenePass::Prepare(const bool (&promote)[2]) {
   // near. Ties keep the scene's order, so the same scene always draws the same way.
   order_.resize(items_.size());
   for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
-  auto opaqueEnd = std::stable_partition(order_.begin(), order_.end(), [&](uint32_t i) {
-    return items_[i].Blend == TBlendingMode::bmOpaque;
-  });
+  auto opaqueEnd = std::stable_partition(
+      order_.begin(), order_.end(), [&](uint32_t i) { return items_[i].Blend == TBlendingMode::bmOpaque; });
   auto stillEnd =
       std::stable_partition(order_.begin(), opaqueEnd, [&](uint32_t i) { return items_[i].InTier == Still; });
   auto settledEnd =
@@ -514,7 +512,8 @@ void ScenePass::DrawOutlines(size_t begin, size_t end) {
   for (size_t first = begin; first < end;) {
     const Item& item = items_[order_[first]];
     size_t last = first + 1;
-    while (last < end && items_[order_[last]].Cel == item.Cel && items_[order_[last]].Mesh == item.Mesh) ++last;
+    while (last < end && items_[order_[last]].Cel == item.Cel && items_[order_[last]].Mesh == item.Mesh)
+      ++last;
     if (item.Cel && item.Cel->Outlines && meshes_.Mesh(item.Mesh).Closed) {
       if (!started) {
         outline_.Use();

@@ -36,7 +36,9 @@ class ScenePass {
   // The programs of plain materials compiled and linked on this context.
   bool Ok() const { return lit_[0].Ok() && lit_[kTexturedBit].Ok(); }
   // The cel-shading programs (banded light and the outline hull) compiled and linked.
-  bool CelOk() const { return Ok() && lit_[kCelBit].Ok() && lit_[kCelBit | kTexturedBit].Ok() && outline_.Ok(); }
+  bool CelOk() const {
+    return Ok() && lit_[kCelBit].Ok() && lit_[kCelBit | kTexturedBit].Ok() && outline_.Ok();
+  }
 
   void Begin(const glm::mat4& view, const glm::mat4& projection, int frameWidth, int frameHeight);
   void AddLight(glm::vec3 position, TColor colour);

@@ -81,7 +81,9 @@ SceneRenderer::SceneRenderer()
 
 SceneRenderer::~SceneRenderer() = default;
 
-bool SceneRenderer::CelShadingSupported() const { return scenePass_->CelOk(); }
+bool SceneRenderer::CelShadingSupported() const {
+  return scenePass_->CelOk();
+}
 
 bool SceneRenderer::Ok() const {
   return scenePass_->Ok() && sky_->Ok() && worldBatch_->Ok() && sprites_->Ok();
@@ -105,7 +107,8 @@ void SceneRenderer::Visit(const TGLBaseSceneObject& object, const glm::mat4& par
     } else if (dynamic_cast<const TGLXYZGrid*>(&object)) {
       grids_.push_back({&object, absolute});
     }
-    if (!object.Behaviours.empty() && object.GetBehaviour<TGLBThorFX>()) bolts_.push_back({&object, absolute});
+    if (!object.Behaviours.empty() && object.GetBehaviour<TGLBThorFX>())
+      bolts_.push_back({&object, absolute});
   }
   for (int i = 0; i < object.Count(); ++i) Visit(*object.Children(i), absolute, visible);
 }
@@ -241,7 +244,8 @@ void SceneRenderer::Render(const RenderRequest& request) {
 
 // The part of a frame that the still picture holds: the cleared frame, the still objects with their outlines
 // and the sky in what they leave free.
-void SceneRenderer::DrawStill(const RenderRequest& request, const glm::mat4& view, const glm::mat4& projection) {
+void SceneRenderer::DrawStill(const RenderRequest& request, const glm::mat4& view,
+                              const glm::mat4& projection) {
   Clear(request.Background);
   scenePass_->DrawOpaque(ScenePass::Still);
   for (const Placed& sky : skies_)
@@ -258,8 +262,8 @@ void SceneRenderer::DrawOverlay(const RenderRequest& request) {
       menu_->Draw(*menu, request.Width, request.Height);
     } else if (auto* text = dynamic_cast<const TGLHUDText*>(object)) {
       if (text->BitmapFont && !text->Text.empty())
-        text_->DrawAnchored(*text->BitmapFont, text->Text, text->Position.X, text->Position.Y, text->Alignment,
-                            text->Layout, text->ModulateColor);
+        text_->DrawAnchored(*text->BitmapFont, text->Text, text->Position.X, text->Position.Y,
+                            text->Alignment, text->Layout, text->ModulateColor);
     } else if (auto* sprite = dynamic_cast<const TGLHUDSprite*>(object)) {
       const TGLMaterial& own = sprite->Material;
       const TGLLibMaterial* lib =

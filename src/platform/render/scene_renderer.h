@@ -53,10 +53,10 @@ class SceneRenderer {
   // the pictures are the same either way.
   void SetStillCache(bool on);
   struct Counters {
-    unsigned long Frames = 0;        // level-scene frames drawn
-    unsigned long FromCache = 0;     // of them, started from the kept still picture
-    unsigned long CacheBuilds = 0;   // times the still picture was drawn anew
-    unsigned long SettledBuilds = 0; // times only the settled objects over it were
+    unsigned long Frames = 0;         // level-scene frames drawn
+    unsigned long FromCache = 0;      // of them, started from the kept still picture
+    unsigned long CacheBuilds = 0;    // times the still picture was drawn anew
+    unsigned long SettledBuilds = 0;  // times only the settled objects over it were
   };
   const Counters& Stats() const { return stats_; }
 

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
-
 #include <glm/gtc/type_ptr.hpp>
+#include <vector>
 
 #include "platform/scene/scene_object.h"
 
@@ -42,7 +41,9 @@ void main() { fragColour = vec4(vColour, 1.0); }
 
 }  // namespace
 
-SkyDome::SkyDome() { program_.Build(kVertex, kFragment); }
+SkyDome::SkyDome() {
+  program_.Build(kVertex, kFragment);
+}
 
 SkyDome::~SkyDome() {
   if (ebo_) glDeleteBuffers(1, &ebo_);
@@ -102,7 +103,8 @@ void SkyDome::Draw(const TGLEarthSkyDome& dome, const glm::mat4& absolute, const
   const float haze = glm::clamp((dome.Turbidity - 2.0f) / 18.0f, 0.0f, 1.0f);
   // Directions only: the dome is infinitely far, wherever the camera stands.
   const glm::mat4 viewRotationProjection = projection * glm::mat4(glm::mat3(view));
-  const glm::mat3 domeAxes(glm::normalize(rotation[0]), glm::normalize(rotation[1]), glm::normalize(rotation[2]));
+  const glm::mat3 domeAxes(glm::normalize(rotation[0]), glm::normalize(rotation[1]),
+                           glm::normalize(rotation[2]));
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);

@@ -10,9 +10,9 @@ void SaveSnapshotBmp(const TSnapshot& snapshot, const std::string& path) {
       snapshot.Pixels.size() < size_t(snapshot.Width) * snapshot.Height * 4)
     throw EInOutError("Cannot create file '" + path + "': there is no picture to save");
   // SDL only reads the pixels; the surface merely describes them.
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint8_t*>(snapshot.Pixels.data()), snapshot.Width, snapshot.Height, 32, snapshot.Width * 4,
-      SDL_PIXELFORMAT_BGRA32);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(snapshot.Pixels.data()), snapshot.Width,
+                                         snapshot.Height, 32, snapshot.Width * 4, SDL_PIXELFORMAT_BGRA32);
   if (!surface) throw EInOutError("Cannot create file '" + path + "': " + SDL_GetError());
   int result = SDL_SaveBMP(surface, GamePath(path).c_str());
   SDL_FreeSurface(surface);

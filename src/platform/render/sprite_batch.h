@@ -22,7 +22,8 @@ class SpriteBatch {
   ~SpriteBatch();
 
   bool Ok() const { return program_.Ok(); }
-  // Starts 2D drawing over a frame of this size; blending on, depth off. white is the texture of plain colour.
+  // Starts 2D drawing over a frame of this size; blending on, depth off. white is the texture of plain
+  // colour.
   void Begin(int frameWidth, int frameHeight, GLuint white);
   void End();
 
@@ -30,7 +31,9 @@ class SpriteBatch {
   void SetTexture(GLuint texture);
   void SetAdditive(bool additive);
   void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, TColor colour);
-  void Rect(float x0, float y0, float x1, float y1, TColor colour) { Quad(x0, y0, x1, y1, 0, 0, 1, 1, colour); }
+  void Rect(float x0, float y0, float x1, float y1, TColor colour) {
+    Quad(x0, y0, x1, y1, 0, 0, 1, 1, colour);
+  }
   // One triangle with its own colour per corner (untextured drawing uses u = v = 0).
   void Triangle(const Vertex& a, const Vertex& b, const Vertex& c);
   static Vertex MakeVertex(float x, float y, float u, float v, TColor colour);

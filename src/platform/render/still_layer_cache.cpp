@@ -1,5 +1,6 @@
-#include <algorithm>
 #include "platform/render/still_layer_cache.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -9,8 +10,8 @@ struct Formats {
 
 GLint AttachmentSize(GLenum attachment, GLenum what) {
   GLint type = GL_NONE;
-  glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
-                                        &type);
+  glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment,
+                                        GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
   if (type == GL_NONE) return 0;
   GLint size = 0;
   glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, what, &size);
@@ -43,7 +44,9 @@ Formats FormatsOfDrawFrame() {
 
 }  // namespace
 
-StillLayerCache::~StillLayerCache() { Release(); }
+StillLayerCache::~StillLayerCache() {
+  Release();
+}
 
 void StillLayerCache::Release() {
   for (int i = 0; i < kBuffers; ++i) {
@@ -80,9 +83,9 @@ bool StillLayerCache::Fit(int width, int height) {
     glGenFramebuffers(1, &framebuffer_[i]);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_[i]);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_[i]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER,
-                              f.Depth == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                              GL_RENDERBUFFER, depth_[i]);
+    glFramebufferRenderbuffer(
+        GL_FRAMEBUFFER, f.Depth == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+        GL_RENDERBUFFER, depth_[i]);
     complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_));
@@ -137,7 +140,9 @@ void StillLayerCache::EndSettled() {
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_));
 }
 
-bool StillLayerCache::BeginFrame() { return settledValid_ && !broken_ && Copy(kSettled, kWork); }
+bool StillLayerCache::BeginFrame() {
+  return settledValid_ && !broken_ && Copy(kSettled, kWork);
+}
 
 void StillLayerCache::EndFrame() {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_[kWork]);

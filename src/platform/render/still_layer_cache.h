@@ -30,8 +30,8 @@ class StillLayerCache {
   // cache off for good, when the driver refused the copy), EndSettled() marks it finished.
   bool BeginSettled();
   void EndSettled();
-  // Starts a frame as a copy of the settled picture in the work frame and makes that the target; false (and the
-  // cache off for good) when the driver refused.
+  // Starts a frame as a copy of the settled picture in the work frame and makes that the target; false (and
+  // the cache off for good) when the driver refused.
   bool BeginFrame();
   // Copies the work frame's colour into the real frame and makes that the target again.
   void EndFrame();

@@ -33,7 +33,9 @@ int LineWidth(const BitmapFontFile& data, const char* begin, const char* end) {
 }
 
 // Whole pixels keep unscaled glyphs sharp: each texel lands on one pixel.
-float Snap(float v, float scale) { return scale == 1 ? std::floor(v + 0.5f) : v; }
+float Snap(float v, float scale) {
+  return scale == 1 ? std::floor(v + 0.5f) : v;
+}
 
 }  // namespace
 
@@ -45,7 +47,8 @@ int TextDrawing::LineCount(const std::string& text) {
 
 int TextDrawing::BlockWidth(const TGLBitmapFont& font, const std::string& text) {
   int width = 0;
-  ForEachLine(text, [&](const char* b, const char* e) { width = std::max(width, LineWidth(font.Data, b, e)); });
+  ForEachLine(text,
+              [&](const char* b, const char* e) { width = std::max(width, LineWidth(font.Data, b, e)); });
   return width;
 }
 
@@ -93,7 +96,8 @@ void TextDrawing::DrawAnchored(const TGLBitmapFont& font, const std::string& tex
 }
 
 void TextDrawing::DrawInBox(const TGLBitmapFont& font, const std::string& text, float left, float top,
-                            float width, float height, TAlignment alignment, TTextLayout layout, TColor colour) {
+                            float width, float height, TAlignment alignment, TTextLayout layout,
+                            TColor colour) {
   float x = left;
   if (alignment == TAlignment::taCenter) x = left + width / 2;
   if (alignment == TAlignment::taRightJustify) x = left + width;

@@ -17,8 +17,8 @@ class TextDrawing {
             float scale = 1);
   // Text anchored at (x, y): horizontally by alignment (left edge, centre, right edge of each line) and
   // vertically by layout (top, middle or bottom of the block of lines).
-  void DrawAnchored(const TGLBitmapFont& font, const std::string& text, float x, float y, TAlignment alignment,
-                    TTextLayout layout, TColor colour, float scale = 1);
+  void DrawAnchored(const TGLBitmapFont& font, const std::string& text, float x, float y,
+                    TAlignment alignment, TTextLayout layout, TColor colour, float scale = 1);
   // Text inside a box, aligned and laid out within it.
   void DrawInBox(const TGLBitmapFont& font, const std::string& text, float left, float top, float width,
                  float height, TAlignment alignment, TTextLayout layout, TColor colour);
@@ -27,8 +27,8 @@ class TextDrawing {
   static int BlockWidth(const TGLBitmapFont& font, const std::string& text);
 
  private:
-  void DrawLine(const TGLBitmapFont& font, const char* begin, const char* end, float x, float y, TColor colour,
-                float scale);
+  void DrawLine(const TGLBitmapFont& font, const char* begin, const char* end, float x, float y,
+                TColor colour, float scale);
   SpriteBatch& batch_;
   TextureCache& textures_;
 };

@@ -64,8 +64,8 @@ class TGLCheckBox : public TGLBaseControl {
   void SetChecked(bool value);
   std::function<void(TGLCheckBox* sender)> OnChange;
   // Asked before the box handles any mouse action; clearing accept makes the box ignore it.
-  std::function<void(TGLCheckBox* sender, TShiftState shift, TGUIMouseAction action, TMouseButton button, int x,
-                     int y, bool& accept)>
+  std::function<void(TGLCheckBox* sender, TShiftState shift, TGUIMouseAction action, TMouseButton button,
+                     int x, int y, bool& accept)>
       OnAcceptMouseQuery;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;

@@ -25,4 +25,4 @@ glm::vec2 ScreenPoint(const TGLCamera& camera, int viewportWidth, int viewportHe
 // Every visible cube, cylinder, sphere and plane of the scene drawn inside the pixel rectangle
 // (x1, y1)-(x2, y2), nearest first.
 std::vector<TGLBaseSceneObject*> PickObjects(TGLScene& scene, const TGLCamera& camera, int viewportWidth,
-                                              int viewportHeight, int x1, int y1, int x2, int y2);
+                                             int viewportHeight, int x1, int y1, int x2, int y2);

@@ -18,7 +18,11 @@ inline constexpr TColor Cream{1, 0.984f, 0.941f, 1};
 // A position or direction of a scene object; single precision like the engine's scene coordinates.
 struct TGLCoordinates {
   float X = 0, Y = 0, Z = 0;
-  void SetPoint(float x, float y, float z) { X = x; Y = y; Z = z; }
+  void SetPoint(float x, float y, float z) {
+    X = x;
+    Y = y;
+    Z = z;
+  }
   bool operator==(const TGLCoordinates&) const = default;
 };
 

@@ -45,7 +45,8 @@ std::string Title() {
 
 }  // namespace
 
-AppLoop::AppLoop(const WindowBinding& game) : form_(game.MainForm), viewer_(std::make_unique<ViewerWindow>(game)) {
+AppLoop::AppLoop(const WindowBinding& game)
+    : form_(game.MainForm), viewer_(std::make_unique<ViewerWindow>(game)) {
   Application().Host = this;
 }
 

@@ -6,9 +6,13 @@
 #include "platform/forms/application.h"
 #include "platform/scene/async_timer.h"
 
-AsyncTimerPump::AsyncTimerPump() { eventType_ = SDL_RegisterEvents(1); }
+AsyncTimerPump::AsyncTimerPump() {
+  eventType_ = SDL_RegisterEvents(1);
+}
 
-AsyncTimerPump::~AsyncTimerPump() { Stop(); }
+AsyncTimerPump::~AsyncTimerPump() {
+  Stop();
+}
 
 Uint32 AsyncTimerPump::Tick(Uint32 interval, void* param) {
   // The event type travels in the pointer itself, so the thread never reads the pump's memory.
@@ -24,7 +28,8 @@ void AsyncTimerPump::Sync(TAsyncTimer& timer) {
   if (timer.Enabled && (!id_ || interval != runningInterval_)) {
     Stop();
     if (!SDL_WasInit(SDL_INIT_TIMER)) SDL_InitSubSystem(SDL_INIT_TIMER);
-    id_ = SDL_AddTimer(Uint32(interval), &AsyncTimerPump::Tick, reinterpret_cast<void*>(uintptr_t(eventType_)));
+    id_ =
+        SDL_AddTimer(Uint32(interval), &AsyncTimerPump::Tick, reinterpret_cast<void*>(uintptr_t(eventType_)));
     runningInterval_ = interval;
   } else if (!timer.Enabled) {
     Stop();
@@ -37,7 +42,9 @@ void AsyncTimerPump::Stop() {
   runningInterval_ = 0;
 }
 
-bool AsyncTimerPump::Owns(const SDL_Event& e) const { return eventType_ != Uint32(-1) && e.type == eventType_; }
+bool AsyncTimerPump::Owns(const SDL_Event& e) const {
+  return eventType_ != Uint32(-1) && e.type == eventType_;
+}
 
 void AsyncTimerPump::Deliver(TAsyncTimer& timer) {
   if (!timer.Enabled || !timer.OnTimer) return;

@@ -311,7 +311,8 @@ void FormWindow::Draw() {
 }
 
 int FormWindow::LineCount(const std::string& cp1250, int width) const {
-  return static_cast<int>(CaptionLines(Cp1250ToUtf8(cp1250), regular_, true, static_cast<float>(width)).size());
+  return static_cast<int>(
+      CaptionLines(Cp1250ToUtf8(cp1250), regular_, true, static_cast<float>(width)).size());
 }
 
 void FormWindow::DrawControl(TControl& control, int index) {

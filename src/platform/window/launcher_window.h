@@ -3,7 +3,6 @@
 // box closes the main form, which ends the program.
 #include "platform/window/form_window.h"
 
-
 class LauncherWindow : public FormWindow {
  public:
   explicit LauncherWindow(TForm& mainForm);

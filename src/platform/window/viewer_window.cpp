@@ -36,14 +36,18 @@ void SetContextAttributes(bool sixteenBits, bool withColourSizes) {
 
 }  // namespace
 
-ViewerWindow::ViewerWindow(const WindowBinding& game) : game_(game) { game_.Viewer.Host = this; }
+ViewerWindow::ViewerWindow(const WindowBinding& game) : game_(game) {
+  game_.Viewer.Host = this;
+}
 
 ViewerWindow::~ViewerWindow() {
   if (game_.Viewer.Host == this) game_.Viewer.Host = nullptr;
   Close();
 }
 
-double ViewerWindow::Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+double ViewerWindow::Now() {
+  return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+}
 
 void ViewerWindow::SetActive(bool active) {
   if (active && !window_) Open();
@@ -71,16 +75,18 @@ void ViewerWindow::Open() {
     SDL_DisplayMode wanted{sixteenBits ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888, width, height,
                            viewer.RefreshRate, nullptr};
     SDL_DisplayMode closest{};
-    const bool offered = SDL_GetClosestDisplayMode(0, &wanted, &closest) && closest.w == width &&
-                         closest.h == height;
+    const bool offered =
+        SDL_GetClosestDisplayMode(0, &wanted, &closest) && closest.w == width && closest.h == height;
     if (offered) {
       CreateWindow(Presentation::ChosenMode);
       SDL_SetWindowDisplayMode(window_, &closest);
       SDL_ShowWindow(window_);
-      // The switch can still fail (a remote desktop, some compositors): the display then reports another size.
+      // The switch can still fail (a remote desktop, some compositors): the display then reports another
+      // size.
       SDL_DisplayMode now{};
       const int display = SDL_GetWindowDisplayIndex(window_);
-      if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &now) != 0 || now.w != width || now.h != height) {
+      if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &now) != 0 || now.w != width ||
+          now.h != height) {
         DestroyWindow();
         CreateWindow(Presentation::Desktop);
       }
@@ -198,16 +204,24 @@ bool ViewerWindow::ToFrame(int windowX, int windowY, int& x, int& y) const {
   // the centre of its pixel.
   const double px = ww > 0 ? (windowX + 0.5) * drawableWidth_ / ww : windowX + 0.5;
   const double py = wh > 0 ? (windowY + 0.5) * drawableHeight_ / wh : windowY + 0.5;
-  return Letterbox::Fit(viewer.Width, viewer.Height, drawableWidth_, drawableHeight_).WindowToFrame(px, py, x, y);
+  return Letterbox::Fit(viewer.Width, viewer.Height, drawableWidth_, drawableHeight_)
+      .WindowToFrame(px, py, x, y);
 }
 
 void ViewerWindow::MouseButton(const SDL_MouseButtonEvent& e, bool down) {
   TMouseButton button;
   switch (e.button) {
-    case SDL_BUTTON_LEFT: button = TMouseButton::mbLeft; break;
-    case SDL_BUTTON_RIGHT: button = TMouseButton::mbRight; break;
-    case SDL_BUTTON_MIDDLE: button = TMouseButton::mbMiddle; break;
-    default: return;
+    case SDL_BUTTON_LEFT:
+      button = TMouseButton::mbLeft;
+      break;
+    case SDL_BUTTON_RIGHT:
+      button = TMouseButton::mbRight;
+      break;
+    case SDL_BUTTON_MIDDLE:
+      button = TMouseButton::mbMiddle;
+      break;
+    default:
+      return;
   }
   int x = 0, y = 0;
   const bool onPicture = ToFrame(e.x, e.y, x, y);
@@ -366,9 +380,13 @@ void ViewerWindow::Frame(double nowSeconds) {
   monitor_.FrameDrawn();
 }
 
-double ViewerWindow::FramesPerSecond() { return monitor_.FramesPerSecond(Now()); }
+double ViewerWindow::FramesPerSecond() {
+  return monitor_.FramesPerSecond(Now());
+}
 
-void ViewerWindow::ResetPerformanceMonitor() { monitor_.Reset(Now()); }
+void ViewerWindow::ResetPerformanceMonitor() {
+  monitor_.Reset(Now());
+}
 
 TSnapshot ViewerWindow::Snapshot() {
   if (!window_ || !frame_) return {};
@@ -384,7 +402,9 @@ TSnapshot ViewerWindow::Snapshot() {
   return shot;
 }
 
-void ViewerWindow::SaveSnapshot(const TSnapshot& shot, const std::string& path) { SaveSnapshotBmp(shot, path); }
+void ViewerWindow::SaveSnapshot(const TSnapshot& shot, const std::string& path) {
+  SaveSnapshotBmp(shot, path);
+}
 
 void ViewerWindow::BringToFront() {
   if (window_) SDL_RaiseWindow(window_);
@@ -405,7 +425,8 @@ void ViewerWindow::CursorPos(int& x, int& y) {
 bool ViewerWindow::HasExtension(const std::string& name) {
   if (!window_ || !renderer_) return false;
   // What cel shading needs from those extensions is exactly what its programs use here.
-  if (name == "GL_ARB_vertex_program" || name == "GL_ARB_vertex_blend") return renderer_->CelShadingSupported();
+  if (name == "GL_ARB_vertex_program" || name == "GL_ARB_vertex_blend")
+    return renderer_->CelShadingSupported();
   SDL_GL_MakeCurrent(window_, context_);
   GLint count = 0;
   glGetIntegerv(GL_NUM_EXTENSIONS, &count);

@@ -2,8 +2,8 @@
 // The full-screen view: an SDL window with an OpenGL 3.3 core context that shows the scene of the viewer's
 // camera, turns SDL input into the viewer's events, drives both cadencers and the FPS timer, and serves
 // snapshots. The game always works in the chosen W x H. When the display cannot be switched to exactly that
-// mode, the view covers the whole display in the desktop's own mode instead; whenever the window's drawable has
-// another size than the frame, the frame is drawn off-screen and shown scaled in a letterbox, and mouse
+// mode, the view covers the whole display in the desktop's own mode instead; whenever the window's drawable
+// has another size than the frame, the frame is drawn off-screen and shown scaled in a letterbox, and mouse
 // positions are mapped back through it. DRUMTOPPLE_WINDOWED=1 opens an ordinary, resizable window instead.
 #include <SDL.h>
 

@@ -10,12 +10,12 @@
 #include "platform/scene/viewer.h"
 
 struct WindowBinding {
-  TForm& MainForm;             // shown as the launcher; closing it ends the program
+  TForm& MainForm;  // shown as the launcher; closing it ends the program
   TGLFullScreenViewer& Viewer;
   TAsyncTimer& Timer;          // the once-a-second timer, ticked by the view
   TGLCadencer& LevelCadencer;  // advanced every frame, level scene first
   TGLCadencer& MenuCadencer;
-  TGLScene& LevelScene;        // drawn when the viewer's camera belongs to it
+  TGLScene& LevelScene;  // drawn when the viewer's camera belongs to it
   TGLScene& MenuScene;
-  TGLGuiLayout& GuiLayout;     // the in-scene panel's skin
+  TGLGuiLayout& GuiLayout;  // the in-scene panel's skin
 };
