@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/check-layers.sh
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMTOPPLE_TESTS=ON -DDRUMTOPPLE_SANITIZE=ON >/dev/null
+./scripts/check-format.sh
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMTOPPLE_TESTS=ON -DDRUMTOPPLE_SANITIZE=ON -DDRUMTOPPLE_WERROR=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
 cd build-test
 ctest --output-on-failure -j"$(nproc)" "$@"
