@@ -44,124 +44,130 @@ void CopyVector(dReal (&to)[N], const dReal* from, size_t count) {
   std::copy(from, from + std::min(count, N), to);
 }
 
-}  // namespace
-
-void TForm1::LoadLevel(const std::string& path) {
-  // 1.-2. A record that cannot be read, or that holds numbers the physics engine cannot take, is refused
-  // before anything of the level on show is touched: the scene, the game state and LevelFileName stay.
-  if (!FileExists(path)) return;
+// The record of the level file, refused (EInOutError) if it cannot be read or holds numbers the physics
+// engine cannot take. A missing picture only shows as none; a damaged one is refused before its decoder asks
+// for gigabytes.
+LevelRecord ReadCheckedLevel(const std::string& path) {
   LevelRecord record = ReadLevelFile(path);
   CheckLevelRecord(record, GamePath(path));
-  // A missing picture only shows as none; a damaged one is refused before its decoder asks for gigabytes.
   for (const ShortString* picture : {&record.BackgroundPicture, &record.WallPicture})
     if (FileExists(picture->Str())) CheckPictureFile(picture->Str());
-  LevelFileName = path;
-  CurrentLevel = record;
+  return record;
+}
 
-  // 3.-5. Throw away the previous level: its objects (with their bodies), joints and tables. The cameras let
-  // go of the barrel and goal they watched first: a level without barrels sets no new target for GLCamera2,
-  // which must not keep looking at a freed barrel.
-  GLCamera2->TargetObject = nullptr;
-  GLCamera4->TargetObject = nullptr;
-  world->DeleteChildren();
-  userworld->DeleteChildren();
-  aimdummy->DeleteChildren();
-  while (!GLODEJointList1.Joints.empty()) GLODEJointList1.Delete(GLODEJointList1.Joints.front().get());
-  BeamEnds.clear();
-  Barrels.clear();
-  BeamEndCount = 0;
-  PointCount = 0;
-  SavedBodies.clear();
-  ConstructionBodies.clear();
-  Points.clear();
-  AimCube = nullptr;
-  if (DraggedBeam) GLLabel9->DefaultColor = clr::Silver;  // the drag ends with its beam
-  DraggedBeam = nullptr;
-  Highlighted.clear();
-  ConstructionHistory.Clear();
-  ForgetRunReportAtLoad();
+// Throws the previous level away: its objects (with their bodies), joints and tables. The cameras let go of
+// the barrel and goal they watched first: a level without barrels sets no new target for GLCamera2, which
+// must not keep looking at a freed barrel.
+void ClearLevel(TForm1& f) {
+  f.GLCamera2->TargetObject = nullptr;
+  f.GLCamera4->TargetObject = nullptr;
+  f.world->DeleteChildren();
+  f.userworld->DeleteChildren();
+  f.aimdummy->DeleteChildren();
+  while (!f.GLODEJointList1.Joints.empty()) f.GLODEJointList1.Delete(f.GLODEJointList1.Joints.front().get());
+  f.BeamEnds.clear();
+  f.Barrels.clear();
+  f.BeamEndCount = 0;
+  f.PointCount = 0;
+  f.SavedBodies.clear();
+  f.ConstructionBodies.clear();
+  f.Points.clear();
+  f.AimCube = nullptr;
+  if (f.DraggedBeam) f.GLLabel9->DefaultColor = clr::Silver;  // the drag ends with its beam
+  f.DraggedBeam = nullptr;
+  f.Highlighted.clear();
+  f.ConstructionHistory.Clear();
+  f.ForgetRunReportAtLoad();
+}
 
-  // 6.-8. Bodies that leave the box by far are taken out of a run before the engine sees them.
-  GLODEManager1.SetGravityY(CurrentLevel.GravityY);
-  SetStrayLimits(GLODEManager1, static_cast<dReal>(CurrentLevel.Width / 2) + LevelLimits::StrayMargin,
-                 static_cast<dReal>(CurrentLevel.Height / 2) + LevelLimits::StrayMargin,
+// Gravity, and the box: bodies that leave it by far are taken out of a run before the engine sees them. The
+// whole stock is left.
+void SetUpWorld(TForm1& f) {
+  f.GLODEManager1.SetGravityY(f.CurrentLevel.GravityY);
+  SetStrayLimits(f.GLODEManager1, static_cast<dReal>(f.CurrentLevel.Width / 2) + LevelLimits::StrayMargin,
+                 static_cast<dReal>(f.CurrentLevel.Height / 2) + LevelLimits::StrayMargin,
                  LevelLimits::StrayMargin, LevelLimits::MaxBodySpeed);
-  MaterialUsed = {0, 0, 0};
-  WriteMaterialLabels();
+  f.MaterialUsed = {0, 0, 0};
+  f.WriteMaterialLabels();
+}
 
-  const long double w = CurrentLevel.Width, h = CurrentLevel.Height, t = CurrentLevel.WallThickness;
-  // 9. Floor, ceiling, left and right wall.
-  AddWall(*this, 0, static_cast<float>(-h / 2), static_cast<float>(w + t), static_cast<float>(t));
-  AddWall(*this, 0, static_cast<float>(h / 2), static_cast<float>(w + t), static_cast<float>(t));
-  AddWall(*this, static_cast<float>(-w / 2), 0, static_cast<float>(t), static_cast<float>(h + t));
-  AddWall(*this, static_cast<float>(w / 2), 0, static_cast<float>(t), static_cast<float>(h + t));
+// Floor, ceiling, left and right wall, the background behind them, and the level's two pictures.
+void AddWalls(TForm1& f) {
+  const long double w = f.CurrentLevel.Width, h = f.CurrentLevel.Height, t = f.CurrentLevel.WallThickness;
+  AddWall(f, 0, static_cast<float>(-h / 2), static_cast<float>(w + t), static_cast<float>(t));
+  AddWall(f, 0, static_cast<float>(h / 2), static_cast<float>(w + t), static_cast<float>(t));
+  AddWall(f, static_cast<float>(-w / 2), 0, static_cast<float>(t), static_cast<float>(h + t));
+  AddWall(f, static_cast<float>(w / 2), 0, static_cast<float>(t), static_cast<float>(h + t));
 
-  // 10. Background.
-  auto* background = world->AddNewChild<TGLPlane>();
+  auto* background = f.world->AddNewChild<TGLPlane>();
   background->Position.SetPoint(0, 0, -0.99f);
   background->Width = static_cast<float>(w + t / 2);
   background->Height = static_cast<float>(h + t / 2);
-  UseLibraryMaterial(*this, background, "spacebg");
+  UseLibraryMaterial(f, background, "spacebg");
   auto* backgroundSolid = background->AddNewBehaviour<TGLODEStatic>();
-  backgroundSolid->SetManager(&GLODEManager1);
+  backgroundSolid->SetManager(&f.GLODEManager1);
   backgroundSolid->AddPlane();
 
-  // 11.
-  LoadPicture(*this, "spacebg", CurrentLevel.BackgroundPicture.Str());
-  LoadPicture(*this, "walls", CurrentLevel.WallPicture.Str());
+  LoadPicture(f, "spacebg", f.CurrentLevel.BackgroundPicture.Str());
+  LoadPicture(f, "walls", f.CurrentLevel.WallPicture.Str());
+}
 
-  // 12. The editable area, from the grid step in force now.
-  TGLSamplingScale& xs = grid->XSamplingScale;
-  TGLSamplingScale& ys = grid->YSamplingScale;
+// The editable area, from the grid step in force now.
+void FitBuildingGrid(TForm1& f) {
+  const long double w = f.CurrentLevel.Width, h = f.CurrentLevel.Height;
+  TGLSamplingScale& xs = f.grid->XSamplingScale;
+  TGLSamplingScale& ys = f.grid->YSamplingScale;
   xs.Min = static_cast<float>(-w / 2 + xs.Step);
   xs.Max = static_cast<float>(w / 2 - xs.Step);
   ys.Min = static_cast<float>(-h / 2 + ys.Step);
   ys.Max = static_cast<float>(h / 2 - ys.Step);
-  grid->Position.Z = 0.4f;
+  f.grid->Position.Z = 0.4f;
+}
 
-  // 13. Anchors are the first construction points.
-  PointCount = CurrentLevel.AnchorsUsed();
-  while (static_cast<int>(Points.size()) <= PointCount) Points.resize(Points.size() + 64);
-  for (int i = 0; i < PointCount; ++i) {
-    const AnchorSpec& spec = CurrentLevel.Anchors[i];
-    auto* anchor = world->AddNewChild<TGLCube>();
+// Anchors are the first construction points.
+void AddAnchors(TForm1& f) {
+  f.PointCount = f.CurrentLevel.AnchorsUsed();
+  while (static_cast<int>(f.Points.size()) <= f.PointCount) f.Points.resize(f.Points.size() + 64);
+  for (int i = 0; i < f.PointCount; ++i) {
+    const AnchorSpec& spec = f.CurrentLevel.Anchors[i];
+    auto* anchor = f.world->AddNewChild<TGLCube>();
     anchor->Position.SetPoint(static_cast<float>(spec.X), static_cast<float>(spec.Y), 0);
-    Points[i] = TPointEntry{spec.X, spec.Y, anchor};
+    f.Points[i] = TPointEntry{spec.X, spec.Y, anchor};
     anchor->CubeWidth = 0.15f;
     anchor->CubeHeight = 0.15f;
     anchor->CubeDepth = 0.8f;
-    UseLibraryMaterial(*this, anchor, "statics");
+    UseLibraryMaterial(f, anchor, "statics");
     auto* solid = anchor->AddNewBehaviour<TGLODEStatic>();
-    solid->SetManager(&GLODEManager1);
+    solid->SetManager(&f.GLODEManager1);
     solid->AddBox(anchor->CubeWidth / 3 * 2, anchor->CubeHeight / 3 * 2, anchor->CubeDepth / 3 * 2);
   }
+}
 
-  // 14.
-  ConstructionBodies.clear();
-
-  // 15. Barrels: disabled bodies that carry their push into the first step after they are switched on.
-  Barrels.resize(CurrentLevel.BarrelsUsed());
-  for (size_t i = 0; i < Barrels.size(); ++i) {
-    const BarrelSpec& spec = CurrentLevel.Barrels[i];
-    auto* barrel = world->AddNewChild<TGLCylinder>();
+// Barrels: disabled bodies that carry their push into the first step after they are switched on. Each one's
+// start state is kept for the reset; the barrel camera starts above the first.
+void AddBarrels(TForm1& f) {
+  f.Barrels.resize(f.CurrentLevel.BarrelsUsed());
+  for (size_t i = 0; i < f.Barrels.size(); ++i) {
+    const BarrelSpec& spec = f.CurrentLevel.Barrels[i];
+    auto* barrel = f.world->AddNewChild<TGLCylinder>();
     barrel->BottomRadius = 0.2f;
     barrel->TopRadius = barrel->BottomRadius;
     barrel->Height = 0.5f;
     barrel->SetPitchAngle(90);  // axis along z: it rolls in the level plane
     barrel->Position.SetPoint(static_cast<float>(spec.X), static_cast<float>(spec.Y), 0);
-    UseLibraryMaterial(*this, barrel, "barrel");
+    UseLibraryMaterial(f, barrel, "barrel");
     if (i == 0) {
-      GLCamera4->Position.SetPoint(barrel->Position.X, barrel->Position.Y + 0.75f, 1);
-      GLCamera2->TargetObject = barrel;
+      f.GLCamera4->Position.SetPoint(barrel->Position.X, barrel->Position.Y + 0.75f, 1);
+      f.GLCamera2->TargetObject = barrel;
     }
     auto* body = barrel->AddNewBehaviour<TGLODEDynamic>();
     body->SetEnabled(false);
-    body->SetManager(&GLODEManager1);
+    body->SetManager(&f.GLODEManager1);
     body->AddCylinder(0.2, 0.5, 7);
     body->SetMass(body->CalculateMass());
     body->AddForce(static_cast<dReal>(spec.PushX), static_cast<dReal>(spec.PushY), 0);
 
-    TBarrelEntry& entry = Barrels[i];
+    TBarrelEntry& entry = f.Barrels[i];
     entry.Object = barrel;
     entry.Body = body;
     entry.LastSpeed = -1;
@@ -176,32 +182,56 @@ void TForm1::LoadLevel(const std::string& path) {
       CopyVector(entry.StartTorque, dBodyGetTorque(id), 3);
     }
   }
+}
 
-  // 16. Goal marker, and the two cameras that watch it.
-  AimCube = aimdummy->AddNewChild<TGLCube>();
-  AimCube->Position.SetPoint(static_cast<float>(CurrentLevel.AimX), static_cast<float>(CurrentLevel.AimY), 0);
-  AimCube->CubeWidth = 0.5f;
-  AimCube->CubeHeight = 0.5f;
-  AimCube->CubeDepth = 0.5f;
-  UseLibraryMaterial(*this, AimCube, "aim");
-  GLCamera2->Position.SetPoint(AimCube->Position.X, AimCube->Position.Y, 2);
-  GLCamera4->TargetObject = AimCube;
+// The goal marker, and the two cameras that watch it.
+void AddGoal(TForm1& f) {
+  f.AimCube = f.aimdummy->AddNewChild<TGLCube>();
+  f.AimCube->Position.SetPoint(static_cast<float>(f.CurrentLevel.AimX),
+                               static_cast<float>(f.CurrentLevel.AimY), 0);
+  f.AimCube->CubeWidth = 0.5f;
+  f.AimCube->CubeHeight = 0.5f;
+  f.AimCube->CubeDepth = 0.5f;
+  UseLibraryMaterial(f, f.AimCube, "aim");
+  f.GLCamera2->Position.SetPoint(f.AimCube->Position.X, f.AimCube->Position.Y, 2);
+  f.GLCamera4->TargetObject = f.AimCube;
+}
 
-  // 17.-18.
-  WriteCashLabel();
-  Simulating = false;
-  BeamEndCount = 0;
-
-  // 19. Fixed boards.
-  for (int i = 0; i < CurrentLevel.BoardsUsed(); ++i) {
-    const BoardSpec& spec = CurrentLevel.Boards[i];
-    auto* board = world->AddNewChild<TGLCube>();
+// The level's fixed boards, each a static box.
+void AddBoards(TForm1& f) {
+  for (int i = 0; i < f.CurrentLevel.BoardsUsed(); ++i) {
+    const BoardSpec& spec = f.CurrentLevel.Boards[i];
+    auto* board = f.world->AddNewChild<TGLCube>();
     board->Position.SetPoint(static_cast<float>(spec.X), static_cast<float>(spec.Y), 0);
     board->CubeWidth = 0.05f;
     board->CubeHeight = static_cast<float>(spec.Length);
     board->CubeDepth = 0.8f;
     board->SetRollAngle(static_cast<float>(spec.Angle));
-    UseLibraryMaterial(*this, board, "statics");
-    AddSolidBox(*this, board);
+    UseLibraryMaterial(f, board, "statics");
+    AddSolidBox(f, board);
   }
+}
+
+}  // namespace
+
+void TForm1::LoadLevel(const std::string& path) {
+  // A record that cannot be read is refused before anything of the level on show is touched: the scene, the
+  // game state and LevelFileName stay.
+  if (!FileExists(path)) return;
+  const LevelRecord record = ReadCheckedLevel(path);
+  LevelFileName = path;
+  CurrentLevel = record;
+
+  // The new level is built in a fixed order (walls, anchors, barrels, goal, boards): the physics world holds
+  // its objects in that order, and a run depends on it.
+  ClearLevel(*this);
+  SetUpWorld(*this);
+  AddWalls(*this);
+  FitBuildingGrid(*this);
+  AddAnchors(*this);
+  AddBarrels(*this);
+  AddGoal(*this);
+  WriteCashLabel();
+  Simulating = false;
+  AddBoards(*this);
 }

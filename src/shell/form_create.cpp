@@ -33,6 +33,104 @@ void EnterWorkingFolder(const std::string& executableFolder) {
   SetGameFilesFolder(folders.PerUser ? folders.Files : std::string());
 }
 
+// The launcher's choice as Start takes it; a list without a selection takes its default so nothing reads
+// outside the tables.
+struct LauncherChoice {
+  int ResolutionIndex;
+  int DepthIndex;
+  bool Czech;
+};
+
+// The choice is saved first, before anything that can fail.
+LauncherChoice SaveLauncherChoice(TForm1& f) {
+  const LauncherChoice choice{f.ComboBox1.ItemIndex >= 0 ? f.ComboBox1.ItemIndex : 2,
+                              f.ComboBox2.ItemIndex >= 0 ? f.ComboBox2.ItemIndex : 0, f.SpeedButton1.Down};
+  WriteSettings(SettingsFile, choice.ResolutionIndex, choice.DepthIndex, choice.Czech);
+  return choice;
+}
+
+void LoadLanguage(TForm1& f, bool czech) {
+  f.LanguageCode = czech ? "CZ" : "EN";
+  f.LanguageTable.LoadFromFile(czech ? "lang\\czech.lng" : "lang\\english.lng");
+}
+
+// The texts of the high-score dialog and of the building panel, in the chosen language.
+void WriteFormTexts(TForm1& f) {
+  if (TForm2* dialog = f.Form2) {
+    dialog->Caption = f.Text("HISCORETABLE");
+    dialog->Label1.Caption = f.Text("YOURNAME") + ":";
+    dialog->Label2.Caption = f.Text("YOUREMAIL") + ":";
+    dialog->Edit2.Text = f.Text("DEFAULTMAIL");
+    dialog->Button1.Caption = f.Text("SUBMIT");
+    dialog->Button2.Caption = f.Text("SUBMITLATER");
+    dialog->Button3.Caption = f.Text("DONTSUBMIT");
+  }
+  f.GLForm1->Caption = f.Text("KROLL");
+  f.GLButton1->Caption = f.Text("SIMULATE");
+  f.GLButton2->Caption = f.Text("MENU");
+  f.GLLabel1->Caption = f.Text("MATERIAL") + ":";
+  f.GLLabel5->Caption = f.Text("DECK");
+  f.GLLabel6->Caption = f.Text("GRID");
+  f.GLLabel7->Caption = f.Text("DEFECTS") + ": 0";
+  f.GLLabel8->Caption = f.Text("FINEDIVIDING");
+  f.GLLabel10->Caption = f.Text("STRESS");
+}
+
+// The view's size and depth from the chosen rows, the title picture and every camera scaled to its width.
+// The title picture keeps its shape: the screen's height plays no part. Scaled from its design, so a Start
+// that failed further on and is pressed again does not scale it a second time.
+void SizeView(TForm1& f, const LauncherChoice& choice) {
+  const int viewerWidth = Resolutions[choice.ResolutionIndex][0];
+  f.GLFullScreenViewer1.Width = viewerWidth;
+  f.GLFullScreenViewer1.Height = Resolutions[choice.ResolutionIndex][1];
+  const float scale = static_cast<float>(viewerWidth) / ReferenceWidth;
+
+  f.GLHUDSprite1->Width = viewerWidth * TitlePictureDesign::Width / ReferenceWidth;
+  f.GLHUDSprite1->Height = viewerWidth * TitlePictureDesign::Height / ReferenceWidth;
+  f.GLHUDSprite1->Position.X = viewerWidth * TitlePictureDesign::X / ReferenceWidth;
+  f.GLHUDSprite1->Position.Y = viewerWidth * TitlePictureDesign::Y / ReferenceWidth;
+
+  f.GLFullScreenViewer1.ScreenDepth =
+      choice.DepthIndex == 0 ? TGLScreenDepth::sd16bits : TGLScreenDepth::sd32bits;
+  f.GLFullScreenViewer1.Camera = f.GLCamera1;
+  f.GLFullScreenViewer1.Cursor = -1;
+
+  for (TGLCamera* camera : {f.GLCamera1, f.GLCamera2, f.GLCamera3, f.GLCamera4, f.GLCamera6})
+    camera->SceneScale = scale;
+}
+
+// The menu's progress line (centred near the top) and credit line (bottom left).
+void PlaceMenuTexts(TForm1& f) {
+  const int viewerWidth = f.GLFullScreenViewer1.Width;
+  f.GLHUDText2->Position.X = viewerWidth / 2.0f;
+  f.GLHUDText2->Position.Y = 60;
+  f.GLHUDText1->Position.X = viewerWidth * 10 / ReferenceWidth;
+  f.GLHUDText1->Position.Y = static_cast<float>(f.GLFullScreenViewer1.Height - 24);
+  f.GLHUDText1->Text = f.Text("CREATEDBY") + " " + CreditLine;
+}
+
+// The yes/no dialog: its texts, its lines and buttons around the middle, "no" focused, hidden.
+void PrepareYesNoDialog(TForm1& f) {
+  f.GLForm2->Caption = f.Text("CONFIRMATION");
+  f.GLLabel11->Position.X = f.GLForm2->Width / 2 - 25;
+  f.GLLabel12->Position.X = f.GLForm2->Width / 2 - 25;
+  f.GLButton3->Caption = f.Text("YES");
+  f.GLButton4->Caption = f.Text("NO");
+  f.GLButton3->Position.X = f.GLForm2->Width / 2 - f.GLButton3->Width - 5;
+  f.GLButton4->Position.X = f.GLForm2->Width / 2 + 5;
+  f.GLForm2->FocusedControl = f.GLButton4;
+  f.GLForm2->Visible = false;
+}
+
+// The menu scene runs, the level scene waits.
+void EnterMenuScene(TForm1& f) {
+  f.GLCadencer1.SetEnabled(false);
+  f.GLCadencer2.SetEnabled(true);
+  f.GLFullScreenViewer1.Camera = f.GLCamera6;
+  f.InMenu = true;
+  f.LastMouseY = -1;
+}
+
 }  // namespace
 
 void TForm1::FormCreate(const std::vector<std::string>& args) {
@@ -86,101 +184,21 @@ void TForm1::FormCreate(const std::vector<std::string>& args) {
 
 void TForm1::Button1Click(TButton* /*sender*/) {
   if (!WorkingFolderError.empty()) throw EInOutError(WorkingFolderError);
-  // 1. Settings first; a list without a selection takes its default so nothing reads outside the tables.
-  const int resolutionIndex = ComboBox1.ItemIndex >= 0 ? ComboBox1.ItemIndex : 2;
-  const int depthIndex = ComboBox2.ItemIndex >= 0 ? ComboBox2.ItemIndex : 0;
-  const bool czech = SpeedButton1.Down;
-  WriteSettings(SettingsFile, resolutionIndex, depthIndex, czech);
-  LanguageCode = czech ? "CZ" : "EN";
-
-  // 2.
-  LanguageTable.LoadFromFile(czech ? "lang\\czech.lng" : "lang\\english.lng");
-
-  // 3. The high-score dialog.
-  if (Form2) {
-    Form2->Caption = Text("HISCORETABLE");
-    Form2->Label1.Caption = Text("YOURNAME") + ":";
-    Form2->Label2.Caption = Text("YOUREMAIL") + ":";
-    Form2->Edit2.Text = Text("DEFAULTMAIL");
-    Form2->Button1.Caption = Text("SUBMIT");
-    Form2->Button2.Caption = Text("SUBMITLATER");
-    Form2->Button3.Caption = Text("DONTSUBMIT");
-  }
-
-  // 4. The building panel.
-  GLForm1->Caption = Text("KROLL");
-  GLButton1->Caption = Text("SIMULATE");
-  GLButton2->Caption = Text("MENU");
-  GLLabel1->Caption = Text("MATERIAL") + ":";
-  GLLabel5->Caption = Text("DECK");
-  GLLabel6->Caption = Text("GRID");
-  GLLabel7->Caption = Text("DEFECTS") + ": 0";
-  GLLabel8->Caption = Text("FINEDIVIDING");
-  GLLabel10->Caption = Text("STRESS");
-
-  // 5. The game menu.
+  const LauncherChoice choice = SaveLauncherChoice(*this);
+  LoadLanguage(*this, choice.Czech);
+  WriteFormTexts(*this);
   BuildMainList();
-
-  // 6.
-  const int viewerWidth = Resolutions[resolutionIndex][0];
-  const int viewerHeight = Resolutions[resolutionIndex][1];
-  GLFullScreenViewer1.Width = viewerWidth;
-  GLFullScreenViewer1.Height = viewerHeight;
-  const float scale = static_cast<float>(viewerWidth) / ReferenceWidth;
-
-  // 7. The title picture keeps its shape: the screen's height plays no part. Scaled from its design, so a
-  // Start that failed further on and is pressed again does not scale it a second time.
-  GLHUDSprite1->Width = viewerWidth * TitlePictureDesign::Width / ReferenceWidth;
-  GLHUDSprite1->Height = viewerWidth * TitlePictureDesign::Height / ReferenceWidth;
-  GLHUDSprite1->Position.X = viewerWidth * TitlePictureDesign::X / ReferenceWidth;
-  GLHUDSprite1->Position.Y = viewerWidth * TitlePictureDesign::Y / ReferenceWidth;
-
-  // 8., 9.
-  GLFullScreenViewer1.ScreenDepth = depthIndex == 0 ? TGLScreenDepth::sd16bits : TGLScreenDepth::sd32bits;
-  GLFullScreenViewer1.Camera = GLCamera1;
-  GLFullScreenViewer1.Cursor = -1;
-
-  // 10.
-  for (TGLCamera* camera : {GLCamera1, GLCamera2, GLCamera3, GLCamera4, GLCamera6})
-    camera->SceneScale = scale;
-
-  // 11. Progress line.
-  GLHUDText2->Position.X = viewerWidth / 2.0f;
-  GLHUDText2->Position.Y = 60;
-
-  // 12. Credit line.
-  GLHUDText1->Position.X = viewerWidth * 10 / ReferenceWidth;
-  GLHUDText1->Position.Y = static_cast<float>(viewerHeight - 24);
-  GLHUDText1->Text = Text("CREATEDBY") + " " + CreditLine;
-
-  // 13. The yes/no dialog.
-  GLForm2->Caption = Text("CONFIRMATION");
-  GLLabel11->Position.X = GLForm2->Width / 2 - 25;
-  GLLabel12->Position.X = GLForm2->Width / 2 - 25;
-  GLButton3->Caption = Text("YES");
-  GLButton4->Caption = Text("NO");
-  GLButton3->Position.X = GLForm2->Width / 2 - GLButton3->Width - 5;
-  GLButton4->Position.X = GLForm2->Width / 2 + 5;
-  GLForm2->FocusedControl = GLButton4;
-  GLForm2->Visible = false;
-
-  // 14.
+  SizeView(*this, choice);
+  PlaceMenuTexts(*this);
+  PrepareYesNoDialog(*this);
   ShowProgress();
+  EnterMenuScene(*this);
 
-  // 15. - 17. The menu scene runs.
-  GLCadencer1.SetEnabled(false);
-  GLCadencer2.SetEnabled(true);
-  GLFullScreenViewer1.Camera = GLCamera6;
-  InMenu = true;
-  LastMouseY = -1;
-
-  // 18. The display switches mode only now, after everything that can fail.
+  // The display switches mode only now, after everything that can fail.
+  const int viewerWidth = GLFullScreenViewer1.Width;
   GLFullScreenViewer1.SetActive(true);
-
-  // 19. The building panel goes to the top right corner.
+  // The building panel goes to the top right corner; the view comes to the front.
   GLForm1->MoveGUI(std::nearbyint(viewerWidth - GLForm1->Width - 10), 10);
-
-  // 20.
   if (GLFullScreenViewer1.Host) GLFullScreenViewer1.Host->BringToFront();
 }
 
