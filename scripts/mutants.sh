@@ -30,11 +30,11 @@ faults=(
                                 'WinLevel(form);'  gtest
   sim-broken-barrel-arrives     src/sim/simulation_step.cpp  'if (!barrel.Arrived && barrel.Intact &&'
                                 'if (!barrel.Arrived &&'  gtest
-  sim-deck-not-doubled          src/sim/simulation_step.cpp  'strength *= 2;'  'strength *= 1;'  gtest
-  sim-break-tie-first           src/sim/simulation_step.cpp  'force[0] > force[1] ||'  'force[0] >= force[1] ||'  gtest
+  sim-deck-not-doubled          src/sim/stress_rules.h  'strength *= 2;'  'strength *= 1;'  gtest
+  sim-break-tie-first           src/sim/stress_rules.h  'force[0] > force[1] ||'  'force[0] >= force[1] ||'  gtest
   sim-clock-runs-during-run     src/sim/simulation_step.cpp  'if (form.Simulating || form.CurrentLevel.IsDone()) return;'
                                 'if (form.CurrentLevel.IsDone()) return;'  gtest
-  sim-unlocks-same-level        src/sim/simulation_step.cpp  'UnlockLevel(form.LevelIndex + 1);'
+  sim-unlocks-same-level        src/level/progress_form.cpp  'UnlockLevel(form.LevelIndex + 1);'
                                 'UnlockLevel(form.LevelIndex);'  gtest
   sim-reset-keeps-broken        src/sim/physics_assembly.cpp  'barrel.Intact = true;'  ''  gtest
   sim-reset-keeps-red           src/sim/physics_assembly.cpp  'barrel.Object->Material.LibMaterialName = "barrel";'  ''  gtest

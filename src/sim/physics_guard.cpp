@@ -2,25 +2,19 @@
 
 #include <string>
 
+#include "editor/material_spec.h"
 #include "platform/forms/application.h"
 #include "platform/physics/ode_guard.h"
 #include "shell/form1.h"
+#include "sim/stress_pass.h"
 
 namespace {
 
+// Every joint that still holds the object (as its beam or its connector) breaks.
 void BreakJointsOf(TForm1& form, const TGLBaseSceneObject* object) {
   for (int i = 0; i < form.BeamEndCount; ++i) {
     TBeamEnd& end = form.BeamEnds[i];
-    if (!end.Active || (end.Beam != object && end.Other != object)) continue;
-    dJointSetFeedback(end.JointHandle, nullptr);
-    if (end.Joint) end.Joint->SetEnabled(false);
-    end.Active = false;
-    form.DefectCount += 1;
-    if (form.RunReport.FirstBroken == nullptr) {
-      form.RunReport.FirstBroken = end.Beam;
-      form.RunReport.FirstBreakStep = form.RunReport.StepsRun;
-    }
-    form.GLLabel7->Caption = form.Text("DEFECTS") + ": " + std::to_string(form.DefectCount);
+    if (end.Active && (end.Beam == object || end.Other == object)) BreakJoint(form, end);
   }
 }
 
@@ -29,7 +23,7 @@ void SettleStrayBodies(TForm1& form) {
     const TGLBaseSceneObject* object = body->OwnerObject;
     for (TBarrelEntry& barrel : form.Barrels) {
       if (barrel.Body != body) continue;
-      barrel.Object->Material.LibMaterialName = "unable";
+      barrel.Object->Material.LibMaterialName = UnableMaterial;
       barrel.Intact = false;
     }
     BreakJointsOf(form, object);

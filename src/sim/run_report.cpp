@@ -9,7 +9,7 @@
 #include "platform/scene/picking.h"
 #include "shell/form1.h"
 #include "shell/text_format.h"
-#include "sim/step_rules.h"
+#include "sim/stress_rules.h"
 
 namespace {
 
@@ -107,8 +107,7 @@ const TGLCube* PieceUnderPointer(TForm1& f) {
        PickObjects(f.GLScene1, *camera, f.GLFullScreenViewer1.Width, f.GLFullScreenViewer1.Height,
                    x - PickHalfSize, y - PickHalfSize, x + PickHalfSize, y + PickHalfSize)) {
     auto* cube = dynamic_cast<const TGLCube*>(object);
-    if (cube && cube->Parent() == f.userworld && cube->Tag >= 0 && cube->Tag <= 2 && cube != f.DraggedBeam)
-      return cube;
+    if (cube && cube->Parent() == f.userworld && IsBeamTag(cube->Tag) && cube != f.DraggedBeam) return cube;
   }
   return nullptr;
 }
@@ -116,13 +115,12 @@ const TGLCube* PieceUnderPointer(TForm1& f) {
 void PlacePeakLoadText(TForm1& f) {
   TGLHUDText* text = f.RunReport.PeakLoadText;
   text->Visible = false;
-  if (!f.RunReport.Shown || !f.GLCheckBox7->Checked() || f.InMenu || !f.LevelDrawn || f.LastMouseY < 0 ||
+  if (!f.RunReport.Shown || !f.StressColoursShown() || f.InMenu || !f.LevelDrawn || f.LastMouseY < 0 ||
       PanelHit(f.GLForm1, f.LastMouseX, f.LastMouseY) || PanelHit(f.GLForm2, f.LastMouseX, f.LastMouseY))
     return;
   const TGLCube* piece = PieceUnderPointer(f);
   if (piece == nullptr) return;
-  long double strength = MaterialSpec[piece->Tag].Strength;
-  if (IsDeckPiece(piece->Position.Z)) strength *= 2;
+  const long double strength = PieceStrength(piece->Tag, piece->Position.Z);
   text->Text = Format(f.Text("PEAKLOAD"), {static_cast<long double>(piece->TagFloat) / strength * 100});
   text->Position.SetPoint(static_cast<float>(f.LastMouseX + ReadoutOffset),
                           static_cast<float>(f.LastMouseY - ReadoutOffset), 0);
@@ -218,10 +216,9 @@ void TForm1::ShowRunReport(double newTime) {
   if (RunReport.StatusLabel->Caption != status) RunReport.StatusLabel->Caption = status;
   // A paused run still follows the stress view switch.
   if (Simulating && RunReport.Paused) {
-    TGLMaterialLibrary* const library = GLCheckBox7->Checked() ? nullptr : &GLMaterialLibrary1;
+    TGLMaterialLibrary* const library = StressColoursShown() ? nullptr : &GLMaterialLibrary1;
     for (int i = 0; i < userworld->Count(); ++i)
-      if (userworld->Children(i)->Tag >= 0 && userworld->Children(i)->Tag < 3)
-        userworld->Children(i)->Material.MaterialLibrary = library;
+      if (IsBeamTag(userworld->Children(i)->Tag)) userworld->Children(i)->Material.MaterialLibrary = library;
   }
   PlaceBreakMark(*this, newTime);
   PlacePeakLoadText(*this);

@@ -1,14 +1,13 @@
-// The level scene's fixed-rate step: clock, physics, barrels, stress, camera keys.
+// The level scene's fixed-rate step: clock, physics, barrels, stress (stress_pass.cpp), camera keys.
 #include <cassert>
 #include <cmath>
 #include <string>
 
 #include "editor/material_spec.h"
 #include "level/progress.h"
+#include "level/progress_form.h"
 #include "platform/os/key_state.h"
 #include "shell/form1.h"
-#include "shell/language_pattern.h"
-#include "shell/text_format.h"
 #include "sim/physics_guard.h"
 #include "sim/simulation_phases.h"
 #include "sim/step_rules.h"
@@ -50,18 +49,6 @@ void KeepFeedbackRegistered(TForm1& form) {
         dJointSetFeedback(form.BeamEnds[j].JointHandle, &form.BeamEnds[j].Feedback);
     return;
   }
-}
-
-void BreakJoint(TForm1& form, TBeamEnd& end) {
-  dJointSetFeedback(end.JointHandle, nullptr);
-  end.Joint->SetEnabled(false);
-  end.Active = false;
-  form.DefectCount += 1;
-  if (form.RunReport.FirstBroken == nullptr) {
-    form.RunReport.FirstBroken = end.Beam;
-    form.RunReport.FirstBreakStep = form.RunReport.StepsRun;
-  }
-  form.GLLabel7->Caption = form.Text("DEFECTS") + ": " + std::to_string(form.DefectCount);
 }
 
 }  // namespace
@@ -115,41 +102,6 @@ void RunBarrelPass(TForm1& form, double deltaTime) {
   }
 }
 
-void RunStressPass(TForm1& form) {
-  if (!form.Simulating) return;
-  // Read every call, so the player can switch between load colours and materials during a run.
-  TGLMaterialLibrary* const library = form.StressColoursShown() ? nullptr : &form.GLMaterialLibrary1;
-  for (int ci = 0; ci < form.userworld->Count(); ++ci) {
-    TGLBaseSceneObject* const piece = form.userworld->Children(ci);
-    if (!IsBeamTag(piece->Tag)) continue;  // connectors carry no load limit
-    long double strength = MaterialSpec[piece->Tag].Strength;
-    if (IsDeckPiece(piece->Position.Z)) strength *= 2;
-
-    // A piece is the Beam of exactly two records; the first two that hold are its ends.
-    double force[2] = {0, 0};
-    int record[2] = {-1, -1};
-    int found = 0;
-    for (int j = 0; j < form.BeamEndCount && found < 2; ++j) {
-      const TBeamEnd& end = form.BeamEnds[j];
-      if (end.Beam != piece || !end.Active) continue;
-      const dReal* f1 = end.Feedback.f1;
-      force[found] = std::sqrt(f1[0] * f1[0] + f1[1] * f1[1]);
-      record[found++] = j;
-    }
-    const double average = (force[0] + force[1]) / 2;
-    if (average > piece->TagFloat) piece->TagFloat = static_cast<float>(average);
-    if (average > strength) {
-      const int which = (force[0] > force[1] || record[1] < 0) ? record[0] : record[1];
-      BreakJoint(form, form.BeamEnds[which]);
-    }
-
-    const LoadColour colour = LoadColourOf(piece->TagFloat / strength);
-    piece->Material.FrontProperties.Diffuse.R = colour.Red;
-    piece->Material.FrontProperties.Diffuse.G = colour.Green;
-    piece->Material.MaterialLibrary = library;
-  }
-}
-
 void RunCameraKeys(TForm1& form) {
   TAsyncKeyState& keys = AsyncKeyState();
   TGLCoordinates& at = form.GLCamera1->Position;
@@ -162,24 +114,6 @@ void RunCameraKeys(TForm1& form) {
   if (keys.GetAsyncKeyState(vk::Down) && at.Y > -halfHeight) at.Y -= 0.1f;
   if (keys.GetAsyncKeyState(vk::Add) && at.Z > 2) at.Z -= 0.25f;
   if (keys.GetAsyncKeyState(vk::Subtract) && at.Z < 25) at.Z += 0.25f;
-}
-
-void WinLevel(TForm1& form) {
-  form.CurrentLevel.SetDone(true);
-  SaveLevel(form.LevelFileName, form.CurrentLevel);
-  if (form.LevelIndex >= 10) {
-    form.GameComplete();
-    return;
-  }
-  UnlockLevel(form.LevelIndex + 1);
-  form.GLButton1ButtonClick(form.GLButton1);
-  form.GLGameMenu1->SetItem(0, form.Text("NEXTLEVEL"));
-  // The clock text as the level's time says it, even if no building step has shown it yet.
-  form.LevelTimeText = LevelTimeText(form.CurrentLevel.Time);
-  form.GLLabel11->Caption = FormatLanguageText(form.Text("LEVELDONE1"), {form.LevelTimeText});
-  form.GLLabel12->Caption = form.Text("LEVELDONE2");
-  form.CentreDialog();
-  form.GLForm2->Visible = true;
 }
 
 void TForm1::GLCadencer1Progress(double deltaTime, double newTime) {

@@ -1,6 +1,6 @@
 #pragma once
-// The judging rules of the simulation step: where a barrel counts as arrived, when it breaks, and the colour
-// that shows a beam piece's load.
+// The judging rules of the barrel pass: where a barrel counts as arrived and when it breaks (the load rules
+// of the beams are in stress_rules.h).
 
 // Strictly inside the goal square of side 1 around (aimX, aimY); the edges are outside.
 inline bool InsideGoalSquare(float x, float y, long double aimX, long double aimY) {
@@ -18,23 +18,4 @@ inline bool KnockedTooHard(long double lastSpeed, long double speed, double delt
   if (lastSpeed == -1) return false;
   const long double change = lastSpeed > speed ? lastSpeed - speed : speed - lastSpeed;
   return change / deltaTime > 90;
-}
-
-// A deck beam is one piece placed at Z = 0, twice as strong as each piece of a side pair (Z = +-0.4). The
-// welds let a loaded piece wobble a little in depth (a hundredth or so); that must not halve a deck beam's
-// strength, so anything nearer the middle plane than the side planes counts as deck.
-inline bool IsDeckPiece(float z) {
-  return z > -0.2f && z < 0.2f;
-}
-
-struct LoadColour {
-  float Red, Green;
-};
-
-// Green through yellow up to half the strength, then to red at full strength; ratio = highest load /
-// strength.
-inline LoadColour LoadColourOf(long double ratio) {
-  if (ratio <= 0.5L) return {static_cast<float>(2 * ratio), 1};
-  if (ratio <= 1) return {1, static_cast<float>(1 - ratio)};
-  return {1, 0};
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "level/progress_form.h"
 #include "platform/forms/application.h"
 #include "platform/physics/ode_guard.h"
 #include "sim/simulation_phases.h"
