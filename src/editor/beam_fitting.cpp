@@ -16,7 +16,7 @@ void TForm1::FitBeam(const std::array<float, 4>& start, const std::array<float, 
   TGLCube* cube = DraggedBeam;
   if (cube == nullptr) return;
 
-  // 1. Length in single precision, as the scene coordinates are.
+  // Length in single precision, as the scene coordinates are.
   const float dx = end[0] - start[0];
   const float dy = end[1] - start[1];
   const float length = std::sqrt(dx * dx + dy * dy);
@@ -24,7 +24,7 @@ void TForm1::FitBeam(const std::array<float, 4>& start, const std::array<float, 
     cube->Material.LibMaterialName = UnableMaterial;
     return;
   }
-  // 2.-6. Shape and place the cube between the two points.
+  // Shape and place the cube between the two points.
   if (!cube->Visible) cube->Visible = true;
   cube->Position.SetPoint((start[0] + end[0]) / 2, (start[1] + end[1]) / 2, 0);
   cube->CubeWidth = 0.05f;
@@ -33,9 +33,9 @@ void TForm1::FitBeam(const std::array<float, 4>& start, const std::array<float, 
   cube->SetRollAngle(
       static_cast<float>(DirectionAngle(start, end) * 180 / std::numbers::pi_v<long double> + 90));
 
-  // 7. Length limits of the material.
+  // Length limits of the material.
   const int tag = cube->Tag;
-  if (tag < 0 || tag > 2) {  // not a beam: never placeable
+  if (!IsBeamTag(tag)) {  // not a beam: never placeable
     cube->Material.LibMaterialName = UnableMaterial;
     return;
   }
@@ -44,7 +44,7 @@ void TForm1::FitBeam(const std::array<float, 4>& start, const std::array<float, 
   else
     cube->Material.LibMaterialName = BeamMaterialName(tag);
 
-  // 8. Stock, then budget; the second cube of a side pair was paid for with the first.
+  // Stock, then budget; the second cube of a side pair was paid for with the first.
   if (!secondCube) {
     if (!WithinStock(cube->CubeHeight, MaterialUsed[tag], CurrentLevel.Stock[tag])) {
       cube->Material.LibMaterialName = UnableMaterial;
@@ -56,7 +56,7 @@ void TForm1::FitBeam(const std::array<float, 4>& start, const std::array<float, 
     }
   }
 
-  // 9. No beam may lie along another one (back cubes of side pairs repeat their front cubes).
+  // No beam may lie along another one (back cubes of side pairs repeat their front cubes).
   const long double ownAngle = ReduceTo180(cube->RollAngle());
   for (int i = 0; i < userworld->Count(); ++i) {
     auto* other = dynamic_cast<TGLCube*>(userworld->Children(i));
