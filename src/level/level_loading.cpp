@@ -1,4 +1,6 @@
 // Turning a level file into the playable scene.
+#include "level/level_loading.h"
+
 #include <algorithm>
 
 #include "level/level_check.h"
@@ -65,19 +67,7 @@ void ClearLevel(TForm1& f) {
   f.userworld->DeleteChildren();
   f.aimdummy->DeleteChildren();
   while (!f.GLODEJointList1.Joints.empty()) f.GLODEJointList1.Delete(f.GLODEJointList1.Joints.front().get());
-  f.BeamEnds.clear();
-  f.Barrels.clear();
-  f.BeamEndCount = 0;
-  f.PointCount = 0;
-  f.SavedBodies.clear();
-  f.ConstructionBodies.clear();
-  f.Points.clear();
-  f.AimCube = nullptr;
-  if (f.DraggedBeam) f.GLLabel9->DefaultColor = clr::Silver;  // the drag ends with its beam
-  f.DraggedBeam = nullptr;
-  f.Highlighted.clear();
-  f.ConstructionHistory.Clear();
-  f.ForgetRunReportAtLoad();
+  ForgetLevelTables(f);
 }
 
 // Gravity, and the box: bodies that leave it by far are taken out of a run before the engine sees them. The
@@ -213,6 +203,22 @@ void AddBoards(TForm1& f) {
 }
 
 }  // namespace
+
+void ForgetLevelTables(TForm1& f) {
+  f.BeamEnds.clear();
+  f.Barrels.clear();
+  f.BeamEndCount = 0;
+  f.PointCount = 0;
+  f.SavedBodies.clear();
+  f.ConstructionBodies.clear();
+  f.Points.clear();
+  f.AimCube = nullptr;
+  if (f.DraggedBeam) f.GLLabel9->DefaultColor = clr::Silver;  // the drag ends with its beam
+  f.DraggedBeam = nullptr;
+  f.Highlighted.clear();
+  f.ConstructionHistory.Clear();
+  f.ForgetRunReportAtLoad();
+}
 
 void TForm1::LoadLevel(const std::string& path) {
   // A record that cannot be read is refused before anything of the level on show is touched: the scene, the

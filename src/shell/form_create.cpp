@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "level/level_loading.h"
 #include "level/level_names.h"
 #include "platform/os/errors.h"
 #include "platform/os/game_paths.h"
@@ -160,8 +161,7 @@ void TForm1::FormCreate(const std::vector<std::string>& args) {
   Top = 0;
 
   LanguageTable.Clear();
-  ConstructionBodies.clear();
-  Highlighted.clear();
+  ForgetLevelTables(*this);
   ShaderTestDone = false;
   LevelDrawn = false;
 
