@@ -28,35 +28,11 @@
 #include "platform/scene/thor_fx.h"
 #include "platform/scene/viewer.h"
 #include "shell/language_table.h"
+#include "sim/barrel_entry.h"
+#include "sim/body_state.h"
 #include "sim/run_report.h"
 
 class TForm2;
-
-// The saved pose and motion of one body; engine precision so a reset is exact.
-struct TBodyState {
-  dMatrix3 Rotation{};
-  dVector3 Position{};
-  dVector3 LinearVelocity{};
-  dVector3 AngularVelocity{};
-  dVector3 Force{};
-  dVector3 Torque{};
-  dQuaternion Quaternion{};
-};
-
-struct TBarrelEntry {
-  TGLCylinder* Object = nullptr;
-  TGLODEDynamic* Body = nullptr;
-  long double LastSpeed = -1;
-  bool Intact = true;
-  bool Arrived = false;
-  dVector3 StartPosition{};
-  dVector3 StartLinearVelocity{};
-  dVector3 StartAngularVelocity{};
-  dVector3 StartForce{};
-  dVector3 StartTorque{};
-  dMatrix3 StartRotation{};
-  dQuaternion StartOrientation{};
-};
 
 // What the menu scene is doing (MenuMode).
 enum MenuModeValue : int32_t { MenuMainList = 1, MenuRestartConfirmation = 2, MenuPictureShown = 3 };

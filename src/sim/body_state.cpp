@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/form1.h"
+#include "sim/barrel_entry.h"
 
 TBodyState ReadBodyPose(dBodyID body) {
   TBodyState state{};

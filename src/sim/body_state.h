@@ -8,8 +8,18 @@
 // wrote: normalising an already normalised quaternion may change its last bits.
 #include <ode/ode.h>
 
-struct TBodyState;
 struct TBarrelEntry;
+
+// The saved pose and motion of one body; engine precision so a reset is exact.
+struct TBodyState {
+  dMatrix3 Rotation{};
+  dVector3 Position{};
+  dVector3 LinearVelocity{};
+  dVector3 AngularVelocity{};
+  dVector3 Force{};
+  dVector3 Torque{};
+  dQuaternion Quaternion{};
+};
 
 // The body's position, quaternion and rotation; velocities, force and torque zero (a structure starts at
 // rest).
