@@ -97,7 +97,7 @@ void BM_MouseMoveWhileDragging(benchmark::State& state) {
   auto form = MakeConstruction();
   TForm1& f = *form;
   auto pixel = [&f](float x, float y) {
-    const glm::vec2 p = ScreenPoint(*f.GLCamera1, 1024, 768, {x, y, 0.4f});
+    const glm::vec2 p = scene::ScreenPoint(*f.GLCamera1, 1024, 768, {x, y, 0.4f});
     return std::array<int, 2>{static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
   };
   const std::array<std::array<int, 2>, 2> at{pixel(0, 3.2f), pixel(-0.4f, 3.2f)};

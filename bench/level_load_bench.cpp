@@ -19,7 +19,7 @@ void BM_LoadLevel(benchmark::State& state) {
     return;
   }
   auto form = std::make_unique<TForm1>();
-  const std::string path = LevelPath(static_cast<int>(state.range(0)));
+  const std::string path = level::LevelPath(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     form->LoadLevel(path);
     benchmark::DoNotOptimize(form->world->Count());

@@ -356,7 +356,7 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   {
-    Application().Title = "Drumtopple";
+    forms::Application().Title = "Drumtopple";
     auto form = std::make_unique<TForm1>();
     ViewerWindow viewer(WindowBinding{*form, form->GLFullScreenViewer1, form->AsyncTimer1, form->GLCadencer1,
                                       form->GLCadencer2, form->GLScene1, form->GLScene2, form->GLGuiLayout1});
@@ -524,7 +524,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "render bench: %s\n", e.what());
       status = 1;
     }
-    for (const std::string& m : Application().Messages) std::fprintf(stderr, "reported: %s\n", m.c_str());
+    for (const std::string& m : forms::Application().Messages)
+      std::fprintf(stderr, "reported: %s\n", m.c_str());
     viewer.SetActive(false);
   }
   SDL_Quit();

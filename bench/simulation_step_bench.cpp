@@ -50,7 +50,7 @@ void Drag(TForm1& f, float x0, float y0, float x1, float y1, int tag) {
   materials[tag]->SetChecked(true);
   f.GLCheckBox4->SetChecked(true);
   auto pixel = [&f](float x, float y) {
-    const glm::vec2 p = ScreenPoint(*f.GLCamera1, kWidth, kHeight, {x, y, 0.4f});
+    const glm::vec2 p = scene::ScreenPoint(*f.GLCamera1, kWidth, kHeight, {x, y, 0.4f});
     return std::array<int, 2>{static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
   };
   const auto a = pixel(x0, y0), b = pixel(x1, y1);
@@ -70,13 +70,13 @@ class RunningLattice {
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "levels");
     if (chdir(folder_.c_str()) != 0) return;
-    WriteLevelFile(LevelPath(0), ParseLevelText(LevelText(), "bench"));
+    level::WriteLevelFile(level::LevelPath(0), level::ParseLevelText(LevelText(), "bench"));
     form_ = std::make_unique<TForm1>();
     TForm1& f = *form_;
     f.GLFullScreenViewer1.Width = kWidth;
     f.GLFullScreenViewer1.Height = kHeight;
     f.GLFullScreenViewer1.Camera = f.GLCamera1;
-    f.LoadLevel(LevelPath(0));
+    f.LoadLevel(level::LevelPath(0));
 
     auto x = [](int k) { return kLeft + kCell * k; };
     auto y = [](int j) { return kBottom + kCell * j; };
@@ -197,12 +197,12 @@ void BM_SimulationStepPhases(benchmark::State& state) {
   for (auto _ : state) {
     now += kStep;
     const double start = ThreadSeconds();
-    RunLevelClock(*form, kStep);
-    RunPhysicsStep(*form, kStep, now);
+    sim::RunLevelClock(*form, kStep);
+    sim::RunPhysicsStep(*form, kStep, now);
     const double stepped = ThreadSeconds();
-    RunBarrelPass(*form, kStep);
-    RunStressPass(*form);
-    RunCameraKeys(*form);
+    sim::RunBarrelPass(*form, kStep);
+    sim::RunStressPass(*form);
+    sim::RunCameraKeys(*form);
     const double end = ThreadSeconds();
     physics += stepped - start;
     passes += end - stepped;

@@ -49,6 +49,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t bytes[LevelRecordSize] = {};
   std::memcpy(bytes, data, size < LevelRecordSize ? size : LevelRecordSize);
-  ExerciseLevel(*game, DecodeLevelRecord(bytes));
+  ExerciseLevel(*game, level::DecodeLevelRecord(bytes));
   return 0;
 }

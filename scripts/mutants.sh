@@ -26,8 +26,8 @@ faults=(
   sim-arrival-speed-limit       src/sim/step_rules.h  'speed / deltaTime > 150'  'speed / deltaTime > 200'  gtest
   sim-knock-limit               src/sim/step_rules.h  'change / deltaTime > 90'  'change / deltaTime > 150'  gtest
   sim-first-step-judged         src/sim/step_rules.h  'if (lastSpeed == -1) return false;'  ''  gtest
-  sim-first-barrel-wins         src/sim/simulation_step.cpp  'if (AllBarrelsArrived(form)) WinLevel(form);'
-                                'WinLevel(form);'  gtest
+  sim-first-barrel-wins         src/sim/simulation_step.cpp  'if (AllBarrelsArrived(form)) level::WinLevel(form);'
+                                'level::WinLevel(form);'  gtest
   sim-broken-barrel-arrives     src/sim/simulation_step.cpp  'if (!barrel.Arrived && barrel.Intact &&'
                                 'if (!barrel.Arrived &&'  gtest
   sim-deck-not-doubled          src/sim/stress_rules.h  'strength *= 2;'  'strength *= 1;'  gtest
@@ -61,13 +61,13 @@ faults=(
                                 'if (length > MaterialSpec[tag].MaxLength + 0.5L ||'  gtest
   editor-too-short-accepted     src/editor/beam_fitting.cpp  'cube->CubeHeight <= 0.1L'  'cube->CubeHeight <= 0.0L'  gtest
   editor-overlap-accepted       src/editor/beam_fitting.cpp
-                                'if (ReduceTo180(other->RollAngle()) == ownAngle && BeamsOverlap(*other, *cube)) {'
+                                'if (editor::ReduceTo180(other->RollAngle()) == ownAngle && editor::BeamsOverlap(*other, *cube)) {'
                                 'if (false) {'  gtest
   menu-escape-selects-no        src/menu/keyboard_commands.cpp  'GLGameMenu1->SetSelected(MainItemQuit);'
                                 'GLGameMenu1->SetSelected(MainItemQuit - 1);'  gtest
   menu-no-resets-too            src/menu/game_menu_commands.cpp  'if (GLGameMenu1->Selected() == ConfirmYes) ResetProgress();'
                                 'ResetProgress();'  gtest
-  score-check-order             src/score/score_address.cpp  'std::to_string(score) + secret + rand'
+  score-check-order             src/score_check/score_check.cpp  'std::to_string(score) + secret + rand'
                                 'std::to_string(score) + rand + secret'  gtest
   score-halves-up               src/score/score_address.cpp  'std::nearbyint(hundredths)'  'std::round(hundredths)'  gtest
   text-translit-r-caron         src/score/transliteration.cpp  "{248, 'r'}"  "{248, 'z'}"  gtest

@@ -14,7 +14,7 @@
 #include "shell/form1.h"
 
 int main(int argc, char** argv) {
-  Application().Title = "Drumtopple";
+  forms::Application().Title = "Drumtopple";
   // A full-screen view must stay when a message box or the launcher takes the focus for a moment.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     AppLoop loop(WindowBinding{*form, form->GLFullScreenViewer1, form->AsyncTimer1, form->GLCadencer1,
                                form->GLCadencer2, form->GLScene1, form->GLScene2, form->GLGuiLayout1});
     // A failure here (a missing font or logo) is reported and ends start-up; the launcher still opens.
-    Application().Guard([&] { form->FormCreate(args); });
+    forms::Application().Guard([&] { form->FormCreate(args); });
     auto dialog = std::make_unique<TForm2>(*form);
     form->Form2 = dialog.get();
     form->Show();

@@ -31,37 +31,38 @@ void TForm1::FitBeam(const std::array<float, 4>& start, const std::array<float, 
   cube->CubeDepth = 0.8f;
   cube->CubeHeight = static_cast<float>(length - EndAllowance);
   cube->SetRollAngle(
-      static_cast<float>(DirectionAngle(start, end) * 180 / std::numbers::pi_v<long double> + 90));
+      static_cast<float>(editor::DirectionAngle(start, end) * 180 / std::numbers::pi_v<long double> + 90));
 
   // Length limits of the material.
   const int tag = cube->Tag;
-  if (!IsBeamTag(tag)) {  // not a beam: never placeable
+  if (!editor::IsBeamTag(tag)) {  // not a beam: never placeable
     cube->Material.LibMaterialName = UnableMaterial;
     return;
   }
   if (length > MaterialSpec[tag].MaxLength || cube->CubeHeight <= 0.1L)
     cube->Material.LibMaterialName = UnableMaterial;
   else
-    cube->Material.LibMaterialName = BeamMaterialName(tag);
+    cube->Material.LibMaterialName = editor::BeamMaterialName(tag);
 
   // Stock, then budget; the second cube of a side pair was paid for with the first.
   if (!secondCube) {
-    if (!WithinStock(cube->CubeHeight, MaterialUsed[tag], CurrentLevel.Stock[tag])) {
+    if (!editor::WithinStock(cube->CubeHeight, MaterialUsed[tag], CurrentLevel.Stock[tag])) {
       cube->Material.LibMaterialName = UnableMaterial;
       return;
     }
-    if (!BudgetCheck(*this)) {
+    if (!editor::BudgetCheck(*this)) {
       cube->Material.LibMaterialName = UnableMaterial;
       return;
     }
   }
 
   // No beam may lie along another one (back cubes of side pairs repeat their front cubes).
-  const long double ownAngle = ReduceTo180(cube->RollAngle());
+  const long double ownAngle = editor::ReduceTo180(cube->RollAngle());
   for (int i = 0; i < userworld->Count(); ++i) {
     auto* other = dynamic_cast<TGLCube*>(userworld->Children(i));
-    if (other == nullptr || other == cube || other->Position.Z < 0 || !IsBeamTag(other->Tag)) continue;
-    if (ReduceTo180(other->RollAngle()) == ownAngle && BeamsOverlap(*other, *cube)) {
+    if (other == nullptr || other == cube || other->Position.Z < 0 || !editor::IsBeamTag(other->Tag))
+      continue;
+    if (editor::ReduceTo180(other->RollAngle()) == ownAngle && editor::BeamsOverlap(*other, *cube)) {
       cube->Material.LibMaterialName = UnableMaterial;
       break;
     }

@@ -7,6 +7,8 @@ namespace {
 constexpr long double Pi = std::numbers::pi_v<long double>;
 }
 
+namespace editor {
+
 long double DirectionAngle(const ScenePoint& start, const ScenePoint& end) {
   const long double dx = static_cast<long double>(end[0]) - start[0];
   const long double dy = static_cast<long double>(end[1]) - start[1];
@@ -55,3 +57,5 @@ bool BeamsOverlap(const BeamLine& other, const BeamLine& self) {
   const long double dx = other.X - self.X, dy = other.Y - self.Y;
   return (other.Height + self.Height) / 2 > std::sqrt(dx * dx + dy * dy);
 }
+
+}  // namespace editor

@@ -8,6 +8,8 @@
 
 using ScenePoint = std::array<float, 4>;  // X, Y, Z, W as the editor records points
 
+namespace editor {
+
 // Direction of end - start in radians, counter-clockwise from +X, in [0, 2*pi) for every non-zero vector.
 long double DirectionAngle(const ScenePoint& start, const ScenePoint& end);
 
@@ -35,3 +37,5 @@ bool BeamsOverlap(const BeamLine& other, const BeamLine& self);
 inline bool BeamsOverlap(const TGLCube& other, const TGLCube& self) {
   return BeamsOverlap(BeamLineOf(other), BeamLineOf(self));
 }
+
+}  // namespace editor

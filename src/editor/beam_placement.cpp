@@ -24,7 +24,7 @@ const TColor HighlightColour{1, 1, 0, 1};
 
 bool AnyArrowKeyHeld() {
   // IsDown, not GetAsyncKeyState: the camera keys poll the pressed-since flags in the frame step.
-  const TAsyncKeyState& keys = AsyncKeyState();
+  const TAsyncKeyState& keys = os::AsyncKeyState();
   return keys.IsDown(vk::Left) || keys.IsDown(vk::Up) || keys.IsDown(vk::Right) || keys.IsDown(vk::Down);
 }
 
@@ -67,14 +67,14 @@ std::optional<std::array<float, 2>> GridPick(TForm1& f, int x, int y) {
   const TGLCamera* camera = f.GLFullScreenViewer1.Camera;
   if (camera == nullptr) return none();
   // ScreenRay takes pixels from the top left and flips them itself.
-  const TRay ray = ScreenRay(*camera, f.GLFullScreenViewer1.Width, f.GLFullScreenViewer1.Height,
-                             static_cast<float>(x), static_cast<float>(y));
-  const std::optional<glm::vec3> hit = IntersectPlaneZ(ray, GridPlaneZ);
+  const TRay ray = scene::ScreenRay(*camera, f.GLFullScreenViewer1.Width, f.GLFullScreenViewer1.Height,
+                                    static_cast<float>(x), static_cast<float>(y));
+  const std::optional<glm::vec3> hit = scene::IntersectPlaneZ(ray, GridPlaneZ);
   if (!hit) return none();
   const TGLSamplingScale& xs = f.grid->XSamplingScale;
   const TGLSamplingScale& ys = f.grid->YSamplingScale;
-  const float sx = SnapToGrid(hit->x, xs.Step);
-  const float sy = SnapToGrid(hit->y, ys.Step);
+  const float sx = editor::SnapToGrid(hit->x, xs.Step);
+  const float sy = editor::SnapToGrid(hit->y, ys.Step);
   if (sx < xs.Min || sx > xs.Max || sy < ys.Min || sy > ys.Max) return none();
   f.pointhlg->Position.SetPoint(sx, sy, GridPlaneZ);
   f.pointhlg->Visible = true;
@@ -91,8 +91,9 @@ void HoverHighlight(TForm1& f, int x, int y) {
 
   std::vector<TGLBaseSceneObject*> picked;
   if (const TGLCamera* camera = f.GLFullScreenViewer1.Camera)
-    picked = PickObjects(f.GLScene1, *camera, f.GLFullScreenViewer1.Width, f.GLFullScreenViewer1.Height,
-                         x - PickHalfSize, y - PickHalfSize, x + PickHalfSize, y + PickHalfSize);
+    picked =
+        scene::PickObjects(f.GLScene1, *camera, f.GLFullScreenViewer1.Width, f.GLFullScreenViewer1.Height,
+                           x - PickHalfSize, y - PickHalfSize, x + PickHalfSize, y + PickHalfSize);
   std::vector<TGLCube*> kept;
   for (TGLBaseSceneObject* object : picked) {
     auto* cube = dynamic_cast<TGLCube*>(object);
@@ -112,8 +113,9 @@ void HoverHighlight(TForm1& f, int x, int y) {
     for (int i = 0; i < f.userworld->Count(); ++i) {
       auto* partner = dynamic_cast<TGLCube*>(f.userworld->Children(i));
       if (partner == nullptr || partner->Tag >= ConnectorTag || partner == f.DraggedBeam ||
-          partner->Material.MaterialLibrary == nullptr || !SameValue(partner->Position.X, cube->Position.X) ||
-          !SameValue(partner->Position.Y, cube->Position.Y))
+          partner->Material.MaterialLibrary == nullptr ||
+          !editor::SameValue(partner->Position.X, cube->Position.X) ||
+          !editor::SameValue(partner->Position.Y, cube->Position.Y))
         continue;
       Highlight(partner);
       f.Highlighted.push_back(partner);
@@ -124,7 +126,7 @@ void HoverHighlight(TForm1& f, int x, int y) {
 // The whole mouse-move handling; true when it recorded a grid point in EndPoint.
 bool HandleMove(TForm1& f, TShiftState shift, int x, int y) {
   if (f.InMenu || AnyArrowKeyHeld()) return false;
-  PanAndOrbit(f, shift, x, y);
+  editor::PanAndOrbit(f, shift, x, y);
   if (TGLForm* panel = PanelUnder(f, x, y)) {
     panel->MouseMove(shift, x, y);
     return false;
@@ -202,7 +204,7 @@ void Commit(TForm1& f) {
     f.RecordConstructionEdit();
     const bool deck = f.DeckChosen();
     const int tag = beam->Tag;
-    f.MaterialUsed[tag] += MaterialOfBeam(beam->CubeHeight);
+    f.MaterialUsed[tag] += editor::MaterialOfBeam(beam->CubeHeight);
     f.WriteMaterialLabels();
 
     TGLCube* made[2] = {beam, nullptr};
@@ -215,7 +217,7 @@ void Commit(TForm1& f) {
       back->Material.MaterialLibrary = &f.GLMaterialLibrary1;
       f.DraggedBeam = back;
       f.FitBeam(f.StartPoint, f.EndPoint, true);
-      back->Material.LibMaterialName = BeamMaterialName(tag);  // its overlap scan met the front cube
+      back->Material.LibMaterialName = editor::BeamMaterialName(tag);  // its overlap scan met the front cube
       back->CubeDepth = 0.05f;
       back->Position.Z = -0.4f;
       made[1] = back;
@@ -223,7 +225,8 @@ void Commit(TForm1& f) {
     const long double density = MaterialSpec[tag].Density * (deck ? DeckDensityFactor : 1);
     for (TGLCube* cube : made)
       if (cube != nullptr)
-        GiveBody(f, cube, cube->CubeWidth, cube->CubeHeight, cube->CubeDepth, static_cast<dReal>(density));
+        editor::GiveBody(f, cube, cube->CubeWidth, cube->CubeHeight, cube->CubeDepth,
+                         static_cast<dReal>(density));
 
     if (endIndex == -1) {
       auto* connector = f.userworld->AddNewChild<TGLCube>();
@@ -238,7 +241,7 @@ void Commit(TForm1& f) {
       f.AddPoint(connector, f.EndPoint[0], f.EndPoint[1]);
       endIndex = f.PointCount - 1;
       // Smaller than the cube, so neighbouring connectors and beams do not jam against each other.
-      GiveBody(f, connector, 0.05, 0.05, 0.8, static_cast<dReal>(MaterialSpec[ConnectorTag].Density));
+      editor::GiveBody(f, connector, 0.05, 0.05, 0.8, static_cast<dReal>(MaterialSpec[ConnectorTag].Density));
     }
 
     for (TGLCube* cube : made) {
@@ -285,7 +288,7 @@ void DeleteHighlighted(TForm1& f) {
     FreeBody(f, beam);
     // Only deck and front cubes give material back: a side pair was counted once.
     if (beam->Position.Z >= 0) {
-      f.MaterialUsed[beam->Tag] -= MaterialOfBeam(beam->CubeHeight);
+      f.MaterialUsed[beam->Tag] -= editor::MaterialOfBeam(beam->CubeHeight);
       f.WriteMaterialLabels();
     }
     beam->Free();
@@ -295,6 +298,8 @@ void DeleteHighlighted(TForm1& f) {
 }
 
 }  // namespace
+
+namespace editor {
 
 // The simulation switches the body on at the start of a run.
 void GiveBody(TForm1& f, TGLBaseSceneObject* object, dReal width, dReal height, dReal depth, dReal density) {
@@ -310,9 +315,11 @@ void RefreshHoverHighlight(TForm1& f) {
   if (f.LevelDrawn && !f.Simulating && !f.InMenu) HoverHighlight(f, f.LastMouseX, f.LastMouseY);
 }
 
+}  // namespace editor
+
 int TForm1::FindPoint(long double x, long double y) const {
   for (int i = 0; i < PointCount; ++i)
-    if (SameValue(x, Points[i].X) && SameValue(y, Points[i].Y)) return i;
+    if (editor::SameValue(x, Points[i].X) && editor::SameValue(y, Points[i].Y)) return i;
   return -1;
 }
 

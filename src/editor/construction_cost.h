@@ -4,6 +4,8 @@
 class TForm1;
 class TGLCube;
 
+namespace editor {
+
 // Material one beam uses: three units per unit of cube height, whether deck or side pair.
 long double MaterialOfBeam(long double cubeHeight);
 
@@ -17,3 +19,5 @@ long double CubePrice(const TGLCube& cube, bool isDragged, bool deckOption);
 // The budget check on the beam being dragged: writes the cash label (red when over budget, else silver) and
 // returns false when the construction, dragged beam included, costs more than the budget.
 bool BudgetCheck(TForm1& form);
+
+}  // namespace editor

@@ -98,7 +98,7 @@ void Restore(TForm1& f, const TConstructionSnapshot& snap) {
   }
   for (int index : snap.Bodies) {
     const TPieceSnapshot& piece = snap.Pieces[index];
-    GiveBody(f, pieces[index], piece.BoxWidth, piece.BoxHeight, piece.BoxDepth, piece.Density);
+    editor::GiveBody(f, pieces[index], piece.BoxWidth, piece.BoxHeight, piece.BoxDepth, piece.Density);
   }
 
   f.Points.assign(std::max(snap.PointSlots, snap.Points.size()), TPointEntry{});
@@ -124,7 +124,7 @@ void Restore(TForm1& f, const TConstructionSnapshot& snap) {
   f.GLLabel9->DefaultColor = snap.CashColour;
   f.WriteCashLabel();
   f.ForgetLastRun();
-  RefreshHoverHighlight(f);
+  editor::RefreshHoverHighlight(f);
 }
 
 // Undo and redo act only on a finished construction: not during a run, not while a beam is dragged.

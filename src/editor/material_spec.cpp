@@ -7,6 +7,10 @@ const std::array<MaterialRow, 4> MaterialSpec{{
     {50, 0, 0, 5},          // connector: only density and price apply
 }};
 
+namespace editor {
+
 std::string BeamMaterialName(int tag) {
   return "mat" + std::to_string(tag + 1);
 }
+
+}  // namespace editor

@@ -13,16 +13,20 @@ struct MaterialRow {
 
 inline constexpr int WoodTag = 0, IronTag = 1, SteelTag = 2, ConnectorTag = 3;
 
+// The library material that marks a beam that cannot be built, and a broken barrel.
+inline constexpr const char* UnableMaterial = "unable";
+
+extern const std::array<MaterialRow, 4> MaterialSpec;
+
+namespace editor {
+
 // A beam piece of wood, iron or steel (not a connector, not a level object): the pieces that carry a load
 // limit.
 constexpr bool IsBeamTag(int tag) {
   return tag >= WoodTag && tag <= SteelTag;
 }
 
-// The library material that marks a beam that cannot be built, and a broken barrel.
-inline constexpr const char* UnableMaterial = "unable";
-
-extern const std::array<MaterialRow, 4> MaterialSpec;
-
 // Library material name of a placeable beam of material tag 0..2: "mat1".."mat3".
 std::string BeamMaterialName(int tag);
+
+}  // namespace editor

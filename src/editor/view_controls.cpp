@@ -14,6 +14,8 @@ constexpr float NearestZ = 2, FarthestZ = 25;
 constexpr float FreeCameraPerWheelUnit = 0.001f;
 }  // namespace
 
+namespace editor {
+
 void PanAndOrbit(TForm1& form, TShiftState shift, int x, int y) {
   if (shift.Middle) {
     // Each limit is tested before its move and against the position the previous test left, so one move may
@@ -29,10 +31,12 @@ void PanAndOrbit(TForm1& form, TShiftState shift, int x, int y) {
     if (dy < 0 && camera.Y > -halfH) camera.Y = static_cast<float>(camera.Y - PanPerPixel * std::abs(dy));
   }
   // Only looks at whether F4 is down now: the pressed-since flags belong to the key pollers.
-  if (AsyncKeyState().IsDown(vk::F4))
+  if (os::AsyncKeyState().IsDown(vk::F4))
     form.GLCamera3->MoveAroundTarget((form.LastMouseY - y) * OrbitDegreesPerPixel,
                                      (form.LastMouseX - x) * OrbitDegreesPerPixel);
 }
+
+}  // namespace editor
 
 void TForm1::GLFullScreenViewer1MouseWheel(TShiftState, int wheelDelta, int, int, bool&) {
   if (InMenu) {

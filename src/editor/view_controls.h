@@ -5,4 +5,8 @@
 
 class TForm1;
 
+namespace editor {
+
 void PanAndOrbit(TForm1& form, TShiftState shift, int x, int y);
+
+}  // namespace editor

@@ -15,7 +15,7 @@ constexpr size_t kBackground = 84, kWallPicture = 213;
 constexpr size_t kBarrels = 344, kAnchors = 1144, kBoards = 2344, kStock = 6344, kTime = 6376;
 
 std::string Number(long double value) {
-  return ExtendedText(Extended(value));
+  return level::ExtendedText(Extended(value));
 }
 
 // Control bytes would garble the message; everything else is shown as the file holds it.
@@ -121,7 +121,7 @@ class Checker {
       Fail(offset, 129, name + " has a length of " + std::to_string(picture.Length) + ", more than 128");
       return;
     }
-    if (!IsLevelPictureName(picture.Str()))
+    if (!level::IsLevelPictureName(picture.Str()))
       Fail(offset, 129, name + " \"" + Printable(picture.Str()) + "\" is not a file inside the data folder");
   }
 
@@ -130,6 +130,8 @@ class Checker {
 };
 
 }  // namespace
+
+namespace level {
 
 std::optional<LevelFault> FindLevelFault(const LevelRecord& record) {
   return Checker(record).Run();
@@ -162,3 +164,5 @@ bool IsLevelPictureName(const std::string& name) {
   const char last = name.back();
   return steps >= 2 && last != '\\' && last != '/';
 }
+
+}  // namespace level

@@ -14,6 +14,8 @@ struct LevelFault {
   std::string What;  // e.g. "gravity is not a number"
 };
 
+namespace level {
+
 // The first faulty field in record order, or none.
 std::optional<LevelFault> FindLevelFault(const LevelRecord& record);
 
@@ -27,3 +29,5 @@ LevelRecord CompileLevelText(const std::string& text, const std::string& sourceN
 // A picture name a level may hold: empty (no picture), or a relative path below "data" ("data\back01.bmp")
 // with no ".." step and no control characters.
 bool IsLevelPictureName(const std::string& name);
+
+}  // namespace level

@@ -50,10 +50,10 @@ void CopyVector(dReal (&to)[N], const dReal* from, size_t count) {
 // engine cannot take. A missing picture only shows as none; a damaged one is refused before its decoder asks
 // for gigabytes.
 LevelRecord ReadCheckedLevel(const std::string& path) {
-  LevelRecord record = ReadLevelFile(path);
-  CheckLevelRecord(record, GamePath(path));
+  LevelRecord record = level::ReadLevelFile(path);
+  level::CheckLevelRecord(record, os::GamePath(path));
   for (const ShortString* picture : {&record.BackgroundPicture, &record.WallPicture})
-    if (FileExists(picture->Str())) CheckPictureFile(picture->Str());
+    if (os::FileExists(picture->Str())) os::CheckPictureFile(picture->Str());
   return record;
 }
 
@@ -67,16 +67,17 @@ void ClearLevel(TForm1& f) {
   f.userworld->DeleteChildren();
   f.aimdummy->DeleteChildren();
   while (!f.GLODEJointList1.Joints.empty()) f.GLODEJointList1.Delete(f.GLODEJointList1.Joints.front().get());
-  ForgetLevelTables(f);
+  level::ForgetLevelTables(f);
 }
 
 // Gravity, and the box: bodies that leave it by far are taken out of a run before the engine sees them. The
 // whole stock is left.
 void SetUpWorld(TForm1& f) {
   f.GLODEManager1.SetGravityY(f.CurrentLevel.GravityY);
-  SetStrayLimits(f.GLODEManager1, static_cast<dReal>(f.CurrentLevel.Width / 2) + LevelLimits::StrayMargin,
-                 static_cast<dReal>(f.CurrentLevel.Height / 2) + LevelLimits::StrayMargin,
-                 LevelLimits::StrayMargin, LevelLimits::MaxBodySpeed);
+  physics::SetStrayLimits(f.GLODEManager1,
+                          static_cast<dReal>(f.CurrentLevel.Width / 2) + LevelLimits::StrayMargin,
+                          static_cast<dReal>(f.CurrentLevel.Height / 2) + LevelLimits::StrayMargin,
+                          LevelLimits::StrayMargin, LevelLimits::MaxBodySpeed);
   f.MaterialUsed = {0, 0, 0};
   f.WriteMaterialLabels();
 }
@@ -204,6 +205,8 @@ void AddBoards(TForm1& f) {
 
 }  // namespace
 
+namespace level {
+
 void ForgetLevelTables(TForm1& f) {
   f.BeamEnds.clear();
   f.Barrels.clear();
@@ -220,10 +223,12 @@ void ForgetLevelTables(TForm1& f) {
   f.ForgetRunReportAtLoad();
 }
 
+}  // namespace level
+
 void TForm1::LoadLevel(const std::string& path) {
   // A record that cannot be read is refused before anything of the level on show is touched: the scene, the
   // game state and LevelFileName stay.
-  if (!FileExists(path)) return;
+  if (!os::FileExists(path)) return;
   const LevelRecord record = ReadCheckedLevel(path);
   LevelFileName = path;
   CurrentLevel = record;

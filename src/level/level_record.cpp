@@ -210,6 +210,8 @@ struct Encoder {
 
 }  // namespace
 
+namespace level {
+
 LevelRecord DecodeLevelRecord(const uint8_t* bytes) {
   LevelRecord record;
   Decoder decoder{bytes};
@@ -225,7 +227,7 @@ std::array<uint8_t, LevelRecordSize> EncodeLevelRecord(const LevelRecord& record
 }
 
 LevelRecord ReadLevelFile(const std::string& path) {
-  const std::string file = GamePath(path);
+  const std::string file = os::GamePath(path);
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Fail(file, "cannot open", errno);
   std::array<uint8_t, LevelRecordSize> bytes{};
@@ -248,7 +250,7 @@ LevelRecord ReadLevelFile(const std::string& path) {
 }
 
 void WriteLevelFile(const std::string& path, const LevelRecord& record) {
-  const std::string file = GamePath(path);
+  const std::string file = os::GamePath(path);
   const auto bytes = EncodeLevelRecord(record);
 
   // A file the player made read-only stays untouched, even for a user whom the system would let write.
@@ -305,3 +307,5 @@ void WriteLevelFile(const std::string& path, const LevelRecord& record) {
     close(dir);
   }
 }
+
+}  // namespace level

@@ -84,6 +84,8 @@ struct LevelRecord {
 
 constexpr size_t LevelRecordSize = 6392;
 
+namespace level {
+
 LevelRecord DecodeLevelRecord(const uint8_t* bytes);
 std::array<uint8_t, LevelRecordSize> EncodeLevelRecord(const LevelRecord& record);
 
@@ -93,3 +95,5 @@ LevelRecord ReadLevelFile(const std::string& path);
 // Replaces the file through a temporary file and a rename, so a failure or crash at any moment leaves either
 // the old record or the new one, never a torn file. A read-only level file is refused, not replaced.
 void WriteLevelFile(const std::string& path, const LevelRecord& record);
+
+}  // namespace level

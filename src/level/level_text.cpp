@@ -87,7 +87,7 @@ ParsedLevel ParseStatements(const std::string& text, const std::string& sourceNa
   int barrels = 0, anchors = 0, boards = 0;
   std::map<std::string, int> seenOnLine;  // statements that may appear once
 
-  const auto lines = SplitLines(text);
+  const auto lines = shell::SplitLines(text);
   for (size_t index = 0; index < lines.size(); ++index) {
     const int lineNumber = static_cast<int>(index) + 1;
     const LineError fail(sourceName, lineNumber);
@@ -215,7 +215,7 @@ ParsedLevel ParseStatements(const std::string& text, const std::string& sourceNa
 }
 
 std::array<uint8_t, LevelRecordSize> Bytes(const ParsedLevel& parsed) {
-  auto bytes = EncodeLevelRecord(parsed.record);
+  auto bytes = level::EncodeLevelRecord(parsed.record);
   for (const RawPatch& patch : parsed.patches)
     std::copy(patch.bytes.begin(), patch.bytes.end(),
               bytes.begin() + static_cast<std::ptrdiff_t>(patch.offset));
@@ -285,6 +285,8 @@ bool ReadsBackAs(const std::string& text, long double value) {
 }
 
 }  // namespace
+
+namespace level {
 
 std::string ExtendedText(const Extended& extended) {
   const long double value = extended;
@@ -380,3 +382,5 @@ std::string PrintLevelText(const LevelRecord& r) {
   }
   return out;
 }
+
+}  // namespace level

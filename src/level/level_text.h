@@ -29,9 +29,13 @@
 
 #include "level/level_record.h"
 
+namespace level {
+
 // Raises EConvertError "<sourceName>:<line>: <what is wrong>".
 LevelRecord ParseLevelText(const std::string& text, const std::string& sourceName);
 std::string PrintLevelText(const LevelRecord& record);
 
 // The shortest decimal (plain where it reads well, else with an exponent) that reads back to the same number.
 std::string ExtendedText(const Extended& value);
+
+}  // namespace level

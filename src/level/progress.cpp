@@ -22,10 +22,12 @@ std::string ClockText(long double seconds, const char* pattern) {
   const long long hours = Truncated(seconds / 3600);
   const long long minutes = Truncated((seconds - hours * 3600.0L) / 60);
   const long long rest = Truncated(seconds - hours * 3600.0L - minutes * 60.0L);
-  return Format(pattern, {hours, minutes, rest});
+  return shell::Format(pattern, {hours, minutes, rest});
 }
 
 }  // namespace
+
+namespace level {
 
 ProgressSummary ReadProgress() {
   ProgressSummary summary;
@@ -39,9 +41,9 @@ ProgressSummary ReadProgress() {
 }
 
 std::string ProgressLine(const LanguageTable& texts, const ProgressSummary& summary) {
-  return Format("%s: %d/%d - %s: %s",
-                {texts.Text("PROGRESS"), static_cast<long long>(summary.LevelsDone),
-                 static_cast<long long>(LevelCount), texts.Text("TIME"), summary.TotalTimeText});
+  return shell::Format("%s: %d/%d - %s: %s",
+                       {texts.Text("PROGRESS"), static_cast<long long>(summary.LevelsDone),
+                        static_cast<long long>(LevelCount), texts.Text("TIME"), summary.TotalTimeText});
 }
 
 void SaveLevel(const std::string& path, const LevelRecord& record) {
@@ -74,3 +76,5 @@ void ResetProgressFiles() {
 std::string LevelTimeText(long double seconds) {
   return ClockText(seconds, "%.1d:%.2d:%.2d");
 }
+
+}  // namespace level

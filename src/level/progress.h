@@ -15,6 +15,8 @@ struct ProgressSummary {
   std::string TotalTimeText;  // hh:mm:ss, more hour digits when needed
 };
 
+namespace level {
+
 // Reads the eleven level files in order; the first missing or short one raises EInOutError.
 ProgressSummary ReadProgress();
 // "<PROGRESS>: done/11 - <TIME>: hh:mm:ss"
@@ -31,3 +33,5 @@ void ResetProgressFiles();
 
 // The level clock as shown: h:mm:ss, seconds truncated (725.9 -> "0:12:05").
 std::string LevelTimeText(long double seconds);
+
+}  // namespace level

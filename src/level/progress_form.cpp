@@ -7,17 +7,19 @@
 
 void TForm1::ShowProgress() {
   // Read everything first: a missing level file leaves the fields and the line as they were.
-  const ProgressSummary summary = ReadProgress();
+  const ProgressSummary summary = level::ReadProgress();
   LevelsDone = summary.LevelsDone;
   TotalTime = summary.TotalTime;
   TotalTimeText = summary.TotalTimeText;
-  GLHUDText2->Text = ProgressLine(LanguageTable, summary);
+  GLHUDText2->Text = level::ProgressLine(LanguageTable, summary);
 }
 
 void TForm1::ResetProgress() {
-  ResetProgressFiles();
+  level::ResetProgressFiles();
   ShowProgress();
 }
+
+namespace level {
 
 void WinLevel(TForm1& form) {
   form.CurrentLevel.SetDone(true);
@@ -31,8 +33,10 @@ void WinLevel(TForm1& form) {
   form.GLGameMenu1->SetItem(0, form.Text("NEXTLEVEL"));
   // The clock text as the level's time says it, even if no building step has shown it yet.
   form.LevelTimeText = LevelTimeText(form.CurrentLevel.Time);
-  form.GLLabel11->Caption = FormatLanguageText(form.Text("LEVELDONE1"), {form.LevelTimeText});
+  form.GLLabel11->Caption = shell::FormatLanguageText(form.Text("LEVELDONE1"), {form.LevelTimeText});
   form.GLLabel12->Caption = form.Text("LEVELDONE2");
   form.CentreDialog();
   form.GLForm2->Visible = true;
 }
+
+}  // namespace level

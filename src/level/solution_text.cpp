@@ -18,9 +18,11 @@ std::vector<std::string> Words(const std::string& line) {
 
 }  // namespace
 
+namespace level {
+
 std::vector<SolutionBeam> ParseSolution(const std::string& text, const std::string& sourceName) {
   std::vector<SolutionBeam> beams;
-  const std::vector<std::string> lines = SplitLines(text);
+  const std::vector<std::string> lines = shell::SplitLines(text);
   for (size_t index = 0; index < lines.size(); ++index) {
     const int lineNumber = static_cast<int>(index) + 1;
     auto fail = [&](const std::string& what) {
@@ -67,3 +69,5 @@ std::vector<SolutionBeam> ParseSolution(const std::string& text, const std::stri
   }
   return beams;
 }
+
+}  // namespace level

@@ -18,5 +18,9 @@ struct SolutionBeam {
   int Line = 0;  // in the solution text, for messages
 };
 
+namespace level {
+
 // Raises EConvertError "<sourceName>:<line>: <what is wrong>".
 std::vector<SolutionBeam> ParseSolution(const std::string& text, const std::string& sourceName = "solution");
+
+}  // namespace level

@@ -33,9 +33,9 @@ void TForm1::RunSelectedMenuItem() {
   switch (GLGameMenu1->Selected()) {
     case MainItemStartGame: {
       GLGameMenu1->SetItem(MainItemStartGame, Text("STARTGAME"));
-      std::optional<int> first = FindFirstUnfinished();
+      std::optional<int> first = level::FindFirstUnfinished();
       if (first) {
-        LoadLevel(LevelPath(*first));
+        LoadLevel(level::LevelPath(*first));
         LevelIndex = *first;
         InMenu = false;
         GLForm2->Visible = false;

@@ -34,17 +34,21 @@ void TForm1::HidePicture() {
   bmp->Visible = false;
 }
 
+namespace menu {
+
 std::string ScreenshotName(int n) {
-  return "scshots\\" + Format("%.4d.bmp", {static_cast<long long>(n)});
+  return "scshots\\" + shell::Format("%.4d.bmp", {static_cast<long long>(n)});
 }
+
+}  // namespace menu
 
 void TForm1::TakeScreenshot() {
   int n = 1;
-  std::string name = ScreenshotName(n);
-  while (FileExists(name)) name = ScreenshotName(++n);
+  std::string name = menu::ScreenshotName(n);
+  while (os::FileExists(name)) name = menu::ScreenshotName(++n);
   if (!GLFullScreenViewer1.Host)
-    throw EInOutError("Cannot save \"" + GamePath(name) + "\": no frame is shown");
-  GLFullScreenViewer1.Host->SaveSnapshot(GLFullScreenViewer1.Host->Snapshot(), GamePath(name));
+    throw EInOutError("Cannot save \"" + os::GamePath(name) + "\": no frame is shown");
+  GLFullScreenViewer1.Host->SaveSnapshot(GLFullScreenViewer1.Host->Snapshot(), os::GamePath(name));
 }
 
 void TForm1::GLFullScreenViewer1BeforeRender() {
@@ -79,6 +83,6 @@ void TForm1::GLFullScreenViewer1PostRender(TGLCanvas& canvas) {
 void TForm1::AsyncTimer1Timer() {
   TViewerHost* host = GLFullScreenViewer1.Host;
   const long double fps = host ? host->FramesPerSecond() : 0;
-  FPSLabel->Text = Format("%.1f FPS", {fps});
+  FPSLabel->Text = shell::Format("%.1f FPS", {fps});
   if (host) host->ResetPerformanceMonitor();
 }

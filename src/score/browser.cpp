@@ -4,6 +4,8 @@
 
 #include "platform/os/process.h"
 
+namespace score {
+
 std::string CleanRegisteredCommand(const std::string& command) {
   std::string value = command;
   if (const auto percent = value.find('%'); percent != std::string::npos) value.erase(percent);
@@ -23,6 +25,8 @@ std::string FindBrowser(
   }
   return "xdg-open";
 }
+
+}  // namespace score
 
 namespace {
 
@@ -60,6 +64,8 @@ std::string Expanded(const std::string& word, const std::string& address, bool& 
 
 }  // namespace
 
+namespace score {
+
 std::vector<std::vector<std::string>> BrowserCommands(const std::string& address) {
   std::vector<std::vector<std::string>> commands;
   if (const char* browser = std::getenv("BROWSER")) {
@@ -84,5 +90,7 @@ std::vector<std::vector<std::string>> BrowserCommands(const std::string& address
 
 void OpenInBrowser(const std::string& address) {
   for (const auto& command : BrowserCommands(address))
-    if (StartProgram(command)) return;
+    if (os::StartProgram(command)) return;
 }
+
+}  // namespace score

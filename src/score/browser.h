@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace score {
+
 // Reduces a registered open command to the program's path: cut at the first "%", drop one leading double
 // quote, cut at the next double quote, remove blanks from the end. A quoted path with options and "%1" gives
 // the bare path; an unquoted command without "%" keeps its options.
@@ -21,3 +23,5 @@ std::vector<std::vector<std::string>> BrowserCommands(const std::string& address
 // Starts the first of BrowserCommands that can be started and does not wait; the address is always one
 // argument of its own. Nothing happens, and nothing is reported, when none can be started.
 void OpenInBrowser(const std::string& address);
+
+}  // namespace score

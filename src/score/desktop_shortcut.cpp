@@ -7,9 +7,11 @@
 #include "platform/os/code_page.h"
 #include "platform/os/errors.h"
 
+namespace score {
+
 std::string WriteInternetShortcut(const std::string& folder, const std::string& cp1250Name,
                                   const std::string& address) {
-  const std::string name = Cp1250ToUtf8(cp1250Name);
+  const std::string name = os::Cp1250ToUtf8(cp1250Name);
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
     throw EInOutError("Cannot create the desktop shortcut \"" + name +
@@ -26,3 +28,5 @@ std::string WriteInternetShortcut(const std::string& folder, const std::string& 
                       "\": " + std::strerror(written ? errno : writeError));
   return path;
 }
+
+}  // namespace score

@@ -39,15 +39,15 @@ TForm2::TForm2(TForm1& mainForm) : main_(mainForm) {
 }
 
 void TForm2::Button1Click(TButton* sender) {
-  const std::string player = Transliterate(Edit1.Text);
-  const std::string mail = Transliterate(Edit2.Text);
+  const std::string player = score::Transliterate(Edit1.Text);
+  const std::string mail = score::Transliterate(Edit2.Text);
   if (player == Edit1.Text && mail == Edit2.Text) {
     main_.SubmitScore(Score, player, mail, sender == &Button1);
-    if (sender == &Button2) ShowMessage(main_.Text("SUBMITLATERMSG"));
+    if (sender == &Button2) forms::ShowMessage(main_.Text("SUBMITLATERMSG"));
     return;
   }
   Edit1.Text = player;
   Edit2.Text = mail;
-  ShowMessage(main_.Text("ILLEGALCHARS"));
+  forms::ShowMessage(main_.Text("ILLEGALCHARS"));
   ModalResult = TModalResult::mrNone;
 }

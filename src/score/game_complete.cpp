@@ -13,13 +13,13 @@ void TForm1::GameComplete() {
     return;
   }
   // The player's score must always reach the dialog: a step that fails is reported and the rest goes on.
-  Application().Guard([this] { ShowProgress(); });
-  Application().Guard([this] { GLFullScreenViewer1.SetActive(false); });
-  Form2->Score = ScoreFromTotalTime(TotalTime);
-  Application().Guard([this] { Form2->Image1.LoadFromFile("data\\logo.bmp"); });
-  Form2->Label3.Caption = FormatLanguageText(Text("GAMEDONE"), {TotalTimeText});
+  forms::Application().Guard([this] { ShowProgress(); });
+  forms::Application().Guard([this] { GLFullScreenViewer1.SetActive(false); });
+  Form2->Score = score::ScoreFromTotalTime(TotalTime);
+  forms::Application().Guard([this] { Form2->Image1.LoadFromFile("data\\logo.bmp"); });
+  Form2->Label3.Caption = shell::FormatLanguageText(Text("GAMEDONE"), {TotalTimeText});
   try {
-    Application().ShowModal(*Form2);
+    forms::Application().ShowModal(*Form2);
   } catch (...) {
     // The launcher is hidden and the game is over: after the error report the program must still end rather
     // than run on with no window.

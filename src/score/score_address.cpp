@@ -19,7 +19,7 @@ std::string TrimmedBlanks(const std::string& text) {
 
 std::string RequiredValue(const std::vector<std::string>& lines, const std::string& key,
                           const std::string& file) {
-  std::string value = TrimmedBlanks(ValueOfKey(lines, key));
+  std::string value = TrimmedBlanks(shell::ValueOfKey(lines, key));
   if (value.empty())
     throw EInOutError("Score settings \"" + file + "\": the key " + key + " is missing or empty");
   return value;
@@ -27,9 +27,11 @@ std::string RequiredValue(const std::vector<std::string>& lines, const std::stri
 
 }  // namespace
 
+namespace score {
+
 ScoreSettings ReadScoreSettings(const std::string& path) {
-  const std::string file = GamePath(path);
-  const auto lines = SplitLines(ReadWholeFile(file, "Score settings"));
+  const std::string file = os::GamePath(path);
+  const auto lines = shell::SplitLines(shell::ReadWholeFile(file, "Score settings"));
   return ScoreSettings{RequiredValue(lines, "ScoreServer", file), RequiredValue(lines, "ScoreSecret", file)};
 }
 
@@ -58,3 +60,5 @@ std::string ScoreAddress(const std::string& server, const std::string& player, i
 std::string HighScoreTableAddress(const std::string& server) {
   return server + "index.php?page=hiscore&gid=" + GameId;
 }
+
+}  // namespace score

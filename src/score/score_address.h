@@ -15,6 +15,8 @@ struct ScoreSettings {
   std::string Secret;
 };
 
+namespace score {
+
 // Reads the file (a game-style path, relative to the game folder). A missing or unreadable file, or a missing
 // or empty key, raises EInOutError naming the file and the key, never the secret's value.
 ScoreSettings ReadScoreSettings(const std::string& path);
@@ -33,3 +35,5 @@ std::string ScoreAddress(const std::string& server, const std::string& player, i
 
 // The high-score table's page.
 std::string HighScoreTableAddress(const std::string& server);
+
+}  // namespace score

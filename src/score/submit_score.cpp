@@ -5,16 +5,16 @@
 #include "shell/form1.h"
 
 void TForm1::SubmitScore(int32_t score, const std::string& player, const std::string& email, bool sendNow) {
-  const ScoreSettings settings = ReadScoreSettings(ScoreSettingsFile);
-  const std::string rand = RandomRand();
+  const ScoreSettings settings = score::ReadScoreSettings(ScoreSettingsFile);
+  const std::string rand = score::RandomRand();
   const std::string check = ScoreCheck(player, score, settings.Secret, rand);
-  const std::string address = ScoreAddress(settings.Server, player, score, email, rand, check);
+  const std::string address = score::ScoreAddress(settings.Server, player, score, email, rand, check);
   if (sendNow)
-    OpenInBrowser(address);
+    score::OpenInBrowser(address);
   else
-    WriteInternetShortcut(DesktopFolder(), Text("SHORTCUTNAME"), address);
+    score::WriteInternetShortcut(os::DesktopFolder(), Text("SHORTCUTNAME"), address);
 }
 
 void TForm1::Button2Click(TButton* /*sender*/) {
-  OpenInBrowser(HighScoreTableAddress(ReadScoreSettings(ScoreSettingsFile).Server));
+  score::OpenInBrowser(score::HighScoreTableAddress(score::ReadScoreSettings(ScoreSettingsFile).Server));
 }

@@ -14,6 +14,8 @@ constexpr std::array<std::pair<unsigned char, char>, 28> Accented{{
 
 }  // namespace
 
+namespace score {
+
 std::string Transliterate(const std::string& cp1250) {
   std::string result;
   result.reserve(cp1250.size());
@@ -30,3 +32,5 @@ std::string Transliterate(const std::string& cp1250) {
   }
   return result;
 }
+
+}  // namespace score

@@ -5,5 +5,9 @@
 
 #include "score_check/score_check.h"  // IsAdmittedChar
 
+namespace score {
+
 // Text and result are Windows-1250 bytes; the result has exactly as many characters as the text.
 std::string Transliterate(const std::string& cp1250);
+
+}  // namespace score

@@ -28,10 +28,10 @@ void EnterFolder(const std::string& folder) {
 
 // Works beside the game files, or in the player's own folder when they are installed (see working_folder.h).
 void EnterWorkingFolder(const std::string& executableFolder) {
-  const GameFolders folders = ChooseGameFolders(executableFolder, PlayerEnvironment::FromProcess());
-  PrepareWorkingFolder(folders, std::vector<std::string>(LevelNames.begin(), LevelNames.end()));
+  const GameFolders folders = shell::ChooseGameFolders(executableFolder, PlayerEnvironment::FromProcess());
+  shell::PrepareWorkingFolder(folders, std::vector<std::string>(LevelNames.begin(), LevelNames.end()));
   EnterFolder(folders.Working);
-  SetGameFilesFolder(folders.PerUser ? folders.Files : std::string());
+  os::SetGameFilesFolder(folders.PerUser ? folders.Files : std::string());
 }
 
 // The launcher's choice as Start takes it; a list without a selection takes its default so nothing reads
@@ -46,7 +46,7 @@ struct LauncherChoice {
 LauncherChoice SaveLauncherChoice(TForm1& f) {
   const LauncherChoice choice{f.ComboBox1.ItemIndex >= 0 ? f.ComboBox1.ItemIndex : 2,
                               f.ComboBox2.ItemIndex >= 0 ? f.ComboBox2.ItemIndex : 0, f.SpeedButton1.Down};
-  WriteSettings(SettingsFile, choice.ResolutionIndex, choice.DepthIndex, choice.Czech);
+  shell::WriteSettings(SettingsFile, choice.ResolutionIndex, choice.DepthIndex, choice.Czech);
   return choice;
 }
 
@@ -142,7 +142,7 @@ void TForm1::FormCreate(const std::vector<std::string>& args) {
   // Until a working folder is entered, Start must not write the settings wherever the process happens to be.
   WorkingFolderError.clear();
   try {
-    EnterWorkingFolder(GameFolder.empty() ? ExecutableFolder() : GameFolder);
+    EnterWorkingFolder(GameFolder.empty() ? os::ExecutableFolder() : GameFolder);
   } catch (const EInOutError& e) {
     WorkingFolderError = e.what();
     throw;
@@ -161,14 +161,14 @@ void TForm1::FormCreate(const std::vector<std::string>& args) {
   Top = 0;
 
   LanguageTable.Clear();
-  ForgetLevelTables(*this);
+  level::ForgetLevelTables(*this);
   ShaderTestDone = false;
   LevelDrawn = false;
 
   Image1.LoadFromFile("data\\logo.bmp");
 
   // An index outside a list leaves it without a selection; Start falls back to the defaults then.
-  const LauncherSettings settings = ReadSettings(SettingsFile);
+  const LauncherSettings settings = shell::ReadSettings(SettingsFile);
   ComboBox1.SetItemIndex(settings.Resolution);
   ComboBox2.SetItemIndex(settings.Depth);
   if (settings.Czech) {

@@ -8,6 +8,8 @@
 
 #include "platform/os/errors.h"
 
+namespace shell {
+
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -25,6 +27,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+}  // namespace shell
+
 namespace {
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
@@ -37,6 +41,8 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+namespace shell {
 
 std::string ValueOfKey(const std::vector<std::string>& lines, const std::string& key) {
   for (const std::string& line : lines) {
@@ -69,3 +75,5 @@ std::string ReadWholeFile(const std::string& file, const std::string& what) {
   close(fd);
   return content;
 }
+
+}  // namespace shell

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace shell {
+
 // Splits text into lines; CR LF, a lone LF and a lone CR each end a line. Text after the last line end is a
 // last line; a line end at the very end adds no empty line.
 std::vector<std::string> SplitLines(const std::string& text);
@@ -14,3 +16,5 @@ std::string ValueOfKey(const std::vector<std::string>& lines, const std::string&
 // Reads a whole file as bytes; EInOutError naming the file when it cannot be opened or read. what names the
 // kind of file in the message ("Settings file", "Language file").
 std::string ReadWholeFile(const std::string& file, const std::string& what);
+
+}  // namespace shell

@@ -5,6 +5,10 @@
 
 #include "shell/text_format.h"
 
+namespace shell {
+
 // Format, except that a text that does not fit its arguments is shown as it stands: a slip in a language file
 // never costs the player a dialog.
 std::string FormatLanguageText(const std::string& pattern, std::initializer_list<FormatArg> args);
+
+}  // namespace shell

@@ -4,13 +4,13 @@
 #include "shell/key_value_lines.h"
 
 void LanguageTable::LoadFromFile(const std::string& path) {
-  SetText(ReadWholeFile(GamePath(path), "Language file"));
+  SetText(shell::ReadWholeFile(os::GamePath(path), "Language file"));
 }
 
 void LanguageTable::SetText(const std::string& wholeFileContent) {
-  lines_ = SplitLines(wholeFileContent);
+  lines_ = shell::SplitLines(wholeFileContent);
 }
 
 std::string LanguageTable::Text(const std::string& key) const {
-  return ValueOfKey(lines_, key);
+  return shell::ValueOfKey(lines_, key);
 }

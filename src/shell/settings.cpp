@@ -27,9 +27,11 @@ std::optional<int> WholeNumber(const std::string& text) {
 
 }  // namespace
 
+namespace shell {
+
 LauncherSettings ReadSettings(const std::string& path) {
   try {
-    const auto lines = SplitLines(ReadWholeFile(GamePath(path), "Settings file"));
+    const auto lines = SplitLines(ReadWholeFile(os::GamePath(path), "Settings file"));
     LauncherSettings read;
     const auto resolution = WholeNumber(ValueOfKey(lines, "RESOLUTION"));
     if (!resolution) return LauncherSettings{};
@@ -45,7 +47,7 @@ LauncherSettings ReadSettings(const std::string& path) {
 }
 
 void WriteSettings(const std::string& path, int resolutionIndex, int depthIndex, bool czech) {
-  const std::string file = GamePath(path);
+  const std::string file = os::GamePath(path);
   const std::string content = "RESOLUTION=" + std::to_string(resolutionIndex) +
                               "\r\nBPP=" + std::to_string(depthIndex) +
                               "\r\nLANGUAGE=" + (czech ? "CZ" : "EN") + "\r\n";
@@ -58,3 +60,5 @@ void WriteSettings(const std::string& path, int resolutionIndex, int depthIndex,
     throw EInOutError("Settings file \"" + file + "\": cannot write (" +
                       std::strerror(written ? errno : err) + ")");
 }
+
+}  // namespace shell

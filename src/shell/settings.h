@@ -11,6 +11,8 @@ struct LauncherSettings {
   bool Czech = true;
 };
 
+namespace shell {
+
 // One guarded step: a missing or unreadable file, or RESOLUTION or BPP missing or not a whole number, gives
 // all three defaults. Indices are returned as read, even outside the lists; the launcher decides what they
 // select. The path is written the game's way (see GamePath).
@@ -18,3 +20,5 @@ LauncherSettings ReadSettings(const std::string& path);
 
 // Replaces the file with the three lines (CR LF ends). EInOutError naming the file when that fails.
 void WriteSettings(const std::string& path, int resolutionIndex, int depthIndex, bool czech);
+
+}  // namespace shell

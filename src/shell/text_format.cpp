@@ -36,6 +36,8 @@ std::string Fixed(long double value, int decimals) {
 
 }  // namespace
 
+namespace shell {
+
 std::string Format(const std::string& pattern, std::initializer_list<FormatArg> args) {
   std::string out;
   auto next = args.begin();
@@ -92,3 +94,5 @@ std::string FormatLanguageText(const std::string& pattern, std::initializer_list
     return pattern;
   }
 }
+
+}  // namespace shell

@@ -62,6 +62,8 @@ PlayerEnvironment PlayerEnvironment::FromProcess() {
   return env;
 }
 
+namespace shell {
+
 GameFolders ChooseGameFolders(const std::string& executableFolder, const PlayerEnvironment& env) {
   const fs::path beside = executableFolder;
   const fs::path installed = (beside / InstalledFilesFolder).lexically_normal();
@@ -92,3 +94,5 @@ void PrepareWorkingFolder(const GameFolders& folders, const std::vector<std::str
     CopyLevel(fs::path(folders.Files) / "levels" / name, mine);
   }
 }
+
+}  // namespace shell

@@ -23,6 +23,8 @@ struct PlayerEnvironment {
 // The installed files relative to the executable's folder.
 inline constexpr const char* InstalledFilesFolder = "../share/games/drumtopple";
 
+namespace shell {
+
 // Decides the folders for an executable in executableFolder. Looks at the file system only (what exists, what
 // may be written). A per-user folder that cannot be named (no usable HOME) raises EInOutError.
 GameFolders ChooseGameFolders(const std::string& executableFolder, const PlayerEnvironment& env);
@@ -32,3 +34,5 @@ GameFolders ChooseGameFolders(const std::string& executableFolder, const PlayerE
 // results). Does nothing for a working folder beside the executable. A failure raises EInOutError naming the
 // path.
 void PrepareWorkingFolder(const GameFolders& folders, const std::vector<std::string>& levelFiles);
+
+}  // namespace shell

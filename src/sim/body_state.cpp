@@ -4,6 +4,8 @@
 
 #include "sim/barrel_entry.h"
 
+namespace sim {
+
 TBodyState ReadBodyPose(dBodyID body) {
   TBodyState state{};
   std::memcpy(state.Position, dBodyGetPosition(body), sizeof(dReal) * 3);
@@ -32,3 +34,5 @@ void WriteBarrelStartState(const TBarrelEntry& barrel) {
   dBodySetForce(body, barrel.StartForce[0], barrel.StartForce[1], barrel.StartForce[2]);
   dBodySetTorque(body, barrel.StartTorque[0], barrel.StartTorque[1], barrel.StartTorque[2]);
 }
+
+}  // namespace sim

@@ -21,6 +21,8 @@ struct TBodyState {
   dQuaternion Quaternion{};
 };
 
+namespace sim {
+
 // The body's position, quaternion and rotation; velocities, force and torque zero (a structure starts at
 // rest).
 TBodyState ReadBodyPose(dBodyID body);
@@ -31,3 +33,5 @@ void WriteBodyState(dBodyID body, const TBodyState& state);
 // The barrel's level start state into its body: position, orientation, linear and angular velocity, force
 // (the level's push) and torque.
 void WriteBarrelStartState(const TBarrelEntry& barrel);
+
+}  // namespace sim

@@ -66,15 +66,15 @@ std::vector<int> CanonicalJointOrder(const TForm1& form, const std::vector<size_
 void PutBodiesAtStart(TForm1& form, const std::vector<size_t>& bodyOrder) {
   for (TBarrelEntry& barrel : form.Barrels) {
     barrel.Body->RemakeBody();
-    WriteBarrelStartState(barrel);
+    sim::WriteBarrelStartState(barrel);
     barrel.LastSpeed = -1;  // the first step of every run is never judged as a knock
   }
   form.SavedBodies.assign(form.ConstructionBodies.size(), TBodyState{});
   for (const size_t k : bodyOrder) {
     form.ConstructionBodies[k]->RemakeBody();
     const dBodyID body = form.ConstructionBodies[k]->Body();
-    form.SavedBodies[k] = ReadBodyPose(body);
-    WriteBodyState(body, form.SavedBodies[k]);
+    form.SavedBodies[k] = sim::ReadBodyPose(body);
+    sim::WriteBodyState(body, form.SavedBodies[k]);
   }
 }
 
@@ -133,7 +133,7 @@ void TForm1::ResetPhysics() {
   // The editor adds and removes no body while a run is on, so the saved states still match the bodies.
   assert(SavedBodies.size() == ConstructionBodies.size());
   for (size_t k = 0; k < SavedBodies.size() && k < ConstructionBodies.size(); ++k) {
-    WriteBodyState(ConstructionBodies[k]->Body(), SavedBodies[k]);
+    sim::WriteBodyState(ConstructionBodies[k]->Body(), SavedBodies[k]);
     ConstructionBodies[k]->SetEnabled(false);
   }
 
@@ -150,7 +150,7 @@ void TForm1::ResetPhysics() {
     barrel.Arrived = false;
     barrel.LastSpeed = -1;
     barrel.Object->Visible = true;
-    WriteBarrelStartState(barrel);
+    sim::WriteBarrelStartState(barrel);
     barrel.Body->SetEnabled(false);
   }
 

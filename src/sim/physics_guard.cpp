@@ -14,12 +14,12 @@ namespace {
 void BreakJointsOf(TForm1& form, const TGLBaseSceneObject* object) {
   for (int i = 0; i < form.BeamEndCount; ++i) {
     TBeamEnd& end = form.BeamEnds[i];
-    if (end.Active && (end.Beam == object || end.Other == object)) BreakJoint(form, end);
+    if (end.Active && (end.Beam == object || end.Other == object)) sim::BreakJoint(form, end);
   }
 }
 
 void SettleStrayBodies(TForm1& form) {
-  for (TGLODEDynamic* body : TakeStrayBodies(form.GLODEManager1)) {
+  for (TGLODEDynamic* body : physics::TakeStrayBodies(form.GLODEManager1)) {
     const TGLBaseSceneObject* object = body->OwnerObject;
     for (TBarrelEntry& barrel : form.Barrels) {
       if (barrel.Body != body) continue;
@@ -33,14 +33,16 @@ void SettleStrayBodies(TForm1& form) {
 void ReportEngineMessages() {
   // The engine may repeat a warning every step; the player hears of each one once.
   static std::string lastShown;
-  for (const std::string& message : TakeEngineMessages()) {
+  for (const std::string& message : physics::TakeEngineMessages()) {
     if (message == lastShown) continue;
     lastShown = message;
-    Application().ShowException(message);
+    forms::Application().ShowException(message);
   }
 }
 
 }  // namespace
+
+namespace sim {
 
 void StepPhysics(TForm1& form, double deltaTime) {
   try {
@@ -54,3 +56,5 @@ void StepPhysics(TForm1& form, double deltaTime) {
   SettleStrayBodies(form);
   ReportEngineMessages();
 }
+
+}  // namespace sim

@@ -74,10 +74,11 @@ TGLHUDText* BarrelNote(TForm1& f, size_t i) {
 std::string StatusText(const TForm1& f) {
   const TRunReport& r = f.RunReport;
   if (f.Simulating && r.Paused)
-    return r.SlowDivisor > 1 ? f.Text("PAUSED") + ", " + SpeedText(r.SlowDivisor) : f.Text("PAUSED");
-  if (f.Simulating && r.SlowDivisor > 1) return Format(f.Text("SLOWMOTION"), {SpeedText(r.SlowDivisor)});
+    return r.SlowDivisor > 1 ? f.Text("PAUSED") + ", " + sim::SpeedText(r.SlowDivisor) : f.Text("PAUSED");
+  if (f.Simulating && r.SlowDivisor > 1)
+    return shell::Format(f.Text("SLOWMOTION"), {sim::SpeedText(r.SlowDivisor)});
   if (r.Shown && r.FirstBroken)
-    return Format(f.Text("FIRSTBREAK"), {RunTimeText(r.FirstBreakStep, StepSeconds)});
+    return shell::Format(f.Text("FIRSTBREAK"), {sim::RunTimeText(r.FirstBreakStep, StepSeconds)});
   return "";
 }
 
@@ -104,10 +105,11 @@ const TGLCube* PieceUnderPointer(TForm1& f) {
   if (camera == nullptr) return nullptr;
   const int x = f.LastMouseX, y = f.LastMouseY;
   for (TGLBaseSceneObject* object :
-       PickObjects(f.GLScene1, *camera, f.GLFullScreenViewer1.Width, f.GLFullScreenViewer1.Height,
-                   x - PickHalfSize, y - PickHalfSize, x + PickHalfSize, y + PickHalfSize)) {
+       scene::PickObjects(f.GLScene1, *camera, f.GLFullScreenViewer1.Width, f.GLFullScreenViewer1.Height,
+                          x - PickHalfSize, y - PickHalfSize, x + PickHalfSize, y + PickHalfSize)) {
     auto* cube = dynamic_cast<const TGLCube*>(object);
-    if (cube && cube->Parent() == f.userworld && IsBeamTag(cube->Tag) && cube != f.DraggedBeam) return cube;
+    if (cube && cube->Parent() == f.userworld && editor::IsBeamTag(cube->Tag) && cube != f.DraggedBeam)
+      return cube;
   }
   return nullptr;
 }
@@ -120,8 +122,9 @@ void PlacePeakLoadText(TForm1& f) {
     return;
   const TGLCube* piece = PieceUnderPointer(f);
   if (piece == nullptr) return;
-  const long double strength = PieceStrength(piece->Tag, piece->Position.Z);
-  text->Text = Format(f.Text("PEAKLOAD"), {static_cast<long double>(piece->TagFloat) / strength * 100});
+  const long double strength = sim::PieceStrength(piece->Tag, piece->Position.Z);
+  text->Text =
+      shell::Format(f.Text("PEAKLOAD"), {static_cast<long double>(piece->TagFloat) / strength * 100});
   text->Position.SetPoint(static_cast<float>(f.LastMouseX + ReadoutOffset),
                           static_cast<float>(f.LastMouseY - ReadoutOffset), 0);
   text->Visible = true;
@@ -140,7 +143,8 @@ void PlaceBarrelNotes(TForm1& f) {
     }
     TGLHUDText* note = BarrelNote(f, i);
     const glm::vec3 at = f.Barrels[i].Object->AbsolutePosition() + glm::vec3(0, BarrelNoteLift, 0);
-    const glm::vec2 p = ScreenPoint(*camera, f.GLFullScreenViewer1.Width, f.GLFullScreenViewer1.Height, at);
+    const glm::vec2 p =
+        scene::ScreenPoint(*camera, f.GLFullScreenViewer1.Width, f.GLFullScreenViewer1.Height, at);
     note->Position.SetPoint(p.x, p.y, 0);
     note->Text = f.Text(failure == TBarrelFailure::KnockedTooHard ? "KNOCKEDTOOHARD" : "TOOFASTINTOGOAL");
     note->Visible = true;
@@ -148,6 +152,8 @@ void PlaceBarrelNotes(TForm1& f) {
 }
 
 }  // namespace
+
+namespace sim {
 
 int NextSlowDivisor(int divisor) {
   return divisor == 1 ? 2 : divisor == 2 ? 4 : 1;
@@ -172,13 +178,15 @@ std::string SpeedText(int divisor) {
   return divisor == 1 ? "1x" : "1/" + std::to_string(divisor) + "x";
 }
 
+}  // namespace sim
+
 void TForm1::TogglePause() {
   if (Simulating) RunReport.Paused = !RunReport.Paused;
 }
 
 void TForm1::CycleSlowMotion() {
   if (!Simulating) return;
-  RunReport.SlowDivisor = NextSlowDivisor(RunReport.SlowDivisor);
+  RunReport.SlowDivisor = sim::NextSlowDivisor(RunReport.SlowDivisor);
   RunReport.CallsWaited = 0;
 }
 
@@ -218,7 +226,8 @@ void TForm1::ShowRunReport(double newTime) {
   if (Simulating && RunReport.Paused) {
     TGLMaterialLibrary* const library = StressColoursShown() ? nullptr : &GLMaterialLibrary1;
     for (int i = 0; i < userworld->Count(); ++i)
-      if (IsBeamTag(userworld->Children(i)->Tag)) userworld->Children(i)->Material.MaterialLibrary = library;
+      if (editor::IsBeamTag(userworld->Children(i)->Tag))
+        userworld->Children(i)->Material.MaterialLibrary = library;
   }
   PlaceBreakMark(*this, newTime);
   PlacePeakLoadText(*this);

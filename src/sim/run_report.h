@@ -32,6 +32,8 @@ struct TRunReport {
   std::vector<TGLHUDText*> BarrelNotes;
 };
 
+namespace sim {
+
 // The speeds O cycles through, as divisors of the normal rate.
 int NextSlowDivisor(int divisor);
 // Whether this call of the level step advances the physics; counts the calls of a slowed run.
@@ -41,3 +43,5 @@ bool PhysicsStepDue(TRunReport& report);
 std::string RunTimeText(int steps, double stepSeconds);
 // The speed as the player reads it: "1/2x".
 std::string SpeedText(int divisor);
+
+}  // namespace sim

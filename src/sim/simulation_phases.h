@@ -4,6 +4,8 @@
 // Each phase checks its own condition (building or running), so a phase may be driven alone.
 class TForm1;
 
+namespace sim {
+
 // Building time: counts only while no run is on and the level is not won.
 void RunLevelClock(TForm1& form, double deltaTime);
 // Spins the goal marker and advances the physics by one step.
@@ -15,3 +17,5 @@ void RunBarrelPass(TForm1& form, double deltaTime);
 void RunStressPass(TForm1& form);
 // Moves the main camera with the arrow and keypad plus/minus keys, within the level's box.
 void RunCameraKeys(TForm1& form);
+
+}  // namespace sim

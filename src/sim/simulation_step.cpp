@@ -53,10 +53,12 @@ void KeepFeedbackRegistered(TForm1& form) {
 
 }  // namespace
 
+namespace sim {
+
 void RunLevelClock(TForm1& form, double deltaTime) {
   if (form.Simulating || form.CurrentLevel.IsDone()) return;
   form.CurrentLevel.Time += deltaTime;
-  form.LevelTimeText = LevelTimeText(form.CurrentLevel.Time);
+  form.LevelTimeText = level::LevelTimeText(form.CurrentLevel.Time);
   form.GLLabel13->Caption = form.Text("TIME") + ": " + form.LevelTimeText;
 }
 
@@ -85,7 +87,7 @@ void RunBarrelPass(TForm1& form, double deltaTime) {
         barrel.Arrived = true;
         barrel.Object->Visible = false;
         // A win resets the run; the rest of the pass then sees the restored start state.
-        if (AllBarrelsArrived(form)) WinLevel(form);
+        if (AllBarrelsArrived(form)) level::WinLevel(form);
       }
     }
 
@@ -103,7 +105,7 @@ void RunBarrelPass(TForm1& form, double deltaTime) {
 }
 
 void RunCameraKeys(TForm1& form) {
-  TAsyncKeyState& keys = AsyncKeyState();
+  TAsyncKeyState& keys = os::AsyncKeyState();
   TGLCoordinates& at = form.GLCamera1->Position;
   const long double halfWidth = form.CurrentLevel.Width / 2;
   const long double halfHeight = form.CurrentLevel.Height / 2;
@@ -116,15 +118,17 @@ void RunCameraKeys(TForm1& form) {
   if (keys.GetAsyncKeyState(vk::Subtract) && at.Z < 25) at.Z += 0.25f;
 }
 
+}  // namespace sim
+
 void TForm1::GLCadencer1Progress(double deltaTime, double newTime) {
-  RunLevelClock(*this, deltaTime);
+  sim::RunLevelClock(*this, deltaTime);
   // Pause and slow motion leave out whole steps of the physics, never shorten one, so a slowed run ends as a
   // normal one; the camera keys keep their pace.
-  if (!Simulating || PhysicsStepDue(RunReport)) {
-    RunPhysicsStep(*this, deltaTime, newTime);
-    RunBarrelPass(*this, deltaTime);
-    RunStressPass(*this);
+  if (!Simulating || sim::PhysicsStepDue(RunReport)) {
+    sim::RunPhysicsStep(*this, deltaTime, newTime);
+    sim::RunBarrelPass(*this, deltaTime);
+    sim::RunStressPass(*this);
   }
-  RunCameraKeys(*this);
+  sim::RunCameraKeys(*this);
   ShowRunReport(newTime);
 }

@@ -6,7 +6,7 @@ void TForm1::GLButton1ButtonClick(TGLButton* /*sender*/) {
   if (DraggedBeam) return;  // a beam being dragged is neither built nor thrown away by a run
   if (!Simulating) {
     GLCheckBox7->SetChecked(true);
-    SaveLevel(LevelFileName, CurrentLevel);
+    level::SaveLevel(LevelFileName, CurrentLevel);
     BuildPhysics();
     StartRunReport();
     Simulating = true;

@@ -2,6 +2,8 @@
 // The judging rules of the barrel pass: where a barrel counts as arrived and when it breaks (the load rules
 // of the beams are in stress_rules.h).
 
+namespace sim {
+
 // Strictly inside the goal square of side 1 around (aimX, aimY); the edges are outside.
 inline bool InsideGoalSquare(float x, float y, long double aimX, long double aimY) {
   return aimX - 0.5L < x && x < aimX + 0.5L && aimY - 0.5L < y && y < aimY + 0.5L;
@@ -19,3 +21,5 @@ inline bool KnockedTooHard(long double lastSpeed, long double speed, double delt
   const long double change = lastSpeed > speed ? lastSpeed - speed : speed - lastSpeed;
   return change / deltaTime > 90;
 }
+
+}  // namespace sim

@@ -13,8 +13,8 @@ namespace {
 
 // The forces on the piece's joints, read from the feedback blocks ODE wrote in the last step. A piece is the
 // Beam of exactly two records; the first two that hold are its ends. `record` gets their indices.
-PieceLoads MeasureLoads(const TForm1& form, const TGLBaseSceneObject* piece, int (&record)[2]) {
-  PieceLoads loads;
+sim::PieceLoads MeasureLoads(const TForm1& form, const TGLBaseSceneObject* piece, int (&record)[2]) {
+  sim::PieceLoads loads;
   for (int j = 0; j < form.BeamEndCount && loads.Ends < 2; ++j) {
     const TBeamEnd& end = form.BeamEnds[j];
     if (end.Beam != piece || !end.Active) continue;
@@ -28,13 +28,15 @@ PieceLoads MeasureLoads(const TForm1& form, const TGLBaseSceneObject* piece, int
 // Load colours (green to red by peak load over strength) while the stress box is checked, else the library
 // material again. Read every call, so the player can switch between the two during a run.
 void ColourByLoad(TGLBaseSceneObject* piece, long double strength, TGLMaterialLibrary* library) {
-  const LoadColour colour = LoadColourOf(piece->TagFloat / strength);
+  const sim::LoadColour colour = sim::LoadColourOf(piece->TagFloat / strength);
   piece->Material.FrontProperties.Diffuse.R = colour.Red;
   piece->Material.FrontProperties.Diffuse.G = colour.Green;
   piece->Material.MaterialLibrary = library;
 }
 
 }  // namespace
+
+namespace sim {
 
 void BreakJoint(TForm1& form, TBeamEnd& end) {
   dJointSetFeedback(end.JointHandle, nullptr);
@@ -53,11 +55,11 @@ void RunStressPass(TForm1& form) {
   TGLMaterialLibrary* const library = form.StressColoursShown() ? nullptr : &form.GLMaterialLibrary1;
   for (int ci = 0; ci < form.userworld->Count(); ++ci) {
     TGLBaseSceneObject* const piece = form.userworld->Children(ci);
-    if (!IsBeamTag(piece->Tag)) continue;  // connectors carry no load limit
+    if (!editor::IsBeamTag(piece->Tag)) continue;  // connectors carry no load limit
     const long double strength = PieceStrength(piece->Tag, piece->Position.Z);
 
     int record[2] = {-1, -1};
-    const PieceLoads loads = MeasureLoads(form, piece, record);
+    const sim::PieceLoads loads = MeasureLoads(form, piece, record);
     const double average = AverageLoad(loads);
     if (average > piece->TagFloat) piece->TagFloat = static_cast<float>(average);  // the run's peak load
     const int breaking = BreakingEnd(loads, strength);
@@ -66,3 +68,5 @@ void RunStressPass(TForm1& form) {
     ColourByLoad(piece, strength, library);
   }
 }
+
+}  // namespace sim

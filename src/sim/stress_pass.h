@@ -3,5 +3,9 @@
 class TForm1;
 struct TBeamEnd;
 
+namespace sim {
+
 // The joint stops holding and is counted: the defect label, and the first broken piece of the run.
 void BreakJoint(TForm1& form, TBeamEnd& end);
+
+}  // namespace sim

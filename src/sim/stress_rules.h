@@ -3,6 +3,8 @@
 // shows its load. Pure: the stress pass (stress_pass.cpp) measures and applies them.
 #include "editor/material_spec.h"
 
+namespace sim {
+
 // A deck beam is one piece placed at Z = 0, twice as strong as each piece of a side pair (Z = +-0.4). The
 // welds let a loaded piece wobble a little in depth (a hundredth or so); that must not halve a deck beam's
 // strength, so anything nearer the middle plane than the side planes counts as deck.
@@ -47,3 +49,5 @@ inline LoadColour LoadColourOf(long double ratio) {
   if (ratio <= 1) return {1, static_cast<float>(1 - ratio)};
   return {1, 0};
 }
+
+}  // namespace sim

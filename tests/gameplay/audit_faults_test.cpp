@@ -14,12 +14,12 @@ class AuditFaults : public EditorFixture {};
 
 TEST_F(AuditFaults, DialogsOpenWithTheFocusOnTheFirstControlInTabOrder) {
   TForm2& dialog = *game_.Dialog;
-  ASSERT_GE(FirstInTabOrder(dialog), 0);
-  EXPECT_EQ(dialog.Controls[FirstInTabOrder(dialog)], &dialog.Edit1);
+  ASSERT_GE(forms::FirstInTabOrder(dialog), 0);
+  EXPECT_EQ(dialog.Controls[forms::FirstInTabOrder(dialog)], &dialog.Edit1);
   dialog.Edit1.Enabled = false;
-  EXPECT_EQ(dialog.Controls[FirstInTabOrder(dialog)], &dialog.Edit2);
+  EXPECT_EQ(dialog.Controls[forms::FirstInTabOrder(dialog)], &dialog.Edit2);
   TMessageForm box("Drumtopple", "text");
-  EXPECT_EQ(box.Controls[FirstInTabOrder(box)], &box.OK);
+  EXPECT_EQ(box.Controls[forms::FirstInTabOrder(box)], &box.OK);
 }
 
 TEST_F(AuditFaults, TheCashLabelTurnsSilverWhenADragEndsHoweverItEnds) {
@@ -29,7 +29,7 @@ TEST_F(AuditFaults, TheCashLabelTurnsSilverWhenADragEndsHoweverItEnds) {
   } endings[] = {
       {"released", [this] { Release(TMouseButton::mbLeft, 1.2f, 0); }},
       {"another button pressed", [this] { Press(TMouseButton::mbRight, 1.2f, 0, Held(true, true)); }},
-      {"another level loaded", [this] { F().LoadLevel(LevelPath(1)); }},
+      {"another level loaded", [this] { F().LoadLevel(level::LevelPath(1)); }},
   };
   for (const auto& ending : endings) {
     SCOPED_TRACE(ending.how);

@@ -362,21 +362,21 @@ TEST_F(Composition, EventsAreWired) {
 // controls use.
 TEST_F(Composition, NamedDataExistsInTheGameFolder) {
   const std::string game = DT_GAME_DIR "/";
-  f.GLGuiLayout1.LoadFromFile(game + GamePath(f.GLGuiLayout1.FileName));
+  f.GLGuiLayout1.LoadFromFile(game + os::GamePath(f.GLGuiLayout1.FileName));
   for (const char* layout : {"form", "panel", "button_up", "button_down", "checkbox_checked",
                              "checkbox_unchecked", "edit", "checkbox_checked2"})
     EXPECT_NE(f.GLGuiLayout1.Find(layout), nullptr) << layout;
   for (TGLBitmapFont* font : {&f.GLWindowsBitmapFont1, &f.GLStoredBitmapFont1, &f.GLStoredBitmapFont2}) {
-    font->LoadFromFile(game + GamePath(font->FileName));
+    font->LoadFromFile(game + os::GamePath(font->FileName));
     EXPECT_GT(font->TextWidth("Drumtopple"), 0) << font->FileName;
   }
   for (auto& m : f.GLMaterialLibrary1.Materials) {
     if (!m->Material.Texture.ImageFileName.empty()) {
-      EXPECT_TRUE(FileExists(game + GamePath(m->Material.Texture.ImageFileName))) << m->Name;
+      EXPECT_TRUE(os::FileExists(game + os::GamePath(m->Material.Texture.ImageFileName))) << m->Name;
     }
   }
   for (const std::string& glyph : {f.SpeedButton1.GlyphFile, f.SpeedButton2.GlyphFile})
-    EXPECT_TRUE(FileExists(game + GamePath(glyph))) << glyph;
+    EXPECT_TRUE(os::FileExists(game + os::GamePath(glyph))) << glyph;
 }
 
 }  // namespace

@@ -12,9 +12,9 @@ class DamagedLevel : public EditorFixture {
  protected:
   // The shipped level 5 with one field overwritten, written as level file 5.
   void WriteDamaged(const std::function<void(LevelRecord&)>& damage) {
-    LevelRecord record = ReadLevelFile(LevelPath(4));
+    LevelRecord record = level::ReadLevelFile(level::LevelPath(4));
     damage(record);
-    WriteLevelFile(LevelPath(4), record);
+    level::WriteLevelFile(level::LevelPath(4), record);
     before_ = ReadFile("levels/level05.lvl");
   }
   std::string before_;
@@ -28,12 +28,12 @@ TEST_F(DamagedLevel, RefusalKeepsTheSceneTheStateAndTheFiles) {
   WriteDamaged([](LevelRecord& r) { r.GravityY = std::numeric_limits<long double>::quiet_NaN(); });
 
   try {
-    F().LoadLevel(LevelPath(4));
+    F().LoadLevel(level::LevelPath(4));
     ADD_FAILURE() << "the damaged level was loaded";
   } catch (const EInOutError& e) {
     EXPECT_EQ(std::string(e.what()), "Level file \"levels/level05.lvl\": gravity is not a number");
   }
-  EXPECT_EQ(F().LevelFileName, LevelPath(0));
+  EXPECT_EQ(F().LevelFileName, level::LevelPath(0));
   EXPECT_EQ(F().CurrentLevel.Width, 10.0L);
   EXPECT_EQ(F().world->Count(), objects);
   EXPECT_EQ(F().userworld->Count(), 2);
@@ -60,12 +60,12 @@ TEST_F(DamagedLevel, NumbersTheEngineRefusesNeverReachIt) {
   };
   for (const auto& damage : damages) {
     WriteDamaged(damage);
-    EXPECT_THROW(F().LoadLevel(LevelPath(4)), EInOutError);
+    EXPECT_THROW(F().LoadLevel(level::LevelPath(4)), EInOutError);
   }
   // A sound record loads exactly as before.
-  LevelRecord sound = ReadLevelFile(LevelPath(0));
-  F().LoadLevel(LevelPath(0));
-  EXPECT_EQ(EncodeLevelRecord(F().CurrentLevel), EncodeLevelRecord(sound));
+  LevelRecord sound = level::ReadLevelFile(level::LevelPath(0));
+  F().LoadLevel(level::LevelPath(0));
+  EXPECT_EQ(level::EncodeLevelRecord(F().CurrentLevel), level::EncodeLevelRecord(sound));
 }
 
 TEST_F(DamagedLevel, ADamagedPictureIsRefusedByName) {
@@ -78,16 +78,16 @@ TEST_F(DamagedLevel, ADamagedPictureIsRefusedByName) {
   for (int i = 0; i < 4; ++i) bmp[22 + i] = static_cast<char>(height >> (8 * i));
   WriteFile("data/back05.bmp", bmp);
   try {
-    F().LoadLevel(LevelPath(4));
+    F().LoadLevel(level::LevelPath(4));
     ADD_FAILURE() << "the level with a damaged picture was loaded";
   } catch (const EInOutError& e) {
     EXPECT_NE(std::string(e.what()).find("Picture file \"data/back05.bmp\""), std::string::npos) << e.what();
   }
-  EXPECT_EQ(F().LevelFileName, LevelPath(0));
+  EXPECT_EQ(F().LevelFileName, level::LevelPath(0));
   // A missing picture only shows as none.
   std::filesystem::remove(Folder() / "data/back05.bmp");
-  F().LoadLevel(LevelPath(4));
-  EXPECT_EQ(F().LevelFileName, LevelPath(4));
+  F().LoadLevel(level::LevelPath(4));
+  EXPECT_EQ(F().LevelFileName, level::LevelPath(4));
 }
 
 }  // namespace

@@ -43,11 +43,11 @@ TEST_F(EditorDragFaults, PressThatRecordsNoGridPointStartsNoBeam) {
   Release(TMouseButton::mbLeft, 4.9f, 2);
 
   // With an arrow key held the mouse is ignored, so the press records nothing either.
-  AsyncKeyState().KeyDown(vk::Up);
+  os::AsyncKeyState().KeyDown(vk::Up);
   Press(TMouseButton::mbLeft, 1.2f, 1.2f, Held(true));
   EXPECT_EQ(F().DraggedBeam, nullptr);
   Release(TMouseButton::mbLeft, 1.2f, 1.2f);
-  AsyncKeyState().KeyUp(vk::Up);
+  os::AsyncKeyState().KeyUp(vk::Up);
 
   EXPECT_EQ(F().userworld->Count(), 0);
   EXPECT_EQ(F().BeamEndCount, 0);

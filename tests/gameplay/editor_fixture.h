@@ -18,13 +18,13 @@ class EditorFixture : public GameFolderFixture {
  protected:
   void SetUp() override {
     GameFolderFixture::SetUp();
-    AsyncKeyState().Clear();
+    os::AsyncKeyState().Clear();
     game_ = MakeStartedGame();
   }
   void TearDown() override {
     game_.Dialog.reset();
     game_.Form.reset();
-    AsyncKeyState().Clear();
+    os::AsyncKeyState().Clear();
     GameFolderFixture::TearDown();
   }
 
@@ -35,19 +35,19 @@ class EditorFixture : public GameFolderFixture {
   static LevelRecord Level(const std::string& extra = "", const std::string& budget = "100000",
                            const std::string& stock = "1000 1000 1000",
                            const std::string& gravity = "-9.81") {
-    return ParseLevelText("size 10 8\nwall 0.4\nbudget " + budget + "\ngravity " + gravity +
-                              "\naim 3 -3\nstock " + stock +
-                              "\nbackground \"data\\back01.bmp\"\nwalls \"data\\wall01.bmp\"\n"
-                              "anchor 0 0\nanchor 2.4 0\nanchor 0 -2.4\n" +
-                              extra,
-                          "editor fixture");
+    return level::ParseLevelText("size 10 8\nwall 0.4\nbudget " + budget + "\ngravity " + gravity +
+                                     "\naim 3 -3\nstock " + stock +
+                                     "\nbackground \"data\\back01.bmp\"\nwalls \"data\\wall01.bmp\"\n"
+                                     "anchor 0 0\nanchor 2.4 0\nanchor 0 -2.4\n" +
+                                     extra,
+                                 "editor fixture");
   }
 
   // Writes the level as the first level file and opens it as the menu's start item does; a frame has been
   // drawn, so the hover highlight works.
   void Play(const LevelRecord& level) {
-    WriteLevelFile(LevelPath(0), level);
-    F().LoadLevel(LevelPath(0));
+    level::WriteLevelFile(level::LevelPath(0), level);
+    F().LoadLevel(level::LevelPath(0));
     F().LevelIndex = 0;
     F().InMenu = false;
     F().LevelDrawn = true;
@@ -56,8 +56,8 @@ class EditorFixture : public GameFolderFixture {
 
   // The viewer pixel that shows a scene point (by default on the grid plane).
   std::pair<int, int> Pixel(float x, float y, float z = 0.4f) {
-    const glm::vec2 p =
-        ScreenPoint(*F().GLCamera1, F().GLFullScreenViewer1.Width, F().GLFullScreenViewer1.Height, {x, y, z});
+    const glm::vec2 p = scene::ScreenPoint(*F().GLCamera1, F().GLFullScreenViewer1.Width,
+                                           F().GLFullScreenViewer1.Height, {x, y, z});
     return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
   }
 

@@ -26,14 +26,14 @@ class LevelLoading : public EditorFixture {
 };
 
 TEST_F(LevelLoading, ShippedLevelBecomesTheScene) {
-  const std::string path = LevelPath(0);
-  const LevelRecord record = ReadLevelFile(path);
+  const std::string path = level::LevelPath(0);
+  const LevelRecord record = level::ReadLevelFile(path);
   ASSERT_GT(record.AnchorsUsed(), 0);
   ASSERT_GT(record.BarrelsUsed(), 0);
   F().LoadLevel(path);
 
   EXPECT_EQ(F().LevelFileName, path);
-  EXPECT_EQ(EncodeLevelRecord(F().CurrentLevel), EncodeLevelRecord(record));
+  EXPECT_EQ(level::EncodeLevelRecord(F().CurrentLevel), level::EncodeLevelRecord(record));
   EXPECT_FALSE(F().Simulating);
   EXPECT_EQ(F().GLODEManager1.Gravity()[1], static_cast<dReal>(static_cast<long double>(record.GravityY)));
   EXPECT_EQ(F().GLODEManager1.Gravity()[0], 0);
@@ -167,7 +167,7 @@ TEST_F(LevelLoading, LoadingAgainThrowsTheConstructionAway) {
   F().Simulating = true;
   F().LevelIndex = 3;
 
-  F().LoadLevel(LevelPath(0));
+  F().LoadLevel(level::LevelPath(0));
   EXPECT_EQ(F().userworld->Count(), 0);
   EXPECT_EQ(F().world->Count(), worldObjects);
   EXPECT_EQ(F().aimdummy->Count(), 1);
@@ -192,8 +192,9 @@ TEST_F(LevelLoading, LevelWithoutBarrelsOrAnchors) {
   ASSERT_EQ(F().GLCamera2->TargetObject, oldBarrel);
   const TGLCoordinates barrelCamera = F().GLCamera4->Position;
 
-  WriteLevelFile(LevelPath(1), ParseLevelText("size 8 6\nwall 0.4\nbudget 50\naim 1 2\n", "empty"));
-  F().LoadLevel(LevelPath(1));
+  level::WriteLevelFile(level::LevelPath(1),
+                        level::ParseLevelText("size 8 6\nwall 0.4\nbudget 50\naim 1 2\n", "empty"));
+  F().LoadLevel(level::LevelPath(1));
   EXPECT_TRUE(F().Barrels.empty());
   EXPECT_EQ(F().PointCount, 0);
   EXPECT_EQ(F().Points.size(), 64u);
@@ -212,7 +213,7 @@ TEST_F(LevelLoading, MissingFileChangesNothing) {
   Play(Level());
   Beam(0, 0, 1.2f, 0);
   F().LoadLevel("levels\\nosuchlevel.lvl");
-  EXPECT_EQ(F().LevelFileName, LevelPath(0));
+  EXPECT_EQ(F().LevelFileName, level::LevelPath(0));
   EXPECT_EQ(F().userworld->Count(), 2);
   EXPECT_EQ(F().BeamEndCount, 2);
 }
@@ -220,7 +221,7 @@ TEST_F(LevelLoading, MissingFileChangesNothing) {
 TEST_F(LevelLoading, ShortFileRaisesAnInputOutputError) {
   Play(Level());
   WriteFile("levels/level02.lvl", std::string(100, '\0'));
-  EXPECT_THROW(F().LoadLevel(LevelPath(1)), EInOutError);
+  EXPECT_THROW(F().LoadLevel(level::LevelPath(1)), EInOutError);
   EXPECT_EQ(F().world->Count(), 5 + 3);  // the previous level's objects stay
 }
 
@@ -232,32 +233,32 @@ TEST_F(LevelLoading, GravityReplacesOnlyTheVerticalComponent) {
 }
 
 TEST_F(LevelLoading, ProgressLineAndReset) {
-  LevelRecord first = ReadLevelFile(LevelPath(0));
+  LevelRecord first = level::ReadLevelFile(level::LevelPath(0));
   first.SetDone(true);
   first.Time = 3725.9L;
-  WriteLevelFile(LevelPath(0), first);
-  LevelRecord second = ReadLevelFile(LevelPath(1));
+  level::WriteLevelFile(level::LevelPath(0), first);
+  LevelRecord second = level::ReadLevelFile(level::LevelPath(1));
   second.Time = 100;
-  WriteLevelFile(LevelPath(1), second);
+  level::WriteLevelFile(level::LevelPath(1), second);
 
   F().ShowProgress();
   EXPECT_EQ(F().LevelsDone, 1);
   EXPECT_NEAR(F().TotalTime, 3825.9L, 1e-9);
   EXPECT_EQ(F().TotalTimeText, "01:03:45");
-  EXPECT_EQ(F().GLHUDText2->Text, ProgressLine(F().LanguageTable, ReadProgress()));
+  EXPECT_EQ(F().GLHUDText2->Text, level::ProgressLine(F().LanguageTable, level::ReadProgress()));
   EXPECT_NE(F().GLHUDText2->Text.find("1/11"), std::string::npos);
 
   F().ResetProgress();
   EXPECT_EQ(F().LevelsDone, 0);
   EXPECT_EQ(F().TotalTime, 0);
   EXPECT_EQ(F().TotalTimeText, "00:00:00");
-  EXPECT_FALSE(ReadLevelFile(LevelPath(0)).IsDone());
+  EXPECT_FALSE(level::ReadLevelFile(level::LevelPath(0)).IsDone());
   EXPECT_NE(F().GLHUDText2->Text.find("0/11"), std::string::npos);
 
   // A missing level file ends the update and leaves the line and the figures as they were.
   const std::string line = F().GLHUDText2->Text;
   first.SetDone(true);
-  WriteLevelFile(LevelPath(0), first);
+  level::WriteLevelFile(level::LevelPath(0), first);
   std::filesystem::remove(Folder() / "levels" / "level11.lvl");
   EXPECT_THROW(F().ShowProgress(), EInOutError);
   EXPECT_EQ(F().GLHUDText2->Text, line);

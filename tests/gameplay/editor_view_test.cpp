@@ -123,16 +123,16 @@ TEST_F(EditorView, MovesOverThePanelPanButAreNotRecorded) {
 TEST_F(EditorView, HeldArrowKeyMakesTheMouseIgnoredButAPressedSinceFlagDoesNot) {
   F().LastMouseX = 500;
   F().LastMouseY = 300;
-  AsyncKeyState().KeyDown(vk::Left);
+  os::AsyncKeyState().KeyDown(vk::Left);
   F().GLFullScreenViewer1MouseMove(Held(false, false, true), 400, 300);
   EXPECT_FLOAT_EQ(F().GLCamera1->Position.X, 0);
   EXPECT_EQ(F().LastMouseX, 500);
 
   // Released again: the key's pressed-since flag is left for the camera keys to poll.
-  AsyncKeyState().KeyUp(vk::Left);
+  os::AsyncKeyState().KeyUp(vk::Left);
   F().GLFullScreenViewer1MouseMove(Held(false, false, true), 400, 300);
   EXPECT_NEAR(F().GLCamera1->Position.X, 1.0f, 1e-5);
-  EXPECT_TRUE(AsyncKeyState().GetAsyncKeyState(vk::Left));
+  EXPECT_TRUE(os::AsyncKeyState().GetAsyncKeyState(vk::Left));
 }
 
 TEST_F(EditorView, F4HeldOrbitsTheFreeCameraAboutItsTarget) {
@@ -143,7 +143,7 @@ TEST_F(EditorView, F4HeldOrbitsTheFreeCameraAboutItsTarget) {
   F().GLFullScreenViewer1MouseMove(Held(), 520, 300);  // F4 not held
   EXPECT_EQ(F().GLCamera3->AbsolutePosition(), before);
 
-  AsyncKeyState().KeyDown(vk::F4);
+  os::AsyncKeyState().KeyDown(vk::F4);
   F().GLFullScreenViewer1MouseMove(Held(), 560, 330);
   EXPECT_NE(F().GLCamera3->AbsolutePosition(), before);
   EXPECT_NEAR(FreeCameraDistance(), distance, 1e-4);

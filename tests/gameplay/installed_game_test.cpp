@@ -33,7 +33,7 @@ class InstalledGame : public GameFolderFixture {
   void TearDown() override {
     RestoreVariable("HOME", oldHome_);
     RestoreVariable("XDG_DATA_HOME", oldXdg_);
-    SetGameFilesFolder("");
+    os::SetGameFilesFolder("");
     GameFolderFixture::TearDown();
   }
   HeadlessGame MakeInstalledForms() const {
@@ -66,7 +66,7 @@ TEST_F(InstalledGame, StartsInThePlayersFolderAndReadsTheInstalledFiles) {
   HeadlessGame game = MakeInstalledForms();
   game->FormCreate({});
   EXPECT_EQ(fs::current_path(), mine_);
-  EXPECT_EQ(GameFilesFolder(), installed_.string());
+  EXPECT_EQ(os::GameFilesFolder(), installed_.string());
   EXPECT_TRUE(game->GLStoredBitmapFont2.Loaded);
   Start(game);
   EXPECT_EQ(game->LanguageCode, "EN");

@@ -44,21 +44,21 @@ class LevelFairness : public GameFolderFixture {
  protected:
   void SetUp() override {
     GameFolderFixture::SetUp();
-    AsyncKeyState().Clear();
+    os::AsyncKeyState().Clear();
     // A win of the last level would end the game; every design is played as the first level, whose win
     // leads to the level-won dialog.
-    Application().ScriptedModal = [](TForm&) { return TModalResult::mrCancel; };
+    forms::Application().ScriptedModal = [](TForm&) { return TModalResult::mrCancel; };
   }
   void TearDown() override {
-    AsyncKeyState().Clear();
+    os::AsyncKeyState().Clear();
     GameFolderFixture::TearDown();
   }
 
   // The design loaded as the menu would load it, ready to build on.
   HeadlessGame Start(const LevelRecord& level) {
-    WriteLevelFile(LevelPath(0), level);
+    level::WriteLevelFile(level::LevelPath(0), level);
     HeadlessGame game = MakeStartedGame();
-    game->LoadLevel(LevelPath(0));
+    game->LoadLevel(level::LevelPath(0));
     game->LevelIndex = 0;
     game->InMenu = false;
     game->GLForm2->Visible = false;

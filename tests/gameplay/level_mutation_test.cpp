@@ -53,7 +53,7 @@ class Mutator {
   explicit Mutator(uint64_t seed) : rng_(seed) {}
 
   Bytes Mutate(const LevelRecord& record) {
-    Bytes bytes = EncodeLevelRecord(record);
+    Bytes bytes = level::EncodeLevelRecord(record);
     const int operations = Pick(1, 3);
     for (int k = 0; k < operations; ++k) {
       switch (Pick(0, 9)) {
@@ -149,7 +149,7 @@ class LevelMutation : public GameFolderFixture {};
 TEST_F(LevelMutation, DamagedRecordsNeverStopTheGame) {
   constexpr int kMutantsPerLevel = 64;
   std::vector<LevelRecord> sound;
-  for (int i = 0; i < LevelCount; ++i) sound.push_back(ReadLevelFile(LevelPath(i)));
+  for (int i = 0; i < LevelCount; ++i) sound.push_back(level::ReadLevelFile(level::LevelPath(i)));
   HeadlessGame game = MakeStartedGame();
   Mutator mutator(20261216);
   int loaded = 0, refused = 0;
@@ -159,7 +159,7 @@ TEST_F(LevelMutation, DamagedRecordsNeverStopTheGame) {
       const Bytes bytes = mutator.Mutate(sound[level]);
       SCOPED_TRACE("level " + std::to_string(level + 1) + ", mutant " + std::to_string(m));
       try {
-        (ExerciseLevel(*game, DecodeLevelRecord(bytes.data())) ? loaded : refused) += 1;
+        (ExerciseLevel(*game, level::DecodeLevelRecord(bytes.data())) ? loaded : refused) += 1;
       } catch (const std::exception& e) {
         ADD_FAILURE() << e.what();
       }
@@ -170,7 +170,7 @@ TEST_F(LevelMutation, DamagedRecordsNeverStopTheGame) {
   // Both sides are exercised: the refusals and the runs of what passes.
   EXPECT_GT(loaded, LevelCount * kMutantsPerLevel / 5);
   EXPECT_GT(refused, LevelCount * kMutantsPerLevel / 5);
-  EXPECT_TRUE(TakeEngineMessages().empty());
+  EXPECT_TRUE(physics::TakeEngineMessages().empty());
 }
 
 }  // namespace

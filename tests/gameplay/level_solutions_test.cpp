@@ -47,7 +47,7 @@ std::string Design(int index, const char* extension) {
 
 LevelRecord DesignOf(int index) {
   const std::string file = Design(index, "txt");
-  return ParseLevelText(ReadWholeFile(file, "Level design"), file);
+  return level::ParseLevelText(shell::ReadWholeFile(file, "Level design"), file);
 }
 
 long double Cash(const TForm1& f) {
@@ -106,7 +106,8 @@ class RunTrace {
   }
 
   static double Strength(const TGLBaseSceneObject* piece) {
-    return static_cast<double>(MaterialSpec[piece->Tag].Strength) * (IsDeckPiece(piece->Position.Z) ? 2 : 1);
+    return static_cast<double>(MaterialSpec[piece->Tag].Strength) *
+           (sim::IsDeckPiece(piece->Position.Z) ? 2 : 1);
   }
 
   // The average force on the piece's holding ends in the last step, as the stress pass measures it.
@@ -163,12 +164,12 @@ class LevelSolutions : public GameFolderFixture, public ::testing::WithParamInte
  protected:
   void SetUp() override {
     GameFolderFixture::SetUp();
-    AsyncKeyState().Clear();
+    os::AsyncKeyState().Clear();
     // The build writes level files only where none exist, so the copied ones may predate the designs.
-    for (int i = 0; i < LevelCount; ++i) WriteLevelFile(LevelPath(i), DesignOf(i));
+    for (int i = 0; i < LevelCount; ++i) level::WriteLevelFile(level::LevelPath(i), DesignOf(i));
   }
   void TearDown() override {
-    AsyncKeyState().Clear();
+    os::AsyncKeyState().Clear();
     GameFolderFixture::TearDown();
   }
 
@@ -178,10 +179,10 @@ class LevelSolutions : public GameFolderFixture, public ::testing::WithParamInte
   // item opens the first one that is not.
   HeadlessGame StartFromMenu() {
     for (int i = 0; i < Index(); ++i) {
-      LevelRecord level = ReadLevelFile(LevelPath(i));
+      LevelRecord level = level::ReadLevelFile(level::LevelPath(i));
       level.SetDone(true);
       level.SetLocked(false);
-      WriteLevelFile(LevelPath(i), level);
+      level::WriteLevelFile(level::LevelPath(i), level);
     }
     HeadlessGame game = MakeStartedGame();
     EXPECT_TRUE(game->InMenu);
@@ -189,7 +190,7 @@ class LevelSolutions : public GameFolderFixture, public ::testing::WithParamInte
     game->GLFullScreenViewer1KeyDown(enter, {});
     EXPECT_FALSE(game->InMenu);
     EXPECT_EQ(game->LevelIndex, Index());
-    EXPECT_EQ(game->LevelFileName, LevelPath(Index()));
+    EXPECT_EQ(game->LevelFileName, level::LevelPath(Index()));
     return game;
   }
 
@@ -216,11 +217,11 @@ class LevelSolutions : public GameFolderFixture, public ::testing::WithParamInte
 TEST_P(LevelSolutions, ReferenceSolutionWinsWithinBudgetAndStock) {
   const std::string solutionFile = Design(Index(), "solution");
   const std::vector<SolutionBeam> beams =
-      ParseSolution(ReadWholeFile(solutionFile, "Solution"), solutionFile);
+      level::ParseSolution(shell::ReadWholeFile(solutionFile, "Solution"), solutionFile);
   ASSERT_FALSE(beams.empty());
 
   bool dialogShown = false;
-  Application().ScriptedModal = [&](TForm&) {
+  forms::Application().ScriptedModal = [&](TForm&) {
     dialogShown = true;
     return TModalResult::mrCancel;  // the close box: nothing sent
   };
@@ -263,13 +264,13 @@ TEST_P(LevelSolutions, ReferenceSolutionWinsWithinBudgetAndStock) {
   trace.PrintIfAsked();
   ASSERT_GT(steps, 0) << "not won within a minute\n" << trace.Text();
 
-  EXPECT_TRUE(ReadLevelFile(LevelPath(Index())).IsDone());
+  EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(Index())).IsDone());
   if (Index() < LevelCount - 1) {
     EXPECT_FALSE(f.Simulating);
     EXPECT_TRUE(f.GLForm2->Visible);
-    EXPECT_EQ(f.GLLabel11->Caption, Format(f.Text("LEVELDONE1"), {f.LevelTimeText}));
+    EXPECT_EQ(f.GLLabel11->Caption, shell::Format(f.Text("LEVELDONE1"), {f.LevelTimeText}));
     EXPECT_EQ(f.GLLabel12->Caption, f.Text("LEVELDONE2"));
-    EXPECT_FALSE(ReadLevelFile(LevelPath(Index() + 1)).IsLocked());
+    EXPECT_FALSE(level::ReadLevelFile(level::LevelPath(Index() + 1)).IsLocked());
     EXPECT_FALSE(dialogShown);
   } else {
     // The last level ends the game with the high-score dialog.
@@ -279,7 +280,7 @@ TEST_P(LevelSolutions, ReferenceSolutionWinsWithinBudgetAndStock) {
 }
 
 TEST_P(LevelSolutions, NothingBuiltIsNotWon) {
-  Application().ScriptedModal = [](TForm&) {
+  forms::Application().ScriptedModal = [](TForm&) {
     ADD_FAILURE() << "the game was completed with nothing built";
     return TModalResult::mrCancel;
   };
@@ -289,7 +290,7 @@ TEST_P(LevelSolutions, NothingBuiltIsNotWon) {
   const int steps = Run(game, trace);
   trace.PrintIfAsked();
   EXPECT_EQ(steps, -1) << trace.Text();
-  EXPECT_FALSE(ReadLevelFile(LevelPath(Index())).IsDone());
+  EXPECT_FALSE(level::ReadLevelFile(level::LevelPath(Index())).IsDone());
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelSolutions, ::testing::Range(0, LevelCount),
@@ -346,7 +347,7 @@ TEST(ShippedLevelSet, OpensWithTheFirstLevelAndNoResults) {
 }
 
 TEST(SolutionText, ReadsBeamsAndRejectsDamagedLines) {
-  const auto beams = ParseSolution(
+  const auto beams = level::ParseSolution(
       "# two beams\n\nbeam -1.2 0 0 0.4 wood deck\n  beam 0 0.4 0.2 0.6 steel pair fine  # a fine one\n");
   ASSERT_EQ(beams.size(), 2u);
   EXPECT_FLOAT_EQ(beams[0].X1, -1.2f);
@@ -373,7 +374,7 @@ TEST(SolutionText, ReadsBeamsAndRejectsDamagedLines) {
   };
   for (const auto& row : bad) {
     try {
-      ParseSolution(row.text, "s");
+      level::ParseSolution(row.text, "s");
       ADD_FAILURE() << row.text;
     } catch (const EConvertError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(row.message, 0), 0u) << e.what();

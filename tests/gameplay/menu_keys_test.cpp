@@ -65,10 +65,10 @@ class MenuKeys : public GameFolderFixture {
   }
   void SetAllDone() {
     for (int i = 0; i < 11; ++i) {
-      LevelRecord record = ReadLevelFile(LevelPath(i));
+      LevelRecord record = level::ReadLevelFile(level::LevelPath(i));
       record.SetDone(true);
       record.Time = 10.0L;
-      WriteLevelFile(LevelPath(i), record);
+      level::WriteLevelFile(level::LevelPath(i), record);
     }
   }
   std::string LevelFiles() {
@@ -202,7 +202,7 @@ TEST_F(MenuKeys, EveryLevelDoneStartAsksThenNoKeepsAndYesResets) {
   EXPECT_EQ(Form().MenuMode, 1);
   EXPECT_EQ(Form().GLHUDText2->Text, "Progress: 0/11 - Time: 00:00:00");
   for (int i = 0; i < 11; ++i) {
-    LevelRecord record = ReadLevelFile(LevelPath(i));
+    LevelRecord record = level::ReadLevelFile(level::LevelPath(i));
     EXPECT_FALSE(record.IsDone()) << i;
     EXPECT_EQ(record.IsLocked(), i > 0) << i;
     EXPECT_EQ(static_cast<long double>(record.Time), 0.0L) << i;
@@ -211,9 +211,9 @@ TEST_F(MenuKeys, EveryLevelDoneStartAsksThenNoKeepsAndYesResets) {
 
 TEST_F(MenuKeys, StartPlaysTheFirstUnfinishedLevel) {
   for (int i : {0, 1}) {
-    LevelRecord record = ReadLevelFile(LevelPath(i));
+    LevelRecord record = level::ReadLevelFile(level::LevelPath(i));
     record.SetDone(true);
-    WriteLevelFile(LevelPath(i), record);
+    level::WriteLevelFile(level::LevelPath(i), record);
   }
   Form().GLGameMenu1->SetItem(0, "Next level");
   StartLevel();
@@ -299,10 +299,10 @@ TEST_F(MenuKeys, EscapeYesReturnsToTheMenuWithTheProgressRecomputed) {
   EXPECT_FLOAT_EQ(Form().GLForm2->Position.Y, (768 - Form().GLForm2->Height) / 2);
 
   // Meanwhile another level's result changed on disk: the menu must show it.
-  LevelRecord record = ReadLevelFile(LevelPath(4));
+  LevelRecord record = level::ReadLevelFile(level::LevelPath(4));
   record.SetDone(true);
   record.Time = 65.5L;
-  WriteLevelFile(LevelPath(4), record);
+  level::WriteLevelFile(level::LevelPath(4), record);
 
   // Yes, clicked with the mouse as a player does.
   const TGLButton& yes = *Form().GLButton3;
@@ -357,7 +357,7 @@ TEST_F(MenuKeys, ScreenshotsTakeTheFirstFreeNumberInEveryState) {
   Down(vk::F5);  // level
   EXPECT_EQ(host_.Saved, (std::vector<std::string>{"scshots/0002.bmp", "scshots/0004.bmp", "scshots/0005.bmp",
                                                    "scshots/0006.bmp"}));
-  EXPECT_EQ(ScreenshotName(10000), "scshots\\10000.bmp");
+  EXPECT_EQ(menu::ScreenshotName(10000), "scshots\\10000.bmp");
 
   fs::remove_all(Folder() / "scshots");  // the game does not create the folder
   EXPECT_THROW(Down(vk::F5), EInOutError);

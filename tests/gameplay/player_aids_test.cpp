@@ -44,12 +44,12 @@ class PlayerAids : public SimFixture {
   // the gap, one below its middle and two farther out for a longer span.
   static LevelRecord Bridge(const std::string& budget = "100000",
                             const std::string& stock = "1000 1000 1000") {
-    return ParseLevelText("size 16 12\nwall 0.4\nbudget " + budget + "\ngravity -9.81\naim 6.8 0.25\nstock " +
-                              stock +
-                              "\nbackground \"data\\back01.bmp\"\nwalls \"data\\wall01.bmp\"\n"
-                              "barrel -5.6 0.25 40 0\nboard -4.55 0.025 6.7 90\nboard 4.55 0.025 6.7 90\n"
-                              "anchor -1.2 0\nanchor 1.2 0\nanchor 0 -1.2\nanchor -2.4 -2\nanchor 2.4 -2\n",
-                          "aids");
+    return level::ParseLevelText(
+        "size 16 12\nwall 0.4\nbudget " + budget + "\ngravity -9.81\naim 6.8 0.25\nstock " + stock +
+            "\nbackground \"data\\back01.bmp\"\nwalls \"data\\wall01.bmp\"\n"
+            "barrel -5.6 0.25 40 0\nboard -4.55 0.025 6.7 90\nboard 4.55 0.025 6.7 90\n"
+            "anchor -1.2 0\nanchor 1.2 0\nanchor 0 -1.2\nanchor -2.4 -2\nanchor 2.4 -2\n",
+        "aids");
   }
 
   HeadlessGame Start(const LevelRecord& level) {
@@ -70,8 +70,8 @@ class PlayerAids : public SimFixture {
   }
 
   static std::pair<int, int> PixelAt(HeadlessGame& game, float x, float y, float z) {
-    const glm::vec2 p = ScreenPoint(*game->GLCamera1, game->GLFullScreenViewer1.Width,
-                                    game->GLFullScreenViewer1.Height, {x, y, z});
+    const glm::vec2 p = scene::ScreenPoint(*game->GLCamera1, game->GLFullScreenViewer1.Width,
+                                           game->GLFullScreenViewer1.Height, {x, y, z});
     return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
   }
   static void PointAt(HeadlessGame& game, float x, float y, float z) {
@@ -311,13 +311,13 @@ TEST_F(PlayerAids, UndoWaitsForAFinishedConstructionAndForgetsAtLevelLoad) {
 
   // A level load clears the history both ways.
   Key(game, KeyZ, true);
-  game->LoadLevel(LevelPath(0));
+  game->LoadLevel(level::LevelPath(0));
   Apply(game, B(-1.2f, 0, 0, 0));
   Key(game, KeyZ, true);
   const std::string empty = Construction(game);
   Key(game, KeyZ, true);
   EXPECT_EQ(Construction(game), empty);
-  game->LoadLevel(LevelPath(0));
+  game->LoadLevel(level::LevelPath(0));
   Key(game, KeyY, true);
   EXPECT_EQ(game->BeamEndCount, 0);
 }
@@ -492,7 +492,7 @@ TEST_F(FailureNotes, PieceUnderThePointerShowsItsPeakLoad) {
   Key(game, KeyS);
   ASSERT_GT(piece->TagFloat, 0);
   const long double strength = MaterialSpec[piece->Tag].Strength * 2;  // a deck piece
-  const std::string reading = Format("peak load %.0f %%", {piece->TagFloat / strength * 100});
+  const std::string reading = shell::Format("peak load %.0f %%", {piece->TagFloat / strength * 100});
 
   struct Case {
     const char* name;

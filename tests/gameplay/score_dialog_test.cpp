@@ -82,7 +82,7 @@ class ScoreDialog : public GameFolderFixture {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return fs::exists(args) ? ReadFile("bin/browser.args") : "";
   }
-  std::vector<std::string>& messages() { return Application().Messages; }
+  std::vector<std::string>& messages() { return forms::Application().Messages; }
 
   HeadlessGame game_;
   std::optional<EnvironmentValue> home_, config_, browser_;
@@ -153,7 +153,7 @@ TEST_F(ScoreDialog, EmptyNameIsAccepted) {
 
 TEST_F(ScoreDialog, AShortcutThatCannotBeWrittenIsReportedAndTheDialogStillCloses) {
   fs::remove(Folder() / "home" / "Desktop");
-  Application().Guard([&] { Press(dialog().Button2); });
+  forms::Application().Guard([&] { Press(dialog().Button2); });
   EXPECT_EQ(dialog().ModalResult, TModalResult::mrOk);
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0].rfind("Error: ", 0), 0u) << messages()[0];
@@ -175,10 +175,10 @@ class GameComplete : public ScoreDialog {
   // Splits the total over the first two level files and marks every level done.
   void SetTotalTime(long double seconds) {
     for (int i = 0; i < LevelCount; ++i) {
-      LevelRecord level = ReadLevelFile(LevelPath(i));
+      LevelRecord level = level::ReadLevelFile(level::LevelPath(i));
       level.SetDone(true);
       level.Time = i == 0 ? seconds / 2 : i == 1 ? seconds - seconds / 2 : 0;
-      WriteLevelFile(LevelPath(i), level);
+      level::WriteLevelFile(level::LevelPath(i), level);
     }
   }
 };
@@ -193,7 +193,7 @@ TEST_F(GameComplete, ShowsTheDialogWithTheScoreThenEndsTheProgram) {
     game_ = MakeStartedGame();
     game_->Show();
     bool shown = false;
-    Application().ScriptedModal = [&](TForm& shownForm) {
+    forms::Application().ScriptedModal = [&](TForm& shownForm) {
       shown = true;
       EXPECT_EQ(&shownForm, &dialog());
       EXPECT_FALSE(form().Visible);
@@ -201,7 +201,7 @@ TEST_F(GameComplete, ShowsTheDialogWithTheScoreThenEndsTheProgram) {
       EXPECT_EQ(dialog().Score, row.score);
       EXPECT_EQ(dialog().Image1.PictureFile, "data\\logo.bmp");
       EXPECT_EQ(form().LevelsDone, 11);
-      EXPECT_EQ(dialog().Label3.Caption, Format(form().Text("GAMEDONE"), {form().TotalTimeText}));
+      EXPECT_EQ(dialog().Label3.Caption, shell::Format(form().Text("GAMEDONE"), {form().TotalTimeText}));
       return TModalResult::mrCancel;  // the close box: nothing sent, nothing written
     };
     form().GameComplete();
@@ -217,7 +217,7 @@ TEST_F(GameComplete, FailuresAreReportedAndTheDialogStillAppears) {
   fs::remove(Folder() / "levels" / "level11.lvl");
   form().LanguageTable.SetText("GAMEDONE=Total %d seconds\r\n");
   bool shown = false;
-  Application().ScriptedModal = [&](TForm&) {
+  forms::Application().ScriptedModal = [&](TForm&) {
     shown = true;
     EXPECT_EQ(dialog().Label3.Caption, "Total %d seconds");
     return TModalResult::mrCancel;

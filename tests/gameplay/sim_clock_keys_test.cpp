@@ -33,7 +33,7 @@ TEST_F(SimClockKeys, ClockCountsBuildingTimeOnly) {
 
   // A run stops the clock, and its start saves the time counted so far.
   game->GLButton1ButtonClick(game->GLButton1);
-  EXPECT_TRUE(ReadLevelFile(LevelPath(0)).Time.SameBytes(game->CurrentLevel.Time));
+  EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(0)).Time.SameBytes(game->CurrentLevel.Time));
   Step(game, 40);
   EXPECT_EQ(game->CurrentLevel.Time, built);
   game->GLButton1ButtonClick(game->GLButton1);
@@ -61,21 +61,21 @@ TEST_F(SimClockKeys, CameraKeysStopAtTheBox) {
     if (running) game->GLButton1ButtonClick(game->GLButton1);
     for (const auto& row : table) {
       game->GLCamera1->Position.SetPoint(0, 0, 5);
-      AsyncKeyState().KeyDown(row.key);
+      os::AsyncKeyState().KeyDown(row.key);
       Step(game, 200);
       const float rest = game->GLCamera1->Position.*row.axis;
       EXPECT_GE(rest, row.low) << row.key;
       EXPECT_LE(rest, row.high) << row.key;
       Step(game);
       EXPECT_EQ(game->GLCamera1->Position.*row.axis, rest) << row.key;
-      AsyncKeyState().KeyUp(row.key);
+      os::AsyncKeyState().KeyUp(row.key);
     }
   }
 
   // A press and release between two steps still moves the camera once.
   game->GLCamera1->Position.SetPoint(0, 0, 5);
-  AsyncKeyState().KeyDown(vk::Right);
-  AsyncKeyState().KeyUp(vk::Right);
+  os::AsyncKeyState().KeyDown(vk::Right);
+  os::AsyncKeyState().KeyUp(vk::Right);
   Step(game, 3);
   EXPECT_FLOAT_EQ(game->GLCamera1->Position.X, 0.1f);
 }

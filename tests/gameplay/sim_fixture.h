@@ -51,10 +51,10 @@ class SimFixture : public GameFolderFixture {
  protected:
   void SetUp() override {
     GameFolderFixture::SetUp();
-    AsyncKeyState().Clear();
+    os::AsyncKeyState().Clear();
   }
   void TearDown() override {
-    AsyncKeyState().Clear();
+    os::AsyncKeyState().Clear();
     GameFolderFixture::TearDown();
   }
 
@@ -62,8 +62,8 @@ class SimFixture : public GameFolderFixture {
   // `extra` names the goal ("aim x y") and the level's objects.
   static LevelRecord Level(const std::string& extra) {
     const std::string gravity = extra.find("gravity") == std::string::npos ? "gravity -9.81\n" : "";
-    return ParseLevelText("size 16 12\nwall 0.4\nbudget 100000\nstock 1000 1000 1000\n" + gravity + extra,
-                          "fixture");
+    return level::ParseLevelText(
+        "size 16 12\nwall 0.4\nbudget 100000\nstock 1000 1000 1000\n" + gravity + extra, "fixture");
   }
 
   // A fixed board from (x0, y0) to (x1, y1), and a barrel lying on it at distance `along` from the first end.
@@ -85,8 +85,8 @@ class SimFixture : public GameFolderFixture {
 
   // Writes the level as level file `index` and starts it as the menu's start item does.
   void Play(HeadlessGame& game, int index, const LevelRecord& level) {
-    WriteLevelFile(LevelPath(index), level);
-    game->LoadLevel(LevelPath(index));
+    level::WriteLevelFile(level::LevelPath(index), level);
+    game->LoadLevel(level::LevelPath(index));
     game->LevelIndex = index;
     game->InMenu = false;
     game->GLForm2->Visible = false;
@@ -123,8 +123,8 @@ class SimFixture : public GameFolderFixture {
 
   // The viewer pixel that shows a point of the building grid.
   static std::pair<int, int> Pixel(HeadlessGame& game, float x, float y) {
-    const glm::vec2 p = ScreenPoint(*game->GLCamera1, game->GLFullScreenViewer1.Width,
-                                    game->GLFullScreenViewer1.Height, {x, y, 0.4f});
+    const glm::vec2 p = scene::ScreenPoint(*game->GLCamera1, game->GLFullScreenViewer1.Width,
+                                           game->GLFullScreenViewer1.Height, {x, y, 0.4f});
     return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
   }
 

@@ -70,13 +70,13 @@ TEST_F(SimGuard, EngineWarningsReachTheErrorReportOnceAndTheRunGoesOn) {
   HeadlessGame game = MakeStartedGame();
   Play(game, 0, Floor());
   game->GLButton1ButtonClick(game->GLButton1);
-  Application().Messages.clear();
+  forms::Application().Messages.clear();
   dMessage(3, "LCP internal error, s <= 0 (s=%.4e)", -1.0);
   Step(game);
   dMessage(3, "LCP internal error, s <= 0 (s=%.4e)", -1.0);
   Step(game, 3);
-  ASSERT_EQ(Application().Messages.size(), 1u);
-  EXPECT_EQ(Application().Messages[0],
+  ASSERT_EQ(forms::Application().Messages.size(), 1u);
+  EXPECT_EQ(forms::Application().Messages[0],
             "Error: Physics engine message 3: LCP internal error, s <= 0 (s=-1.0000e+00)");
   EXPECT_TRUE(game->Simulating);
 }
@@ -115,11 +115,11 @@ TEST_F(SimGuard, ALevelDoneTextThatDoesNotFitItsPatternIsShownAsItStands) {
   Play(game, 0, Floor());
   game->LanguageTable.SetText("LEVELDONE1=Done in %s %s\r\nLEVELDONE2=Well done\r\n");
   game->GLButton1ButtonClick(game->GLButton1);
-  WinLevel(*game);
+  level::WinLevel(*game);
   EXPECT_EQ(game->GLLabel11->Caption, "Done in %s %s");
   EXPECT_EQ(game->GLLabel12->Caption, "Well done");
   EXPECT_TRUE(game->GLForm2->Visible);
-  EXPECT_TRUE(ReadLevelFile(LevelPath(0)).IsDone());
+  EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(0)).IsDone());
 }
 
 }  // namespace

@@ -40,10 +40,10 @@ TEST_F(SimOutcome, BarrelRollingIntoTheGoalWinsTheLevel) {
   EXPECT_NEAR(static_cast<double>(time), 1.0, 1e-9);
 
   // Saved as done, with its building time; the next level unlocked.
-  const LevelRecord saved = ReadLevelFile(LevelPath(0));
+  const LevelRecord saved = level::ReadLevelFile(level::LevelPath(0));
   EXPECT_TRUE(saved.IsDone());
   EXPECT_TRUE(saved.Time.SameBytes(game->CurrentLevel.Time));
-  EXPECT_FALSE(ReadLevelFile(LevelPath(1)).IsLocked());
+  EXPECT_FALSE(level::ReadLevelFile(level::LevelPath(1)).IsLocked());
 
   // Back in building mode, everything restored, the dialog offering the menu.
   EXPECT_FALSE(game->Simulating);
@@ -52,7 +52,7 @@ TEST_F(SimOutcome, BarrelRollingIntoTheGoalWinsTheLevel) {
   EXPECT_TRUE(game->Barrels[0].Object->Visible);
   EXPECT_FALSE(game->Barrels[0].Arrived);
   EXPECT_EQ(game->GLGameMenu1->Items()[0], game->Text("NEXTLEVEL"));
-  EXPECT_EQ(game->GLLabel11->Caption, Format(game->Text("LEVELDONE1"), {std::string("0:00:01")}));
+  EXPECT_EQ(game->GLLabel11->Caption, shell::Format(game->Text("LEVELDONE1"), {std::string("0:00:01")}));
   EXPECT_EQ(game->GLLabel12->Caption, game->Text("LEVELDONE2"));
   EXPECT_TRUE(game->GLForm2->Visible);
   EXPECT_TRUE(game->GLForm1->Visible);
@@ -73,8 +73,8 @@ TEST_F(SimOutcome, BarrelRollingIntoTheGoalWinsTheLevel) {
   game->GLButton1ButtonClick(game->GLButton1);
   ASSERT_GT(RunUntilWon(game, 400), 0) << "the replay never arrived";
   EXPECT_TRUE(game->GLForm2->Visible);
-  EXPECT_EQ(game->GLLabel11->Caption, Format(game->Text("LEVELDONE1"), {std::string("0:00:01")}));
-  EXPECT_TRUE(ReadLevelFile(LevelPath(0)).Time.SameBytes(saved.Time));
+  EXPECT_EQ(game->GLLabel11->Caption, shell::Format(game->Text("LEVELDONE1"), {std::string("0:00:01")}));
+  EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(0)).Time.SameBytes(saved.Time));
 }
 
 // A won level played again ("no", then S) is the first run once more: its first step is never judged as a
@@ -159,9 +159,9 @@ TEST_F(SimOutcome, LevelIsWonOnlyWhenEveryBarrelHasArrived) {
   // No gravity. One barrel starts inside the goal square; the other floats towards it at 2 units per second
   // and needs about 40 steps to get there. Each arrives gently.
   const LevelRecord level = Level("gravity 0\naim 1 0\nbarrel 0.75 -0.25 0 0\nbarrel -1.5 0.25 0 0\n");
-  LevelRecord next = ReadLevelFile(LevelPath(1));
+  LevelRecord next = level::ReadLevelFile(level::LevelPath(1));
   next.SetLocked(true);
-  WriteLevelFile(LevelPath(1), next);
+  level::WriteLevelFile(level::LevelPath(1), next);
   HeadlessGame game = MakeStartedGame();
   Play(game, 0, level);
   const std::string startItem = game->GLGameMenu1->Items()[0];
@@ -177,7 +177,7 @@ TEST_F(SimOutcome, LevelIsWonOnlyWhenEveryBarrelHasArrived) {
   EXPECT_TRUE(game->Simulating);
   EXPECT_FALSE(game->CurrentLevel.IsDone());
   EXPECT_EQ(ReadFile("levels/level01.lvl"), savedAtStart);
-  EXPECT_TRUE(ReadLevelFile(LevelPath(1)).IsLocked());
+  EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(1)).IsLocked());
   EXPECT_FALSE(game->GLForm2->Visible);
   EXPECT_EQ(game->GLGameMenu1->Items()[0], startItem);
 
@@ -185,8 +185,8 @@ TEST_F(SimOutcome, LevelIsWonOnlyWhenEveryBarrelHasArrived) {
   for (int i = 0; i < 80 && game->Simulating; ++i) Step(game);
   EXPECT_FALSE(game->Simulating);
   EXPECT_TRUE(game->CurrentLevel.IsDone());
-  EXPECT_TRUE(ReadLevelFile(LevelPath(0)).IsDone());
-  EXPECT_FALSE(ReadLevelFile(LevelPath(1)).IsLocked());
+  EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(0)).IsDone());
+  EXPECT_FALSE(level::ReadLevelFile(level::LevelPath(1)).IsLocked());
   EXPECT_TRUE(game->GLForm2->Visible);
   EXPECT_EQ(game->GLGameMenu1->Items()[0], game->Text("NEXTLEVEL"));
 }
@@ -237,7 +237,7 @@ TEST_F(SimOutcome, ResetAfterABrokenBarrelRestoresItAndTheReplayWins) {
   // Nothing of the broken run is left: the same ramp rolls the barrel home.
   game->GLButton1ButtonClick(game->GLButton1);
   ASSERT_GT(RunUntilWon(game, 400), 0) << "the replay never arrived";
-  EXPECT_TRUE(ReadLevelFile(LevelPath(0)).IsDone());
+  EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(0)).IsDone());
 }
 
 TEST_F(SimOutcome, HardKnockBreaksABarrelButNeverTheFirstStep) {
@@ -272,13 +272,13 @@ TEST_F(SimOutcome, HardKnockBreaksABarrelButNeverTheFirstStep) {
 
 TEST_F(SimOutcome, WinningTheLastLevelOpensTheHighScoreDialog) {
   for (int i = 0; i < 10; ++i) {
-    LevelRecord level = ReadLevelFile(LevelPath(i));
+    LevelRecord level = level::ReadLevelFile(level::LevelPath(i));
     level.SetDone(true);
     level.Time = 100;
-    WriteLevelFile(LevelPath(i), level);
+    level::WriteLevelFile(level::LevelPath(i), level);
   }
   bool shown = false;
-  Application().ScriptedModal = [&shown](TForm&) {
+  forms::Application().ScriptedModal = [&shown](TForm&) {
     shown = true;
     return TModalResult::mrCancel;
   };
@@ -289,9 +289,9 @@ TEST_F(SimOutcome, WinningTheLastLevelOpensTheHighScoreDialog) {
   for (int i = 0; i < 400 && !game->CurrentLevel.IsDone(); ++i) Step(game);
 
   ASSERT_TRUE(shown);
-  EXPECT_TRUE(ReadLevelFile(LevelPath(10)).IsDone());
+  EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(10)).IsDone());
   EXPECT_EQ(game->Form2->Score, 100100);  // 1001 s in hundredths
-  EXPECT_EQ(game->Form2->Label3.Caption, Format(game->Text("GAMEDONE"), {std::string("00:16:41")}));
+  EXPECT_EQ(game->Form2->Label3.Caption, shell::Format(game->Text("GAMEDONE"), {std::string("00:16:41")}));
   EXPECT_FALSE(game->Visible);
   EXPECT_TRUE(game->CloseRequested());
 }

@@ -62,7 +62,7 @@ TEST_F(SimPanel, YesDuringARunResetsItAndGoesToTheMenuWithoutSaving) {
   EXPECT_TRUE(game->GLCadencer2.Enabled());
   EXPECT_EQ(ReadFile("levels/level01.lvl"), saved);
   // The progress line is recomputed: it now counts the saved building time.
-  EXPECT_EQ(game->GLHUDText2->Text, ProgressLine(game->LanguageTable, ReadProgress()));
+  EXPECT_EQ(game->GLHUDText2->Text, level::ProgressLine(game->LanguageTable, level::ReadProgress()));
   EXPECT_NE(game->GLHUDText2->Text, lineAtStart);
 }
 

@@ -60,7 +60,7 @@ TEST_F(SimRun, StartWeldsEveryEndAndSwitchesEveryBodyOn) {
   EXPECT_EQ(game->GLButton1->Caption, game->Text("RESET"));
   EXPECT_FALSE(game->pointhlg->Visible);
   EXPECT_TRUE(game->GLCheckBox7->Checked());  // the load view comes on at every start
-  EXPECT_TRUE(ReadLevelFile(LevelPath(0)).Time.SameBytes(game->CurrentLevel.Time));
+  EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(0)).Time.SameBytes(game->CurrentLevel.Time));
   EXPECT_EQ(game->DefectCount, 0);
 
   ASSERT_EQ(static_cast<int>(game->GLODEJointList1.Joints.size()), game->BeamEndCount);
@@ -221,8 +221,8 @@ TEST_F(SimRun, BuildingOrderLeavesNoTraceInARun) {
     DragBeam(game, 3.2f, -2.0f, 4.4f, -2.0f);
     DragBeam(game, -0.8f, 0, 0.4f, 0);
     ASSERT_EQ(game->BeamEndCount, 16);
-    const glm::vec2 p = ScreenPoint(*game->GLCamera1, game->GLFullScreenViewer1.Width,
-                                    game->GLFullScreenViewer1.Height, {1.4f, -2.0f, 0.0f});
+    const glm::vec2 p = scene::ScreenPoint(*game->GLCamera1, game->GLFullScreenViewer1.Width,
+                                           game->GLFullScreenViewer1.Height, {1.4f, -2.0f, 0.0f});
     const int px = static_cast<int>(std::lround(p.x)), py = static_cast<int>(std::lround(p.y));
     TShiftState right;
     right.Right = true;

@@ -71,7 +71,7 @@ TEST_F(SimStress, LoadDecidesBreaksAndColours) {
   // The deck beam at exactly twice the wood strength holds.
   Load(game, 0, 30);
   Load(game, 1, 30);
-  RunStressPass(*game);
+  sim::RunStressPass(*game);
   EXPECT_TRUE(game->BeamEnds[2].Active);
   EXPECT_FALSE(game->BeamEnds[3].Active);
   EXPECT_TRUE(game->BeamEnds[0].Active);
@@ -83,17 +83,17 @@ TEST_F(SimStress, LoadDecidesBreaksAndColours) {
 
   // Now one record is left on that piece: its average is half its force.
   Load(game, 2, 29);
-  RunStressPass(*game);
+  sim::RunStressPass(*game);
   EXPECT_TRUE(game->BeamEnds[2].Active);
   Load(game, 2, 31);
-  RunStressPass(*game);
+  sim::RunStressPass(*game);
   EXPECT_FALSE(game->BeamEnds[2].Active);
   EXPECT_EQ(game->DefectCount, 2);
 
   // Just over the deck limit, the larger force's joint goes.
   Load(game, 0, 30.5);
   Load(game, 1, 29.6);
-  RunStressPass(*game);
+  sim::RunStressPass(*game);
   EXPECT_FALSE(game->BeamEnds[0].Active);
   EXPECT_TRUE(game->BeamEnds[1].Active);
   EXPECT_EQ(game->DefectCount, 3);
@@ -117,25 +117,25 @@ TEST_F(SimStress, ColourFollowsTheHighestLoad) {
   for (const auto& row : rising) {
     Load(game, 0, row.load);
     Load(game, 1, row.load);
-    RunStressPass(*game);
+    sim::RunStressPass(*game);
     EXPECT_EQ(Colour(game, 0), row.colour) << row.load;
     EXPECT_EQ(game->DefectCount, 0) << row.load;
   }
   // Back down to 75 %: the colour stays with the highest load seen.
   Load(game, 0, 30);
   Load(game, 1, 30);
-  RunStressPass(*game);
+  sim::RunStressPass(*game);
   EXPECT_EQ(Colour(game, 0), (TColor{1, 0, 0, 1}));
   EXPECT_FLOAT_EQ(Piece(game, 0)->TagFloat, 40);
 
   // The load view shows the own colour; without it the pieces show their library material.
   EXPECT_EQ(Piece(game, 0)->Material.MaterialLibrary, nullptr);
   game->GLCheckBox7->SetChecked(false);
-  RunStressPass(*game);
+  sim::RunStressPass(*game);
   EXPECT_EQ(Piece(game, 0)->Material.MaterialLibrary, &game->GLMaterialLibrary1);
   EXPECT_EQ(Piece(game, 0)->Material.LibMaterialName, "mat2");
   game->GLCheckBox7->SetChecked(true);
-  RunStressPass(*game);
+  sim::RunStressPass(*game);
   EXPECT_EQ(Piece(game, 0)->Material.MaterialLibrary, nullptr);
 
   // A new run starts from no load.

@@ -27,7 +27,7 @@ double SpeedOf(dBodyID body) {
 }
 
 double StrengthOf(const TGLBaseSceneObject& piece) {
-  return static_cast<double>(MaterialSpec[piece.Tag].Strength) * (IsDeckPiece(piece.Position.Z) ? 2 : 1);
+  return static_cast<double>(MaterialSpec[piece.Tag].Strength) * (sim::IsDeckPiece(piece.Position.Z) ? 2 : 1);
 }
 
 // FNV-1a over raw bytes.
@@ -66,11 +66,11 @@ bool Near(float a, float b) {
 }  // namespace
 
 LevelRecord ReadDesign(const std::string& levelTextFile) {
-  return ParseLevelText(ReadWholeFile(levelTextFile, "Level design"), levelTextFile);
+  return level::ParseLevelText(shell::ReadWholeFile(levelTextFile, "Level design"), levelTextFile);
 }
 
 std::vector<SolutionBeam> ReadConstruction(const std::string& solutionFile) {
-  return ParseSolution(ReadWholeFile(solutionFile, "Construction"), solutionFile);
+  return level::ParseSolution(shell::ReadWholeFile(solutionFile, "Construction"), solutionFile);
 }
 
 std::vector<SolutionBeam> ShuffledBuildingOrder(const std::vector<SolutionBeam>& beams,
@@ -138,8 +138,8 @@ DesignRun RunConstruction(TForm1& form, int maxSteps) {
 
   for (int step = 1; step <= maxSteps; ++step) {
     now += StepTime;
-    RunLevelClock(form, StepTime);
-    RunPhysicsStep(form, StepTime, now);
+    sim::RunLevelClock(form, StepTime);
+    sim::RunPhysicsStep(form, StepTime, now);
 
     // What the barrel pass is about to judge, measured from the same speeds.
     bool allStill = true;
@@ -149,8 +149,8 @@ DesignRun RunConstruction(TForm1& form, int maxSteps) {
       if (!done[i]) {
         if (lastSpeed[i] >= 0)
           run.WorstKnock = std::max(run.WorstKnock, std::fabs(speed - lastSpeed[i]) / StepTime / 90);
-        if (InsideGoalSquare(barrel.Object->Position.X, barrel.Object->Position.Y, form.CurrentLevel.AimX,
-                             form.CurrentLevel.AimY))
+        if (sim::InsideGoalSquare(barrel.Object->Position.X, barrel.Object->Position.Y,
+                                  form.CurrentLevel.AimX, form.CurrentLevel.AimY))
           run.WorstArrival = std::max(run.WorstArrival, speed / StepTime / 150);
         allStill &= speed < 0.01;
       }
@@ -163,7 +163,7 @@ DesignRun RunConstruction(TForm1& form, int maxSteps) {
     }
 
     const int defectsBefore = form.DefectCount;
-    RunBarrelPass(form, StepTime);
+    sim::RunBarrelPass(form, StepTime);
     // A win resets the run (the level may have been won before, so Done alone does not tell).
     if (!form.Simulating && form.CurrentLevel.IsDone()) {
       run.WinStep = step;
@@ -172,7 +172,7 @@ DesignRun RunConstruction(TForm1& form, int maxSteps) {
       run.Trace += line;
       break;
     }
-    RunStressPass(form);
+    sim::RunStressPass(form);
 
     for (size_t i = 0; i < barrels; ++i) {
       const TBarrelEntry& barrel = form.Barrels[i];

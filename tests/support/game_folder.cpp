@@ -21,13 +21,13 @@ void GameFolderFixture::SetUp() {
   }
   previous_ = fs::current_path();
   fs::current_path(folder_);
-  Application().Messages.clear();
-  Application().ScriptedModal = nullptr;
+  forms::Application().Messages.clear();
+  forms::Application().ScriptedModal = nullptr;
 }
 
 void GameFolderFixture::TearDown() {
-  Application().Messages.clear();
-  Application().ScriptedModal = nullptr;
+  forms::Application().Messages.clear();
+  forms::Application().ScriptedModal = nullptr;
   std::error_code ec;
   fs::current_path(previous_, ec);
   // Tests make files and folders read-only; give the rights back before removing.

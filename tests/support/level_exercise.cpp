@@ -10,8 +10,8 @@
 namespace {
 
 std::pair<int, int> Pixel(TForm1& game, float x, float y) {
-  const glm::vec2 p = ScreenPoint(*game.GLCamera1, game.GLFullScreenViewer1.Width,
-                                  game.GLFullScreenViewer1.Height, {x, y, 0.4f});
+  const glm::vec2 p = scene::ScreenPoint(*game.GLCamera1, game.GLFullScreenViewer1.Width,
+                                         game.GLFullScreenViewer1.Height, {x, y, 0.4f});
   // Points far off the screen stay far off it, without overflowing the conversion.
   const auto clamp = [](float v) {
     return std::isfinite(v) ? static_cast<int>(std::fmax(-1e6f, std::fmin(1e6f, v))) : -1;
@@ -33,9 +33,9 @@ void Drag(TForm1& game, float x0, float y0, float x1, float y1) {
 }  // namespace
 
 bool ExerciseLevel(TForm1& game, const LevelRecord& record, int steps) {
-  WriteLevelFile(LevelPath(0), record);
+  level::WriteLevelFile(level::LevelPath(0), record);
   try {
-    game.LoadLevel(LevelPath(0));
+    game.LoadLevel(level::LevelPath(0));
   } catch (const EInOutError&) {
     return false;
   }

@@ -17,8 +17,8 @@ int Rounded(float pixel) {
 }  // namespace
 
 glm::vec2 GridPointOnScreen(const TForm1& form, float x, float y) {
-  return ScreenPoint(*form.GLCamera1, form.GLFullScreenViewer1.Width, form.GLFullScreenViewer1.Height,
-                     {x, y, GridPlaneZ});
+  return scene::ScreenPoint(*form.GLCamera1, form.GLFullScreenViewer1.Width, form.GLFullScreenViewer1.Height,
+                            {x, y, GridPlaneZ});
 }
 
 std::string GridPointReachProblem(const TForm1& form, float x, float y) {

@@ -13,10 +13,10 @@ TEST(CodePage, CzechTextsBothWays) {
   const std::string utf8 =
       "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 "
       "\xC3\xBAp\xC4\x9Bl \xC4\x8F\xC3\xA1\x62\x65lsk\xC3\xA9 \xC3\xB3\x64y";
-  EXPECT_EQ(Cp1250ToUtf8(cp1250), utf8);
-  EXPECT_EQ(Utf8ToCp1250(utf8), cp1250);
-  EXPECT_EQ(Cp1250ToUtf8("640\xD7"
-                         "480"),
+  EXPECT_EQ(os::Cp1250ToUtf8(cp1250), utf8);
+  EXPECT_EQ(os::Utf8ToCp1250(utf8), cp1250);
+  EXPECT_EQ(os::Cp1250ToUtf8("640\xD7"
+                             "480"),
             "640\xC3\x97"
             "480");
 }
@@ -30,16 +30,16 @@ TEST(CodePage, OneCodeAsItsCharacter) {
   } cases[] = {{'A', U'A'},       {'?', U'?'},       {0x8A, U'\u0160'}, {0x9A, U'\u0161'}, {0xEC, U'\u011B'},
                {0x80, U'\u20AC'}, {0xFF, U'\u02D9'}, {0xA0, U'\u00A0'}, {0x81, 0},         {0x83, 0},
                {0x88, 0},         {0x90, 0},         {0x98, 0}};
-  for (const auto& c : cases) EXPECT_EQ(Cp1250CodeToUnicode(c.Code), c.Character) << int(c.Code);
+  for (const auto& c : cases) EXPECT_EQ(os::Cp1250CodeToUnicode(c.Code), c.Character) << int(c.Code);
 }
 
 TEST(CodePage, WhatTheCodePageCannotHoldBecomesOneUnderscoreEach) {
-  EXPECT_EQ(Utf8ToCp1250("a\xCE\xA9z"), "a_z");          // Greek Omega
-  EXPECT_EQ(Utf8ToCp1250("a\xF0\x9F\x98\x80z"), "a_z");  // an emoji, four bytes
-  EXPECT_EQ(Utf8ToCp1250("a\xC5z"), "a_z");              // a cut-off sequence
-  EXPECT_EQ(Utf8ToCp1250("a\x80\x80z"), "a__z");         // stray continuation bytes
-  EXPECT_EQ(Utf8ToCp1250(std::string(2000, 'x') + "\xCE\xA9"), std::string(2000, 'x') + "_");
-  EXPECT_EQ(Cp1250ToUtf8("a\x81z"), "a?z");  // undefined in Windows-1250
+  EXPECT_EQ(os::Utf8ToCp1250("a\xCE\xA9z"), "a_z");          // Greek Omega
+  EXPECT_EQ(os::Utf8ToCp1250("a\xF0\x9F\x98\x80z"), "a_z");  // an emoji, four bytes
+  EXPECT_EQ(os::Utf8ToCp1250("a\xC5z"), "a_z");              // a cut-off sequence
+  EXPECT_EQ(os::Utf8ToCp1250("a\x80\x80z"), "a__z");         // stray continuation bytes
+  EXPECT_EQ(os::Utf8ToCp1250(std::string(2000, 'x') + "\xCE\xA9"), std::string(2000, 'x') + "_");
+  EXPECT_EQ(os::Cp1250ToUtf8("a\x81z"), "a?z");  // undefined in Windows-1250
 }
 
 }  // namespace

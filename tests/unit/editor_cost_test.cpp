@@ -31,16 +31,16 @@ TEST(EditorCost, PricesOfDeckBeamsSidePairsConnectorsAndTheDraggedBeam) {
     cube.Tag = c.tag;
     cube.CubeHeight = c.height;
     cube.Position.Z = c.z;
-    EXPECT_NEAR(CubePrice(cube, c.dragged, c.deckOption), c.price, 0.0001) << c.what;
+    EXPECT_NEAR(editor::CubePrice(cube, c.dragged, c.deckOption), c.price, 0.0001) << c.what;
   }
 }
 
 TEST(EditorCost, StockAllowsExactlyWhatIsLeft) {
-  EXPECT_NEAR(MaterialOfBeam(Height), 2.7515, 0.0001);
-  EXPECT_TRUE(WithinStock(Height, 0, 30));
-  EXPECT_TRUE(WithinStock(1, 27, 30));  // uses the last three units
-  EXPECT_FALSE(WithinStock(1, 27.001L, 30));
-  EXPECT_FALSE(WithinStock(Height, 0, 2.75L));
+  EXPECT_NEAR(editor::MaterialOfBeam(Height), 2.7515, 0.0001);
+  EXPECT_TRUE(editor::WithinStock(Height, 0, 30));
+  EXPECT_TRUE(editor::WithinStock(1, 27, 30));  // uses the last three units
+  EXPECT_FALSE(editor::WithinStock(1, 27.001L, 30));
+  EXPECT_FALSE(editor::WithinStock(Height, 0, 2.75L));
 }
 
 }  // namespace

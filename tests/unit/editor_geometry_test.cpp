@@ -8,6 +8,8 @@
 
 namespace {
 
+using editor::BeamLine;
+
 constexpr long double Pi = std::numbers::pi_v<long double>;
 
 ScenePoint P(float x, float y) {
@@ -16,7 +18,7 @@ ScenePoint P(float x, float y) {
 
 // The roll angle a beam cube gets between two points.
 long double Roll(ScenePoint a, ScenePoint b) {
-  return DirectionAngle(a, b) * 180 / Pi + 90;
+  return editor::DirectionAngle(a, b) * 180 / Pi + 90;
 }
 
 // The cube a beam between two points becomes: centre, roll angle and the shortened height.
@@ -41,25 +43,25 @@ TEST(EditorGeometry, DirectionsAndRollAngles) {
       {P(0, 0), P(1, -1), 7 * Pi / 4, 405},
   };
   for (const Case& c : cases) {
-    EXPECT_NEAR(DirectionAngle(c.from, c.to), c.angle, 1e-6) << c.from[0] << "," << c.from[1];
+    EXPECT_NEAR(editor::DirectionAngle(c.from, c.to), c.angle, 1e-6) << c.from[0] << "," << c.from[1];
     EXPECT_NEAR(Roll(c.from, c.to), c.roll, 1e-4);
   }
   // Opposite directions fold onto one line direction.
-  EXPECT_NEAR(ReduceTo180(Roll(P(0, 0), P(0.4f, 0.4f))), 135, 1e-4);
-  EXPECT_NEAR(ReduceTo180(Roll(P(0.4f, 0.4f), P(0, 0))), 135, 1e-4);
+  EXPECT_NEAR(editor::ReduceTo180(Roll(P(0, 0), P(0.4f, 0.4f))), 135, 1e-4);
+  EXPECT_NEAR(editor::ReduceTo180(Roll(P(0.4f, 0.4f), P(0, 0))), 135, 1e-4);
 }
 
 TEST(EditorGeometry, ReduceTo180FoldsIntoHalfOpenRange) {
   const long double cases[][2] = {{0, 0},     {90, 90},         {180, 0}, {360, 0}, {315, 135},
                                   {-45, 135}, {179.5L, 179.5L}, {540, 0}, {-180, 0}};
-  for (const auto& c : cases) EXPECT_EQ(ReduceTo180(c[0]), c[1]) << c[0];
+  for (const auto& c : cases) EXPECT_EQ(editor::ReduceTo180(c[0]), c[1]) << c[0];
 }
 
 TEST(EditorGeometry, SameValueIsStrictWithinOneHundredth) {
-  EXPECT_TRUE(SameValue(1.0L, 1.0L));
-  EXPECT_TRUE(SameValue(1.0L, 1.0099L));
-  EXPECT_FALSE(SameValue(1.0L, 1.0101L));
-  EXPECT_FALSE(SameValue(1.0L, 0.9899L));
+  EXPECT_TRUE(editor::SameValue(1.0L, 1.0L));
+  EXPECT_TRUE(editor::SameValue(1.0L, 1.0099L));
+  EXPECT_FALSE(editor::SameValue(1.0L, 1.0101L));
+  EXPECT_FALSE(editor::SameValue(1.0L, 0.9899L));
 }
 
 TEST(EditorGeometry, SnapRoundsHalfwayToTheEvenMultiple) {
@@ -69,7 +71,7 @@ TEST(EditorGeometry, SnapRoundsHalfwayToTheEvenMultiple) {
       {1.0f, 0.4f, 0.8f}, {-0.2f, 0.4f, 0},    {-0.6f, 0.4f, -0.8f},  // 2.5 -> 2, -0.5 -> 0, -1.5 -> -2
       {0.3f, 0.2f, 0.4f}, {0.5f, 0.2f, 0.4f},  {7.59f, 0.4f, 7.6f},
   };
-  for (const auto& c : cases) EXPECT_FLOAT_EQ(SnapToGrid(c[0], c[1]), c[2]) << c[0] << " / " << c[1];
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(editor::SnapToGrid(c[0], c[1]), c[2]) << c[0] << " / " << c[1];
 }
 
 TEST(EditorGeometry, OverlapOnTheCoarseGrid) {
@@ -93,19 +95,19 @@ TEST(EditorGeometry, OverlapOnTheCoarseGrid) {
       {"diagonal parallel", diagonal, Beam(0.4f, 0, 1.2f, 0.8f), false},
       {"short beam inside a long one", Beam(0, 0, 2.0f, 0), Beam(0.8f, 0, 1.2f, 0), true},
   };
-  for (const Case& c : cases) EXPECT_EQ(BeamsOverlap(c.other, c.self), c.overlap) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(editor::BeamsOverlap(c.other, c.self), c.overlap) << c.what;
 }
 
 TEST(EditorGeometry, OverlapOnTheFineGrid) {
   // On the 0.2 grid an overlap of one step stays below the 0.28 the cubes are shortened by.
   const BeamLine level = Beam(0, 0, 1.2f, 0);
-  EXPECT_FALSE(BeamsOverlap(level, Beam(1.0f, 0, 2.2f, 0)));
-  EXPECT_TRUE(BeamsOverlap(level, Beam(0.8f, 0, 2.0f, 0)));
+  EXPECT_FALSE(editor::BeamsOverlap(level, Beam(1.0f, 0, 2.2f, 0)));
+  EXPECT_TRUE(editor::BeamsOverlap(level, Beam(0.8f, 0, 2.0f, 0)));
   const BeamLine upright = Beam(0, 0, 0, 1.2f);
-  EXPECT_FALSE(BeamsOverlap(upright, Beam(0, 1.0f, 0, 2.2f)));
-  EXPECT_TRUE(BeamsOverlap(upright, Beam(0, 0.8f, 0, 2.0f)));
+  EXPECT_FALSE(editor::BeamsOverlap(upright, Beam(0, 1.0f, 0, 2.2f)));
+  EXPECT_TRUE(editor::BeamsOverlap(upright, Beam(0, 0.8f, 0, 2.0f)));
   const BeamLine diagonal = Beam(0, 0, 0.8f, 0.8f);
-  EXPECT_TRUE(BeamsOverlap(diagonal, Beam(0.4f, 0.4f, 1.2f, 1.2f)));
+  EXPECT_TRUE(editor::BeamsOverlap(diagonal, Beam(0.4f, 0.4f, 1.2f, 1.2f)));
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 namespace {
 
 std::string LevelSource(int i) {
-  return ReadWholeFile(std::string(DT_SOURCE_DIR) + "/assets/levels/" + LevelNames[i].substr(0, 7) + ".txt",
-                       "Level source");
+  return shell::ReadWholeFile(
+      std::string(DT_SOURCE_DIR) + "/assets/levels/" + LevelNames[i].substr(0, 7) + ".txt", "Level source");
 }
 
 // An unnormal encoding: exponent set, integer bit clear; the FPU refuses it as an operand.
@@ -31,7 +31,7 @@ constexpr long double kInf = std::numeric_limits<long double>::infinity();
 TEST(LevelCheck, EveryShippedLevelPasses) {
   for (int i = 0; i < LevelCount; ++i) {
     SCOPED_TRACE(LevelNames[i]);
-    EXPECT_EQ(FindLevelFault(CompileLevelText(LevelSource(i), LevelNames[i])), std::nullopt);
+    EXPECT_EQ(level::FindLevelFault(level::CompileLevelText(LevelSource(i), LevelNames[i])), std::nullopt);
   }
 }
 
@@ -69,15 +69,16 @@ TEST(LevelCheck, EachFieldIsRefusedWithItsName) {
       {[](LevelRecord& r) { r.Stock[2] = kNaN; }, "steel stock is not a number"},
       {[](LevelRecord& r) { r.Time = -1; }, "time is -1, outside 0 to 1000000000"},
   };
-  const LevelRecord sound = CompileLevelText(LevelSource(4), "level05");  // 1 barrel, 6 anchors, 2 boards
+  const LevelRecord sound =
+      level::CompileLevelText(LevelSource(4), "level05");  // 1 barrel, 6 anchors, 2 boards
   for (const Case& c : cases) {
     LevelRecord damaged = sound;
     c.damage(damaged);
-    const auto fault = FindLevelFault(damaged);
+    const auto fault = level::FindLevelFault(damaged);
     ASSERT_TRUE(fault.has_value()) << c.message;
     EXPECT_NE(fault->What.find(c.message), std::string::npos) << fault->What;
     try {
-      CheckLevelRecord(damaged, "levels/level05.lvl");
+      level::CheckLevelRecord(damaged, "levels/level05.lvl");
       ADD_FAILURE() << c.message << ": accepted";
     } catch (const EInOutError& e) {
       EXPECT_EQ(std::string(e.what()), "Level file \"levels/level05.lvl\": " + fault->What);
@@ -87,7 +88,7 @@ TEST(LevelCheck, EachFieldIsRefusedWithItsName) {
   LevelRecord unused = sound;
   unused.Barrels[5].X = kNaN;
   unused.Boards[99].Length = -kInf;
-  EXPECT_EQ(FindLevelFault(unused), std::nullopt);
+  EXPECT_EQ(level::FindLevelFault(unused), std::nullopt);
 }
 
 TEST(LevelCheck, PictureNamesStayInsideTheDataFolder) {
@@ -108,7 +109,7 @@ TEST(LevelCheck, PictureNamesStayInsideTheDataFolder) {
       {"data\\a\nb.bmp", false},
       {"levels\\level01.lvl", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsLevelPictureName(c.name), c.accepted) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(level::IsLevelPictureName(c.name), c.accepted) << c.name;
 }
 
 TEST(LevelCheck, LevelcRefusesWithTheLineThatSetTheField) {
@@ -129,7 +130,7 @@ TEST(LevelCheck, LevelcRefusesWithTheLineThatSetTheField) {
   };
   for (const auto& c : cases) {
     try {
-      CompileLevelText(c.text, "lvl.txt");
+      level::CompileLevelText(c.text, "lvl.txt");
       ADD_FAILURE() << c.text << " was accepted";
     } catch (const EConvertError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();

@@ -35,11 +35,11 @@ std::string RandomBytes(size_t count, unsigned seed) {
 }
 
 LevelRecord Decode(const std::string& bytes) {
-  return DecodeLevelRecord(reinterpret_cast<const uint8_t*>(bytes.data()));
+  return level::DecodeLevelRecord(reinterpret_cast<const uint8_t*>(bytes.data()));
 }
 
 std::string Encode(const LevelRecord& record) {
-  const auto bytes = EncodeLevelRecord(record);
+  const auto bytes = level::EncodeLevelRecord(record);
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -235,9 +235,9 @@ TEST(LevelFile, ReadsTheFirstRecordAndRewritesExactlyOne) {
   const std::string record = RandomBytes(LevelRecordSize, 7);
   folder.Write("levels/level01.lvl", record + "trailing bytes of a longer file");
 
-  const LevelRecord r = ReadLevelFile("levels\\level01.lvl");
+  const LevelRecord r = level::ReadLevelFile("levels\\level01.lvl");
   EXPECT_EQ(Encode(r), record);
-  WriteLevelFile("levels\\level01.lvl", r);
+  level::WriteLevelFile("levels\\level01.lvl", r);
   EXPECT_EQ(folder.Read("levels/level01.lvl"), record);
   EXPECT_FALSE(std::filesystem::exists(folder / "levels/level01.lvl.tmp"));
 }
@@ -256,7 +256,7 @@ TEST(LevelFile, MissingShortAndUnreadableFilesNameTheFile) {
   };
   for (const Case& c : cases) {
     try {
-      ReadLevelFile(c.path);
+      level::ReadLevelFile(c.path);
       ADD_FAILURE() << c.path << " was read";
     } catch (const EInOutError& e) {
       EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
@@ -275,12 +275,12 @@ class LevelFileWrite : public ::testing::Test {
   }
   void ExpectOldFileIntact() {
     EXPECT_EQ(folder_.Read("levels/level01.lvl"), old_);
-    EXPECT_EQ(Encode(ReadLevelFile("levels\\level01.lvl")), old_);
+    EXPECT_EQ(Encode(level::ReadLevelFile("levels\\level01.lvl")), old_);
     EXPECT_FALSE(std::filesystem::exists(folder_ / "levels/level01.lvl.tmp"));
   }
   void ExpectWriteFails(const char* path, const char* expected) {
     try {
-      WriteLevelFile(path, changed_);
+      level::WriteLevelFile(path, changed_);
       ADD_FAILURE() << "the write succeeded";
     } catch (const EInOutError& e) {
       EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
@@ -303,7 +303,7 @@ TEST_F(LevelFileWrite, AnInterruptedWriteLeavesTheOldRecord) {
   bool threw = false;
   std::string message;
   try {
-    WriteLevelFile("levels\\level01.lvl", changed_);
+    level::WriteLevelFile("levels\\level01.lvl", changed_);
   } catch (const EInOutError& e) {
     threw = true;
     message = e.what();
@@ -321,9 +321,9 @@ TEST_F(LevelFileWrite, ALeftoverFromACrashIsHarmless) {
   folder_.Write("levels/level01.lvl.tmp", "half a record");
   chmod((folder_ / "levels/level01.lvl.tmp").c_str(), 0444);
   chmod((folder_ / "levels/level01.lvl").c_str(), 0640);
-  EXPECT_EQ(Encode(ReadLevelFile("levels\\level01.lvl")), old_);
+  EXPECT_EQ(Encode(level::ReadLevelFile("levels\\level01.lvl")), old_);
 
-  WriteLevelFile("levels\\level01.lvl", changed_);
+  level::WriteLevelFile("levels\\level01.lvl", changed_);
   EXPECT_EQ(folder_.Read("levels/level01.lvl"), Encode(changed_));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "levels/level01.lvl.tmp"));
   struct stat st {};
@@ -354,7 +354,7 @@ TEST_F(LevelFileWrite, AReadOnlyFolderFailsAndKeepsTheOldRecord) {
     if (child == 0) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
       try {
-        WriteLevelFile("levels\\level01.lvl", changed_);
+        level::WriteLevelFile("levels\\level01.lvl", changed_);
       } catch (const EInOutError& e) {
         _exit(std::string(e.what()).find("cannot create the temporary file") != std::string::npos ? 0 : 3);
       }
@@ -373,7 +373,7 @@ TEST_F(LevelFileWrite, ALinkedLevelFileStaysALink) {
   std::filesystem::create_directories(folder_ / "store");
   std::filesystem::rename(folder_ / "levels/level01.lvl", folder_ / "store/level01.lvl");
   std::filesystem::create_symlink("../store/level01.lvl", folder_ / "levels/level01.lvl");
-  WriteLevelFile("levels\\level01.lvl", changed_);
+  level::WriteLevelFile("levels\\level01.lvl", changed_);
   EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "levels/level01.lvl"));
   EXPECT_EQ(folder_.Read("store/level01.lvl"), Encode(changed_));
 }

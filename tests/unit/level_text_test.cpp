@@ -14,20 +14,20 @@
 namespace {
 
 std::string Encoded(const LevelRecord& r) {
-  const auto bytes = EncodeLevelRecord(r);
+  const auto bytes = level::EncodeLevelRecord(r);
   return std::string(bytes.begin(), bytes.end());
 }
 
 std::string LevelSource(int i) {
-  return ReadWholeFile(std::string(DT_SOURCE_DIR) + "/assets/levels/" + LevelNames[i].substr(0, 7) + ".txt",
-                       "Level source");
+  return shell::ReadWholeFile(
+      std::string(DT_SOURCE_DIR) + "/assets/levels/" + LevelNames[i].substr(0, 7) + ".txt", "Level source");
 }
 
 void ExpectTextRoundTrip(const LevelRecord& r) {
-  const std::string text = PrintLevelText(r);
-  const LevelRecord back = ParseLevelText(text, "printed");
+  const std::string text = level::PrintLevelText(r);
+  const LevelRecord back = level::ParseLevelText(text, "printed");
   EXPECT_EQ(Encoded(back), Encoded(r)) << text;
-  EXPECT_EQ(PrintLevelText(back), text);
+  EXPECT_EQ(level::PrintLevelText(back), text);
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ void ExpectTextRoundTrip(const LevelRecord& r) {
 TEST(Levelc, EveryShippedLevelSourceRoundTrips) {
   for (int i = 0; i < LevelCount; ++i) {
     SCOPED_TRACE(LevelNames[i]);
-    const LevelRecord r = ParseLevelText(LevelSource(i), LevelNames[i]);
+    const LevelRecord r = level::ParseLevelText(LevelSource(i), LevelNames[i]);
     ExpectTextRoundTrip(r);
     const std::string number = LevelNames[i].substr(5, 2);
     EXPECT_EQ(r.BackgroundPicture.Str(), "data\\back" + number + ".bmp");
@@ -49,7 +49,7 @@ TEST(Levelc, EveryShippedLevelSourceRoundTrips) {
 }
 
 TEST(Levelc, StatementsFillTheirFields) {
-  const LevelRecord r = ParseLevelText(
+  const LevelRecord r = level::ParseLevelText(
       "size 16 12\nwall 0.4\nbudget 500\ngravity -9.81\naim 6 -4.4\nstock 30 20 10\n"
       "background \"data\\back01.bmp\"\nwalls \"\"\nbarrel -6 1.2 40 0\nbarrel 1 2 3 4\n"
       "anchor -3.2 0\nboard 0 -2 3 90\nlocked\ndone\ntime 725.9\n",
@@ -86,7 +86,7 @@ TEST(Levelc, AnyRecordSurvivesTheTextForm) {
       bytes[76] = 50, bytes[77] = bytes[78] = bytes[79] = 0;
       bytes[80] = 2, bytes[81] = bytes[82] = bytes[83] = 0;
     }
-    ExpectTextRoundTrip(DecodeLevelRecord(bytes.data()));
+    ExpectTextRoundTrip(level::DecodeLevelRecord(bytes.data()));
   }
   ExpectTextRoundTrip(LevelRecord());
   LevelRecord quotes;
@@ -109,12 +109,13 @@ TEST(Levelc, PrintsNumbersShortAndExact) {
       {std::numeric_limits<long double>::infinity(), "inf"},
       {3725.9L, "3725.9"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ExtendedText(c.value), c.text);
+  for (const Case& c : cases) EXPECT_EQ(level::ExtendedText(c.value), c.text);
   long double t = 0;
   for (int i = 0; i < 149036; ++i) t += 0.025L;
-  const std::string text = ExtendedText(t);
+  const std::string text = level::ExtendedText(t);
   EXPECT_EQ(std::strtold(text.c_str(), nullptr), t) << text;
-  EXPECT_EQ(ExtendedText(-9.81), "-9.810000000000000497") << "a double read into a level keeps its own value";
+  EXPECT_EQ(level::ExtendedText(-9.81), "-9.810000000000000497")
+      << "a double read into a level keeps its own value";
 }
 
 TEST(Levelc, ErrorsNameTheLine) {
@@ -135,7 +136,7 @@ TEST(Levelc, ErrorsNameTheLine) {
   };
   for (const Case& c : cases) {
     try {
-      ParseLevelText(c.text, "lvl.txt");
+      level::ParseLevelText(c.text, "lvl.txt");
       ADD_FAILURE() << c.text << " was accepted";
     } catch (const EConvertError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -143,11 +144,11 @@ TEST(Levelc, ErrorsNameTheLine) {
   }
   std::string many;
   for (int i = 0; i < 21; ++i) many += "barrel 0 0 0 0\n";
-  EXPECT_THROW(ParseLevelText(many, "lvl.txt"), EConvertError);
+  EXPECT_THROW(level::ParseLevelText(many, "lvl.txt"), EConvertError);
   const std::string longName = "background \"" + std::string(129, 'x') + "\"\n";
-  EXPECT_THROW(ParseLevelText(longName, "lvl.txt"), EConvertError);
+  EXPECT_THROW(level::ParseLevelText(longName, "lvl.txt"), EConvertError);
   // Accepted forms: "=" after the keyword, comments after values, hexadecimal numbers.
-  const LevelRecord r = ParseLevelText("budget = 0x1p9  # cash\nwalls \"a#b\" # c\n", "lvl.txt");
+  const LevelRecord r = level::ParseLevelText("budget = 0x1p9  # cash\nwalls \"a#b\" # c\n", "lvl.txt");
   EXPECT_EQ(r.Budget, 512.0L);
   EXPECT_EQ(r.WallPicture.Str(), "a#b");
 }
@@ -169,7 +170,7 @@ TEST(Levelc, CommandLineCompilesPrintsAndReportsErrors) {
   EXPECT_EQ(folder.Read("a.lvl").size(), LevelRecordSize);
   ASSERT_EQ(run("print " + (folder / "b.lvl").string()), 0);
   EXPECT_EQ(folder.Read("out"), folder.Read("a.txt"));
-  EXPECT_EQ(folder.Read("out"), PrintLevelText(ParseLevelText(LevelSource(2), "level03")));
+  EXPECT_EQ(folder.Read("out"), level::PrintLevelText(level::ParseLevelText(LevelSource(2), "level03")));
 
   folder.Write("bad.txt", "size 16 12\nbudget lots\n");
   EXPECT_EQ(run("compile " + (folder / "bad.txt").string() + " " + (folder / "c.lvl").string()), 1);

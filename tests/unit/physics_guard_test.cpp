@@ -33,7 +33,7 @@ class PhysicsGuard : public ::testing::Test {
 };
 
 TEST_F(PhysicsGuard, AStrayBodyIsTakenOutWhereItWasLastShown) {
-  SetStrayLimits(manager, 100, 100, 100, 1000);
+  physics::SetStrayLimits(manager, 100, 100, 100, 1000);
   const struct {
     const char* what;
     void (*damage)(dBodyID);
@@ -55,7 +55,7 @@ TEST_F(PhysicsGuard, AStrayBodyIsTakenOutWhereItWasLastShown) {
     const TGLCoordinates shown = stray->OwnerObject->Position;
     c.damage(stray->Body());
     manager.Step(kDt);
-    EXPECT_EQ(TakeStrayBodies(manager), std::vector<TGLODEDynamic*>{stray});
+    EXPECT_EQ(physics::TakeStrayBodies(manager), std::vector<TGLODEDynamic*>{stray});
     EXPECT_FALSE(dBodyIsEnabled(stray->Body()));
     EXPECT_FALSE(stray->Enabled());
     EXPECT_EQ(stray->OwnerObject->Position, shown);
@@ -67,7 +67,7 @@ TEST_F(PhysicsGuard, AStrayBodyIsTakenOutWhereItWasLastShown) {
     // Switched on again it takes part like any body.
     stray->SetEnabled(true);
     manager.Step(kDt);
-    EXPECT_TRUE(TakeStrayBodies(manager).empty());
+    EXPECT_TRUE(physics::TakeStrayBodies(manager).empty());
     EXPECT_LT(stray->OwnerObject->Position.Y, shown.Y);
     stray->OwnerObject->Free();
     other->OwnerObject->Free();
@@ -106,9 +106,9 @@ TEST_F(PhysicsGuard, EngineComplaintsAreExceptionsNotAborts) {
   // game to report and the engine goes on.
   EXPECT_THROW(dError(7, "bad %s", "thing"), EPhysicsError);
   EXPECT_THROW(dDebug(8, "assertion"), EPhysicsError);
-  TakeEngineMessages();
+  physics::TakeEngineMessages();
   dMessage(9, "a warning %d", 42);
-  const auto messages = TakeEngineMessages();
+  const auto messages = physics::TakeEngineMessages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Physics engine message 9: a warning 42");
   // Gravity that is not a number spoils the bodies in one step; they are taken out before the engine sees

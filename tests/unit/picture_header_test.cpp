@@ -74,13 +74,13 @@ TEST(PictureHeader, RefusesWhatWouldMakeTheDecoderAskForTooMuch) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     folder.Write("data/p.bmp", c.bytes);
-    EXPECT_EQ(PictureFileFits("data\\p.bmp"), std::string(c.fault).empty());
+    EXPECT_EQ(os::PictureFileFits("data\\p.bmp"), std::string(c.fault).empty());
     if (std::string(c.fault).empty()) {
-      EXPECT_NO_THROW(CheckPictureFile("data\\p.bmp"));
+      EXPECT_NO_THROW(os::CheckPictureFile("data\\p.bmp"));
       continue;
     }
     try {
-      CheckPictureFile("data\\p.bmp");
+      os::CheckPictureFile("data\\p.bmp");
       ADD_FAILURE() << "accepted";
     } catch (const EInOutError& e) {
       const std::string message = e.what();
@@ -100,7 +100,7 @@ TEST(PictureHeader, EveryShippedPicturePasses) {
   for (const auto& entry : std::filesystem::directory_iterator(std::string(DT_GAME_DIR) + "/data")) {
     if (entry.path().extension() != ".bmp") continue;
     ++pictures;
-    EXPECT_NO_THROW(CheckPictureFile(entry.path().string())) << entry.path();
+    EXPECT_NO_THROW(os::CheckPictureFile(entry.path().string())) << entry.path();
   }
   EXPECT_GT(pictures, 20);
 }

@@ -90,7 +90,7 @@ TEST(Application, HeadlessRecordsAndHostForwards) {
   main.Visible = true;
   main.Close();
   EXPECT_TRUE(main.CloseRequested());
-  EXPECT_EQ(&Application(), &Application());
+  EXPECT_EQ(&forms::Application(), &forms::Application());
 }
 
 }  // namespace

@@ -147,14 +147,14 @@ TEST(Letterbox, WindowsStayWhollyOnTheScreen) {
       {{0, 0, 1600, 1200}, screen, {0, 0, 1600, 1200}},       // larger than the screen: its top left corner
       {{1800, 300, 300, 402}, second, {1920, 78, 300, 402}},  // onto the second monitor
   };
-  for (const Case& c : cases) EXPECT_EQ(KeepInside(c.window, c.bounds), c.placed);
+  for (const Case& c : cases) EXPECT_EQ(scene::KeepInside(c.window, c.bounds), c.placed);
 }
 
 TEST(Letterbox, AWindowedViewFitsTheScreenArea) {
-  EXPECT_EQ(FitSize(1024, 768, 1920, 1050), (ScreenRect{0, 0, 1024, 768}));  // fits: the chosen size
-  EXPECT_EQ(FitSize(1024, 768, 1024, 768), (ScreenRect{0, 0, 1024, 768}));
-  EXPECT_EQ(FitSize(1600, 1200, 1024, 740), (ScreenRect{0, 0, 987, 740}));    // too high: shrunk to fit
-  EXPECT_EQ(FitSize(1600, 1200, 1280, 1024), (ScreenRect{0, 0, 1280, 960}));  // too wide
+  EXPECT_EQ(scene::FitSize(1024, 768, 1920, 1050), (ScreenRect{0, 0, 1024, 768}));  // fits: the chosen size
+  EXPECT_EQ(scene::FitSize(1024, 768, 1024, 768), (ScreenRect{0, 0, 1024, 768}));
+  EXPECT_EQ(scene::FitSize(1600, 1200, 1024, 740), (ScreenRect{0, 0, 987, 740}));  // too high: shrunk to fit
+  EXPECT_EQ(scene::FitSize(1600, 1200, 1280, 1024), (ScreenRect{0, 0, 1280, 960}));  // too wide
 }
 
 }  // namespace

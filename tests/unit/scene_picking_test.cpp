@@ -20,9 +20,9 @@ class Picking : public testing::Test {
   }
 
   std::vector<TGLBaseSceneObject*> PickAt(glm::vec3 point, int half = 0) {
-    const glm::vec2 p = ScreenPoint(*camera_, W, H, point);
+    const glm::vec2 p = scene::ScreenPoint(*camera_, W, H, point);
     const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
-    return PickObjects(scene_, *camera_, W, H, x - half, y - half, x + half, y + half);
+    return scene::PickObjects(scene_, *camera_, W, H, x - half, y - half, x + half, y + half);
   }
 
   static bool Has(const std::vector<TGLBaseSceneObject*>& list, const TGLBaseSceneObject* object) {
@@ -110,20 +110,20 @@ TEST_F(Picking, ScreenPointAndScreenRayAgree) {
   camera_->Position = {0.7f, -0.3f, 6};
   for (glm::vec3 point :
        {glm::vec3(1.3f, -0.7f, 0.4f), glm::vec3(-4.2f, 3.1f, 0.4f), glm::vec3(0, 0, 0.4f)}) {
-    const glm::vec2 p = ScreenPoint(*camera_, W, H, point);
-    const auto hit = IntersectPlaneZ(ScreenRay(*camera_, W, H, p.x, p.y), 0.4f);
+    const glm::vec2 p = scene::ScreenPoint(*camera_, W, H, point);
+    const auto hit = scene::IntersectPlaneZ(scene::ScreenRay(*camera_, W, H, p.x, p.y), 0.4f);
     ASSERT_TRUE(hit.has_value());
     EXPECT_NEAR(hit->x, point.x, 1e-4);
     EXPECT_NEAR(hit->y, point.y, 1e-4);
     EXPECT_FLOAT_EQ(hit->z, 0.4f);
   }
   // The centre pixel's ray goes straight ahead; y grows downwards on the screen.
-  const TRay centre = ScreenRay(*camera_, W, H, W / 2.0f - 0.5f, H / 2.0f - 0.5f);
+  const TRay centre = scene::ScreenRay(*camera_, W, H, W / 2.0f - 0.5f, H / 2.0f - 0.5f);
   EXPECT_NEAR(centre.Direction.z, -1, 1e-6);
-  EXPECT_GT(ScreenPoint(*camera_, W, H, {0.7f, -2, 0}).y, H / 2.0f);
+  EXPECT_GT(scene::ScreenPoint(*camera_, W, H, {0.7f, -2, 0}).y, H / 2.0f);
 
-  EXPECT_FALSE(IntersectPlaneZ({{0, 0, 5}, {0, 0, 1}}, 0.4f).has_value());  // behind the ray
-  EXPECT_FALSE(IntersectPlaneZ({{0, 0, 5}, {1, 0, 0}}, 0.4f).has_value());  // parallel to the plane
+  EXPECT_FALSE(scene::IntersectPlaneZ({{0, 0, 5}, {0, 0, 1}}, 0.4f).has_value());  // behind the ray
+  EXPECT_FALSE(scene::IntersectPlaneZ({{0, 0, 5}, {1, 0, 0}}, 0.4f).has_value());  // parallel to the plane
 }
 
 // GLCamera1 at Z = 5 sees about 16.9 x 12.7 units of the plane Z = 0 at every resolution.
@@ -131,7 +131,7 @@ TEST_F(Picking, ViewSizeDependsOnTheFocalLengthOnly) {
   for (auto [w, h] : {std::pair{1024, 768}, std::pair{640, 480}, std::pair{1600, 1200}}) {
     camera_->SceneScale = w / 1024.0f;
     auto edge = [&](float x, float y) {
-      return *IntersectPlaneZ(ScreenRay(*camera_, w, h, x - 0.5f, y - 0.5f), 0);
+      return *IntersectPlaneZ(scene::ScreenRay(*camera_, w, h, x - 0.5f, y - 0.5f), 0);
     };
     const glm::vec3 topLeft = edge(0, 0), bottomRight = edge(float(w), float(h));
     const double expectedWidth = 2 * 5 * 512 * 25.4 / (96 * 80.0);

@@ -28,13 +28,13 @@ TEST(ScoreAddress, CheckValueCoversGamePlayerScoreSecretAndRand) {
 
 TEST(ScoreAddress, AddressCarriesTheValuesInOrderUnencoded) {
   const std::string check = ScoreCheck("Karel Novak", 38, "3f9a07c2d1", "123");
-  EXPECT_EQ(ScoreAddress("http://scores.example/", "Karel Novak", 38, "k.novak@mail.cz", "123", check),
+  EXPECT_EQ(score::ScoreAddress("http://scores.example/", "Karel Novak", 38, "k.novak@mail.cz", "123", check),
             "http://scores.example/savescore.php?gid=151&player=Karel Novak&score=38&email=k.novak@mail.cz"
             "&rand=123&check=" +
                 check);
-  EXPECT_EQ(ScoreAddress("http://s/", "", 0, "", "0", "c"),
+  EXPECT_EQ(score::ScoreAddress("http://s/", "", 0, "", "0", "c"),
             "http://s/savescore.php?gid=151&player=&score=0&email=&rand=0&check=c");
-  EXPECT_EQ(HighScoreTableAddress("http://s/"), "http://s/index.php?page=hiscore&gid=151");
+  EXPECT_EQ(score::HighScoreTableAddress("http://s/"), "http://s/index.php?page=hiscore&gid=151");
 }
 
 TEST(ScoreAddress, ScoreIsHundredthsRoundedHalfToEven) {
@@ -42,16 +42,17 @@ TEST(ScoreAddress, ScoreIsHundredthsRoundedHalfToEven) {
     long double seconds;
     int32_t score;
   } table[] = {{0.125L, 12}, {0.375L, 38}, {0, 0}, {3725.9L, 372590}, {1.006L, 101}};
-  for (const auto& row : table) EXPECT_EQ(ScoreFromTotalTime(row.seconds), row.score) << (double)row.seconds;
+  for (const auto& row : table)
+    EXPECT_EQ(score::ScoreFromTotalTime(row.seconds), row.score) << (double)row.seconds;
   // A damaged level file must not make the conversion undefined.
-  EXPECT_EQ(ScoreFromTotalTime(std::numeric_limits<long double>::quiet_NaN()), 0);
-  EXPECT_EQ(ScoreFromTotalTime(1e30L), std::numeric_limits<int32_t>::max());
-  EXPECT_EQ(ScoreFromTotalTime(-1e30L), std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(score::ScoreFromTotalTime(std::numeric_limits<long double>::quiet_NaN()), 0);
+  EXPECT_EQ(score::ScoreFromTotalTime(1e30L), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(score::ScoreFromTotalTime(-1e30L), std::numeric_limits<int32_t>::min());
 }
 
 TEST(ScoreAddress, RandIsADecimalNumberUpTo999999) {
   for (int i = 0; i < 50; ++i) {
-    const std::string rand = RandomRand();
+    const std::string rand = score::RandomRand();
     ASSERT_FALSE(rand.empty());
     EXPECT_EQ(rand.find_first_not_of("0123456789"), std::string::npos) << rand;
     EXPECT_LE(std::stol(rand), 999999);
@@ -63,19 +64,19 @@ TEST(ScoreSettingsFile, ReadsServerAndSecret) {
   ScratchFolder folder(ScratchFolder::Enter);
   folder.Write("score.ini",
                "# score server\r\nScoreServer=http://scores.example/\r\nScoreSecret=3f9a07c2d1\r\n");
-  const ScoreSettings settings = ReadScoreSettings("score.ini");
+  const ScoreSettings settings = score::ReadScoreSettings("score.ini");
   EXPECT_EQ(settings.Server, "http://scores.example/");
   EXPECT_EQ(settings.Secret, "3f9a07c2d1");
 }
 
 TEST(ScoreSettingsFile, MissingFileOrKeyIsAnErrorThatNeverShowsTheSecret) {
   ScratchFolder folder(ScratchFolder::Enter);
-  EXPECT_THROW(ReadScoreSettings("score.ini"), EInOutError);
+  EXPECT_THROW(score::ReadScoreSettings("score.ini"), EInOutError);
   for (const std::string content : {"ScoreSecret=feedc0ffee\n", "ScoreServer=http://s/\nScoreSecret=\n",
                                     "ScoreServer=\nScoreSecret=feedc0ffee\n"}) {
     folder.Write("score.ini", content);
     try {
-      ReadScoreSettings("score.ini");
+      score::ReadScoreSettings("score.ini");
       ADD_FAILURE() << content;
     } catch (const EInOutError& e) {
       const std::string message = e.what();

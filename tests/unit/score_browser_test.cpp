@@ -57,16 +57,17 @@ TEST(CleanRegisteredCommand, ReducesAnOpenCommandToTheProgram) {
       {"", ""},
       {"firefox %s", "firefox"},
   };
-  for (const auto& row : table) EXPECT_EQ(CleanRegisteredCommand(row.command), row.program) << row.command;
+  for (const auto& row : table)
+    EXPECT_EQ(score::CleanRegisteredCommand(row.command), row.program) << row.command;
 }
 
 TEST(FindBrowser, TakesTheFirstBrowserOfTheEnvironmentElseXdgOpen) {
   {
     EnvironmentValue browser("BROWSER", "firefox %s:chromium");
-    EXPECT_EQ(FindBrowser("HTML"), "firefox");
+    EXPECT_EQ(score::FindBrowser("HTML"), "firefox");
   }
   EnvironmentValue browser("BROWSER", std::nullopt);
-  EXPECT_EQ(FindBrowser("HTML"), "xdg-open");
+  EXPECT_EQ(score::FindBrowser("HTML"), "xdg-open");
 }
 
 TEST(FindBrowser, TheAddressReachesTheBrowserAsOneArgument) {
@@ -76,7 +77,7 @@ TEST(FindBrowser, TheAddressReachesTheBrowserAsOneArgument) {
   EnvironmentValue browser("BROWSER", (folder / "browser").string());
   // Blanks, ampersands and quotes would split or run commands if a shell saw them.
   const std::string address = "http://s/savescore.php?gid=151&player=Karel Novak&x=\"; touch pwned; \"";
-  OpenInBrowser(address);
+  score::OpenInBrowser(address);
   const auto args = folder / "browser.args";
   for (int i = 0; i < 500 && !std::filesystem::exists(args); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -89,7 +90,7 @@ TEST(FindBrowser, AMissingBrowserIsSilentlyIgnored) {
   ScratchFolder bin;
   EnvironmentValue path("PATH", bin.Path().string());  // no xdg-open either
   EnvironmentValue browser("BROWSER", "/nonexistent/browser");
-  EXPECT_NO_THROW(OpenInBrowser("http://s/"));
+  EXPECT_NO_THROW(score::OpenInBrowser("http://s/"));
 }
 
 TEST(BrowserCommands, FollowTheDesktopConventionWithoutAShell) {
@@ -107,7 +108,7 @@ TEST(BrowserCommands, FollowTheDesktopConventionWithoutAShell) {
   };
   for (const auto& row : table) {
     EnvironmentValue browser("BROWSER", row.browser);
-    EXPECT_EQ(BrowserCommands(a), row.commands) << row.browser.value_or("(unset)");
+    EXPECT_EQ(score::BrowserCommands(a), row.commands) << row.browser.value_or("(unset)");
   }
 }
 
@@ -117,7 +118,7 @@ TEST(BrowserCommands, TheFirstThatStartsWins) {
               "printf '%s|' \"$#\" \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
   EnvironmentValue browser("BROWSER", "/nonexistent/one %s:" + (folder / "browser").string() +
                                           " --tab %s:" + (folder / "browser").string() + " second");
-  OpenInBrowser("http://s/a b");
+  score::OpenInBrowser("http://s/a b");
   const auto args = folder / "browser.args";
   for (int i = 0; i < 500 && !std::filesystem::exists(args); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -129,16 +130,16 @@ TEST(DesktopFolder, AsksXdgUserDirElseUsesHomeDesktop) {
   EnvironmentValue home("HOME", "/home/player");
   {
     EnvironmentValue path("PATH", bin.Path().string());  // no xdg-user-dir here
-    EXPECT_EQ(DesktopFolder(), "/home/player/Desktop");
+    EXPECT_EQ(os::DesktopFolder(), "/home/player/Desktop");
   }
   WriteScript(bin, "xdg-user-dir", "[ \"$1\" = DESKTOP ] && echo '/home/player/Plocha'\n");
   {
     EnvironmentValue path("PATH", bin.Path().string());
-    EXPECT_EQ(DesktopFolder(), "/home/player/Plocha");
+    EXPECT_EQ(os::DesktopFolder(), "/home/player/Plocha");
   }
   WriteScript(bin, "xdg-user-dir", "exit 3\n");  // a failing helper is not trusted
   EnvironmentValue path("PATH", bin.Path().string());
-  EXPECT_EQ(DesktopFolder(), "/home/player/Desktop");
+  EXPECT_EQ(os::DesktopFolder(), "/home/player/Desktop");
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ namespace {
 TEST(InternetShortcut, HoldsTheAddressInTwoCrLfLines) {
   ScratchFolder desktop;
   desktop.Write("Drumtopple highscore.url", "an older shortcut, replaced");
-  const std::string path = WriteInternetShortcut(desktop.Path().string(), "Drumtopple highscore",
-                                                 "http://s/savescore.php?gid=151");
+  const std::string path = score::WriteInternetShortcut(desktop.Path().string(), "Drumtopple highscore",
+                                                        "http://s/savescore.php?gid=151");
   EXPECT_EQ(path, (desktop / "Drumtopple highscore.url").string());
   EXPECT_EQ(desktop.Read("Drumtopple highscore.url"),
             "[InternetShortcut]\r\nURL=http://s/savescore.php?gid=151\r\n");
@@ -21,7 +21,7 @@ TEST(InternetShortcut, HoldsTheAddressInTwoCrLfLines) {
 
 TEST(InternetShortcut, CzechNameBecomesAUtf8FileName) {
   ScratchFolder desktop;
-  WriteInternetShortcut(desktop.Path().string(), "Drumtopple v\xFDsledky", "http://s/");
+  score::WriteInternetShortcut(desktop.Path().string(), "Drumtopple v\xFDsledky", "http://s/");
   EXPECT_TRUE(std::filesystem::exists(desktop / "Drumtopple v\xC3\xBDsledky.url"));
 }
 
@@ -31,7 +31,7 @@ TEST(InternetShortcut, ANameThatLeavesTheDesktopIsRefused) {
   const std::string desktop = (root / "Desktop").string();
   for (const std::string& name : std::initializer_list<std::string>{"../outside", "sub/name", "..\\outside",
                                                                     "..", ".", "", std::string("a\0b", 3)}) {
-    EXPECT_THROW(WriteInternetShortcut(desktop, name, "http://s/"), EInOutError) << name;
+    EXPECT_THROW(score::WriteInternetShortcut(desktop, name, "http://s/"), EInOutError) << name;
   }
   EXPECT_TRUE(std::filesystem::is_empty(root / "Desktop"));
   EXPECT_FALSE(std::filesystem::exists(root / "outside.url"));
@@ -40,7 +40,7 @@ TEST(InternetShortcut, ANameThatLeavesTheDesktopIsRefused) {
 TEST(InternetShortcut, AMissingDesktopIsAnErrorNamingTheFile) {
   ScratchFolder root;
   try {
-    WriteInternetShortcut((root / "Desktop").string(), "Drumtopple highscore", "http://s/");
+    score::WriteInternetShortcut((root / "Desktop").string(), "Drumtopple highscore", "http://s/");
     FAIL();
   } catch (const EInOutError& e) {
     EXPECT_NE(std::string(e.what()).find("Drumtopple highscore.url"), std::string::npos) << e.what();

@@ -19,7 +19,7 @@ TEST(Transliterate, CzechLettersLoseTheirAccents) {
                {217, 'U'}, {218, 'U'}, {221, 'Y'}, {225, 'a'}, {232, 'c'}, {233, 'e'}, {236, 'e'},
                {237, 'i'}, {239, 'd'}, {242, 'n'}, {248, 'r'}, {249, 'u'}, {250, 'u'}, {253, 'y'}};
   for (const auto& row : table)
-    EXPECT_EQ(Transliterate(Byte(row.code)), std::string(1, row.plain)) << row.code;
+    EXPECT_EQ(score::Transliterate(Byte(row.code)), std::string(1, row.plain)) << row.code;
 }
 
 TEST(Transliterate, EveryOtherCodeIsAdmittedOrBecomesUnderscore) {
@@ -31,17 +31,17 @@ TEST(Transliterate, EveryOtherCodeIsAdmittedOrBecomesUnderscore) {
     const std::string c = Byte(code);
     if (accented.find(c) != std::string::npos) continue;
     const std::string expected = admitted.find(c) != std::string::npos ? c : "_";
-    EXPECT_EQ(Transliterate(c), expected) << code;
+    EXPECT_EQ(score::Transliterate(c), expected) << code;
   }
 }
 
 TEST(Transliterate, KeepsTheLengthAndTheOrder) {
-  EXPECT_EQ(Transliterate("Ji\xF8\xED"), "Jiri");        // Jiří
-  EXPECT_EQ(Transliterate("Hrac7"), "Hrac_");            // digits are never admitted
-  EXPECT_EQ(Transliterate("\xD3scar \xF3"), "_scar _");  // Ó and ó are not in the table
-  EXPECT_EQ(Transliterate("a\"b&c%d?e"), "a_b_c_d_e");   // nothing that means anything in an address
-  EXPECT_EQ(Transliterate("pepa.novak-x_y@mail.cz"), "pepa.novak-x_y@mail.cz");
-  EXPECT_EQ(Transliterate(""), "");
+  EXPECT_EQ(score::Transliterate("Ji\xF8\xED"), "Jiri");        // Jiří
+  EXPECT_EQ(score::Transliterate("Hrac7"), "Hrac_");            // digits are never admitted
+  EXPECT_EQ(score::Transliterate("\xD3scar \xF3"), "_scar _");  // Ó and ó are not in the table
+  EXPECT_EQ(score::Transliterate("a\"b&c%d?e"), "a_b_c_d_e");   // nothing that means anything in an address
+  EXPECT_EQ(score::Transliterate("pepa.novak-x_y@mail.cz"), "pepa.novak-x_y@mail.cz");
+  EXPECT_EQ(score::Transliterate(""), "");
 }
 
 }  // namespace

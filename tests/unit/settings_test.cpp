@@ -35,30 +35,30 @@ TEST(Settings, ReadsTheEdgeCasesOfAHandEditedFile) {
   for (const Case& c : cases) {
     ScratchFolder folder(ScratchFolder::Enter);
     if (c.content) folder.Write("kroll.ini", c.content);
-    const LauncherSettings s = ReadSettings("kroll.ini");
+    const LauncherSettings s = shell::ReadSettings("kroll.ini");
     EXPECT_EQ(s.Resolution, c.resolution) << (c.content ? c.content : "(no file)");
     EXPECT_EQ(s.Depth, c.depth) << (c.content ? c.content : "(no file)");
     EXPECT_EQ(s.Czech, c.czech) << (c.content ? c.content : "(no file)");
   }
   ScratchFolder folder(ScratchFolder::Enter);
   std::filesystem::create_directory(folder / "kroll.ini");  // unreadable: defaults, silently
-  EXPECT_EQ(ReadSettings("kroll.ini").Resolution, 2);
+  EXPECT_EQ(shell::ReadSettings("kroll.ini").Resolution, 2);
 }
 
 TEST(Settings, WritesThreeLinesAndDropsEverythingElse) {
   ScratchFolder folder(ScratchFolder::Enter);
   folder.Write("kroll.ini", "RESOLUTION=1\r\n; a comment\r\nBPP=1\r\nLANGUAGE=CZ\r\nEXTRA=1\r\n");
-  WriteSettings("kroll.ini", 5, 1, false);
+  shell::WriteSettings("kroll.ini", 5, 1, false);
   EXPECT_EQ(folder.Read("kroll.ini"), "RESOLUTION=5\r\nBPP=1\r\nLANGUAGE=EN\r\n");
-  const LauncherSettings s = ReadSettings("kroll.ini");
+  const LauncherSettings s = shell::ReadSettings("kroll.ini");
   EXPECT_EQ(s.Resolution, 5);
   EXPECT_EQ(s.Depth, 1);
   EXPECT_FALSE(s.Czech);
-  WriteSettings("kroll.ini", 2, 0, true);
+  shell::WriteSettings("kroll.ini", 2, 0, true);
   EXPECT_EQ(folder.Read("kroll.ini"), "RESOLUTION=2\r\nBPP=0\r\nLANGUAGE=CZ\r\n");
 
   try {
-    WriteSettings("nowhere\\kroll.ini", 2, 0, true);
+    shell::WriteSettings("nowhere\\kroll.ini", 2, 0, true);
     ADD_FAILURE() << "written into a missing folder";
   } catch (const EInOutError& e) {
     EXPECT_NE(std::string(e.what()).find("nowhere/kroll.ini"), std::string::npos) << e.what();

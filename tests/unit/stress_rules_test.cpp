@@ -10,10 +10,10 @@ namespace {
 TEST(StressRules, DeckPiecesAreTwiceAsStrongAsSidePieces) {
   for (const int tag : {WoodTag, IronTag, SteelTag}) {
     const long double side = MaterialSpec[tag].Strength;
-    EXPECT_EQ(PieceStrength(tag, 0.4f), side) << tag;
-    EXPECT_EQ(PieceStrength(tag, -0.4f), side) << tag;
-    EXPECT_EQ(PieceStrength(tag, 0), 2 * side) << tag;
-    EXPECT_EQ(PieceStrength(tag, 0.05f), 2 * side) << "a deck beam wobbling in depth, " << tag;
+    EXPECT_EQ(sim::PieceStrength(tag, 0.4f), side) << tag;
+    EXPECT_EQ(sim::PieceStrength(tag, -0.4f), side) << tag;
+    EXPECT_EQ(sim::PieceStrength(tag, 0), 2 * side) << tag;
+    EXPECT_EQ(sim::PieceStrength(tag, 0.05f), 2 * side) << "a deck beam wobbling in depth, " << tag;
   }
 }
 
@@ -36,11 +36,11 @@ TEST(StressRules, TheMoreLoadedJointBreaksOnceTheAverageExceedsTheStrength) {
       {"no end holds any more", 0, 0, 0, 0, -1},
   };
   for (const Case& c : cases) {
-    PieceLoads loads;
+    sim::PieceLoads loads;
     loads.Force[0] = c.first;
     loads.Force[1] = c.second;
     loads.Ends = c.ends;
-    EXPECT_EQ(BreakingEnd(loads, c.strength), c.breaking) << c.what;
+    EXPECT_EQ(sim::BreakingEnd(loads, c.strength), c.breaking) << c.what;
   }
 }
 
@@ -50,7 +50,7 @@ TEST(StressRules, LoadColourRunsFromGreenThroughYellowToRed) {
     float red, green;
   } cases[] = {{0, 0, 1}, {0.25L, 0.5f, 1}, {0.5L, 1, 1}, {0.75L, 1, 0.25f}, {1, 1, 0}, {1.5L, 1, 0}};
   for (const Case& c : cases) {
-    const LoadColour colour = LoadColourOf(c.ratio);
+    const sim::LoadColour colour = sim::LoadColourOf(c.ratio);
     EXPECT_FLOAT_EQ(colour.Red, c.red) << static_cast<double>(c.ratio);
     EXPECT_FLOAT_EQ(colour.Green, c.green) << static_cast<double>(c.ratio);
   }

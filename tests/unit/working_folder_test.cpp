@@ -23,7 +23,7 @@ namespace {
 // bind. Returns false when there is no ordinary user to switch to.
 bool ChooseAsOrdinaryUser(const std::string& exe, const PlayerEnvironment& env, GameFolders& result) {
   if (geteuid() != 0) {
-    result = ChooseGameFolders(exe, env);
+    result = shell::ChooseGameFolders(exe, env);
     return true;
   }
   int pipeEnds[2];
@@ -32,7 +32,7 @@ bool ChooseAsOrdinaryUser(const std::string& exe, const PlayerEnvironment& env, 
   if (child == 0) {
     close(pipeEnds[0]);
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    const GameFolders f = ChooseGameFolders(exe, env);
+    const GameFolders f = shell::ChooseGameFolders(exe, env);
     const std::string text = f.Files + "\n" + f.Working + "\n" + (f.PerUser ? "1" : "0");
     if (write(pipeEnds[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(3);
     _exit(0);
@@ -124,7 +124,7 @@ TEST(WorkingFolder, ChoosesBesideTheExecutableOrThePlayersOwnFolder) {
         continue;
       }
     } else {
-      f = ChooseGameFolders(c.exe, c.env);
+      f = shell::ChooseGameFolders(c.exe, c.env);
     }
     EXPECT_EQ(f.Files, c.files) << c.name;
     EXPECT_EQ(f.Working, c.working) << c.name;
@@ -134,7 +134,7 @@ TEST(WorkingFolder, ChoosesBesideTheExecutableOrThePlayersOwnFolder) {
   // An installed game with nowhere to keep results says so.
   for (const PlayerEnvironment& env : {PlayerEnvironment{"", ""}, PlayerEnvironment{"rel", "home"}}) {
     try {
-      ChooseGameFolders(r + "/usr/games", env);
+      shell::ChooseGameFolders(r + "/usr/games", env);
       ADD_FAILURE() << "no error without a home folder";
     } catch (const EInOutError& e) {
       EXPECT_NE(std::string(e.what()).find("HOME"), std::string::npos) << e.what();
@@ -170,7 +170,7 @@ class PlayersFolder : public ::testing::Test {
 
 TEST_F(PlayersFolder, FirstStartCopiesTheLevelsAndLaterStartsKeepTheResults) {
   const auto before = Installed();
-  PrepareWorkingFolder(folders_, levels_);
+  shell::PrepareWorkingFolder(folders_, levels_);
   for (const std::string& name : levels_) EXPECT_EQ(Mine("levels/" + name), "shipped " + name);
   EXPECT_TRUE(fs::is_directory(root_ / "home/.local/share/drumtopple/scshots"));
   EXPECT_FALSE(fs::exists(root_ / "home/.local/share/drumtopple/lang"));  // read where it is installed
@@ -179,7 +179,7 @@ TEST_F(PlayersFolder, FirstStartCopiesTheLevelsAndLaterStartsKeepTheResults) {
   root_.Write("home/.local/share/drumtopple/levels/level01.lvl", "won");
   fs::remove(root_ / "home/.local/share/drumtopple/levels/level02.lvl");
   root_.Write("home/.local/share/drumtopple/scshots/0001.bmp", "BM");
-  PrepareWorkingFolder(folders_, levels_);
+  shell::PrepareWorkingFolder(folders_, levels_);
   EXPECT_EQ(Mine("levels/level01.lvl"), "won");
   EXPECT_EQ(Mine("levels/level02.lvl"), "shipped level02.lvl");
   EXPECT_EQ(Mine("scshots/0001.bmp"), "BM");
@@ -208,7 +208,7 @@ TEST_F(PlayersFolder, FailuresNameThePathAndWriteNothingInstalled) {
     if (c.blocker) root_.Write(std::string("home/") + c.blocker, "x");
     if (c.missingLevel) fs::rename(root_ / "share/levels" / c.missingLevel, root_ / "share/aside");
     try {
-      PrepareWorkingFolder(folders_, levels_);
+      shell::PrepareWorkingFolder(folders_, levels_);
       ADD_FAILURE() << c.name << ": no error";
     } catch (const EInOutError& e) {
       EXPECT_NE(std::string(e.what()).find("\"" + c.path + "\""), std::string::npos)
@@ -227,7 +227,7 @@ TEST_F(PlayersFolder, FailuresNameThePathAndWriteNothingInstalled) {
 
 TEST_F(PlayersFolder, BesideTheExecutableNothingIsPrepared) {
   folders_.PerUser = false;
-  PrepareWorkingFolder(folders_, levels_);
+  shell::PrepareWorkingFolder(folders_, levels_);
   EXPECT_FALSE(fs::exists(root_ / "home"));
 }
 
@@ -245,12 +245,12 @@ TEST(GamePath, ReadOnlyFilesComeFromTheInstalledFolder) {
       {"database\\x", "database/x", "database/x"},
   };
   for (const auto& c : cases) {
-    SetGameFilesFolder("");
-    EXPECT_EQ(GamePath(c.path), c.beside) << c.path;
-    SetGameFilesFolder("/usr/share/games/drumtopple");
-    EXPECT_EQ(GamePath(c.path), c.installed) << c.path;
+    os::SetGameFilesFolder("");
+    EXPECT_EQ(os::GamePath(c.path), c.beside) << c.path;
+    os::SetGameFilesFolder("/usr/share/games/drumtopple");
+    EXPECT_EQ(os::GamePath(c.path), c.installed) << c.path;
   }
-  SetGameFilesFolder("");
+  os::SetGameFilesFolder("");
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ BitmapFontFile RenderBitmapFont(const std::string& ttfPath, int pixelSize, int a
 
   std::vector<RenderedGlyph> glyphs;
   for (int code = BitmapFontFile::FirstCode; code < 256; ++code) {
-    char32_t ch = Cp1250CodeToUnicode(static_cast<unsigned char>(code));
+    char32_t ch = os::Cp1250CodeToUnicode(static_cast<unsigned char>(code));
     if (ch == 0 || ch == 0x7F) continue;  // undefined in the code page, or DEL: empty entry
     FT_UInt index = FT_Get_Char_Index(face.get(), FT_ULong(ch));
     if (index == 0)

@@ -37,11 +37,12 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   try {
     if (command == "compile" && argc == 4) {
-      WriteLevelFile(argv[3], CompileLevelText(ReadWholeFile(argv[2], "Level source"), argv[2]));
+      level::WriteLevelFile(argv[3],
+                            level::CompileLevelText(shell::ReadWholeFile(argv[2], "Level source"), argv[2]));
     } else if (command == "print" && argc == 3) {
-      std::cout << PrintLevelText(ReadLevelFile(argv[2]));
+      std::cout << level::PrintLevelText(level::ReadLevelFile(argv[2]));
     } else if (command == "decompile" && argc == 4) {
-      WriteText(argv[3], PrintLevelText(ReadLevelFile(argv[2])));
+      WriteText(argv[3], level::PrintLevelText(level::ReadLevelFile(argv[2])));
     } else {
       return Usage();
     }

@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     const std::string file = argv[1];
     const int width = Number(argv[2], "width");
     const int height = Number(argv[3], "height");
-    const std::vector<SolutionBeam> beams = ParseSolution(ReadWholeFile(file, "Solution"), file);
+    const std::vector<SolutionBeam> beams =
+        level::ParseSolution(shell::ReadWholeFile(file, "Solution"), file);
 
     // The viewer and the level camera as the Start button leaves them, the panel in its top right corner.
     TForm1 form;
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     const TGLForm& panel = *form.GLForm1;
 
     auto pixel = [&](const SolutionBeam& beam, float x, float y) {
-      const glm::vec2 p = ScreenPoint(*form.GLCamera1, width, height, {x, y, GridPlaneZ});
+      const glm::vec2 p = scene::ScreenPoint(*form.GLCamera1, width, height, {x, y, GridPlaneZ});
       // The pixel that shows the point: the game picks through pixel centres.
       const int px = static_cast<int>(std::floor(p.x)), py = static_cast<int>(std::floor(p.y));
       std::ostringstream where;

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+namespace forms {
+
 TApplication& Application() {
   static TApplication application;
   return application;
@@ -10,6 +12,8 @@ TApplication& Application() {
 void ShowMessage(const std::string& cp1250Text) {
   Application().ShowMessage(cp1250Text);
 }
+
+}  // namespace forms
 
 void TApplication::ShowMessage(const std::string& cp1250Text) {
   Messages.push_back(cp1250Text);

@@ -34,5 +34,12 @@ class TApplication {
   void Guard(const std::function<void()>& handler);
 };
 
+namespace forms {
+
 TApplication& Application();
 void ShowMessage(const std::string& cp1250Text);
+
+}  // namespace forms
+
+// render/ and window/ still call these unqualified.
+using forms::Application;

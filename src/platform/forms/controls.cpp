@@ -5,8 +5,9 @@
 #include "platform/os/picture_header.h"
 
 void TImage::LoadFromFile(const std::string& fileName) {
-  if (!FileExists(fileName)) throw EInOutError("Cannot open picture file '" + fileName + "': file not found");
-  CheckPictureFile(fileName);
+  if (!os::FileExists(fileName))
+    throw EInOutError("Cannot open picture file '" + fileName + "': file not found");
+  os::CheckPictureFile(fileName);
   PictureFile = fileName;
   ++Revision;
 }

@@ -1,5 +1,7 @@
 #include "platform/forms/tab_order.h"
 
+namespace forms {
+
 bool CanTakeFocus(const TControl& control) {
   if (!control.Visible || !control.Enabled) return false;
   return dynamic_cast<const TEdit*>(&control) || dynamic_cast<const TButton*>(&control) ||
@@ -15,3 +17,5 @@ int FirstInTabOrder(const TForm& form) {
   }
   return first;
 }
+
+}  // namespace forms

@@ -69,6 +69,8 @@ size_t Utf8SequenceLength(const unsigned char* p, size_t left) {
 
 }  // namespace
 
+namespace os {
+
 std::string Cp1250ToUtf8(const std::string& cp1250) {
   thread_local Converter converter("UTF-8", "WINDOWS-1250");
   return converter.Convert(cp1250, '?', [](const unsigned char*, size_t) { return size_t{1}; });
@@ -94,3 +96,5 @@ std::string Utf8ToCp1250(const std::string& utf8) {
   thread_local Converter converter("WINDOWS-1250", "UTF-8");
   return converter.Convert(utf8, '_', Utf8SequenceLength);
 }
+
+}  // namespace os

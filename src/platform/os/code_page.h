@@ -3,6 +3,8 @@
 // windowing side speaks UTF-8. These convert between the two with iconv.
 #include <string>
 
+namespace os {
+
 // Every byte becomes its character; the five codes Windows-1250 leaves undefined become "?".
 std::string Cp1250ToUtf8(const std::string& cp1250);
 
@@ -11,3 +13,9 @@ char32_t Cp1250CodeToUnicode(unsigned char code);
 
 // Characters that Windows-1250 cannot hold, and broken UTF-8 sequences, become "_".
 std::string Utf8ToCp1250(const std::string& utf8);
+
+}  // namespace os
+
+// render/ and window/ still call these unqualified.
+using os::Cp1250ToUtf8;
+using os::Utf8ToCp1250;

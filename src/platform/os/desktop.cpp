@@ -17,6 +17,8 @@ std::string HomeFolder() {
 
 }  // namespace
 
+namespace os {
+
 std::string DesktopFolder() {
   if (auto printed = RunProgramOutput({"xdg-user-dir", "DESKTOP"})) {
     std::string folder = *printed;
@@ -25,3 +27,5 @@ std::string DesktopFolder() {
   }
   return HomeFolder() + "/Desktop";
 }
+
+}  // namespace os

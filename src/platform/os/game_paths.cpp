@@ -20,6 +20,8 @@ bool IsReadOnlyGameFile(const std::string& path) {
 
 }  // namespace
 
+namespace os {
+
 std::string GamePath(const std::string& path) {
   std::string result = path;
   for (char& c : result)
@@ -47,3 +49,5 @@ bool FileExists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(GamePath(path), ec);
 }
+
+}  // namespace os

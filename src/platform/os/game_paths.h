@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+namespace os {
+
 // Data paths are written the way the game's files name them ("levels\level01.lvl", "data\gui.layout");
 // this turns them into paths relative to the working folder (the executable's folder). When the game's
 // read-only files live apart from the working folder (an installed game), paths under "data" and "lang" and
@@ -15,3 +17,8 @@ const std::string& GameFilesFolder();
 std::string ExecutableFolder();
 
 bool FileExists(const std::string& path);
+
+}  // namespace os
+
+// render/ and window/ still call these unqualified.
+using os::GamePath;

@@ -27,7 +27,11 @@ void TAsyncKeyState::Clear() {
   pressedSince_.fill(false);
 }
 
+namespace os {
+
 TAsyncKeyState& AsyncKeyState() {
   static TAsyncKeyState state;
   return state;
 }
+
+}  // namespace os

@@ -18,7 +18,11 @@ class TAsyncKeyState {
   std::array<bool, 256> pressedSince_{};
 };
 
+namespace os {
+
 TAsyncKeyState& AsyncKeyState();
+
+}  // namespace os
 
 // Windows virtual-key codes used by the game.
 namespace vk {
@@ -26,3 +30,6 @@ inline constexpr uint16_t Return = 13, Escape = 27, Left = 37, Up = 38, Right = 
 inline constexpr uint16_t Add = 107, Subtract = 109;
 inline constexpr uint16_t F2 = 113, F3 = 114, F4 = 115, F5 = 116;
 }  // namespace vk
+
+// render/ and window/ still call these unqualified.
+using os::AsyncKeyState;

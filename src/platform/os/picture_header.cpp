@@ -84,6 +84,8 @@ std::string Fault(const std::string& file) {
 
 }  // namespace
 
+namespace os {
+
 void CheckPictureFile(const std::string& path) {
   const std::string file = GamePath(path);
   const std::string fault = Fault(file);
@@ -93,3 +95,5 @@ void CheckPictureFile(const std::string& path) {
 bool PictureFileFits(const std::string& path) {
   return Fault(GamePath(path)).empty();
 }
+
+}  // namespace os

@@ -5,9 +5,16 @@
 
 constexpr int MaxPictureSide = 8192;
 
+namespace os {
+
 // Raises EInOutError `Picture file "<path>": <what is wrong>` unless the file is a BMP picture of at most
 // MaxPictureSide pixels each way, with a known pixel format, long enough for the pixels it claims.
 void CheckPictureFile(const std::string& path);
 
 // The same check without the error: for drawing code, which shows nothing for a bad picture.
 bool PictureFileFits(const std::string& path);
+
+}  // namespace os
+
+// render/ and window/ still call these unqualified.
+using os::PictureFileFits;

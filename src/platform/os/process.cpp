@@ -28,6 +28,8 @@ int WaitForExit(pid_t pid) {
 
 }  // namespace
 
+namespace os {
+
 bool StartProgram(const std::vector<std::string>& argv) {
   if (argv.empty() || argv[0].empty()) return false;
   auto pointers = ArgumentPointers(argv);
@@ -79,3 +81,5 @@ std::optional<std::string> RunProgramOutput(const std::vector<std::string>& argv
   if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return output;
 }
+
+}  // namespace os

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace os {
+
 // Starts argv[0] (looked up on PATH) with the arguments and does not wait for it. The child is reaped in the
 // background. Returns false when it could not be started.
 bool StartProgram(const std::vector<std::string>& argv);
@@ -12,3 +14,5 @@ bool StartProgram(const std::vector<std::string>& argv);
 // Runs argv[0] (looked up on PATH) to its end and returns what it wrote to its standard output, or nothing
 // when it could not be started or did not exit with status 0.
 std::optional<std::string> RunProgramOutput(const std::vector<std::string>& argv);
+
+}  // namespace os

@@ -146,6 +146,8 @@ void TGLODEDynamic::SetEnabled(bool value) {
   }
 }
 
+namespace physics {
+
 void TakeOutBody(TGLODEDynamic& dynamic) {
   const dBodyID body = dynamic.Body();
   if (!body) return;
@@ -168,6 +170,8 @@ void TakeOutBody(TGLODEDynamic& dynamic) {
     if (e->Geom) dGeomDisable(e->Geom);
   dynamic.SetEnabled(false);
 }
+
+}  // namespace physics
 
 TODEElementBox* TGLODEDynamic::AddBox(dReal width, dReal height, dReal depth, dReal density) {
   auto box = std::make_unique<TODEElementBox>();

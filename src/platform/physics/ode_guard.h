@@ -17,6 +17,8 @@ struct EPhysicsError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+namespace physics {
+
 // Before the engine collides and after it steps, Step takes out every enabled body with a non-finite value,
 // a position beyond the reach (per axis, from the origin) or a speed or spin above maxSpeed. Without a call
 // the reach is 1e6 and the speed 1e5.
@@ -30,3 +32,5 @@ void TakeOutBody(TGLODEDynamic& body);
 
 // Warnings the engine printed (its message handler) since the last call.
 std::vector<std::string> TakeEngineMessages();
+
+}  // namespace physics

@@ -123,7 +123,7 @@ void TakeOutStrays(const TGLODEManager& manager, const std::vector<TGLODEDynamic
   for (TGLODEDynamic* d : dynamics) {
     const dBodyID body = d->Body();
     if (!body || !dBodyIsEnabled(body) || !IsStray(body, guard)) continue;
-    TakeOutBody(*d);
+    physics::TakeOutBody(*d);
     guard.Taken.push_back(d);
   }
 }
@@ -174,6 +174,8 @@ void TGLODEManager::SeedRandom() {
   dRandSetSeed(kRandomSeed);
 }
 
+namespace physics {
+
 void SetStrayLimits(TGLODEManager& manager, dReal reachX, dReal reachY, dReal reachZ, dReal maxSpeed) {
   StrayGuard& guard = Guards()[&manager];
   guard.Reach[0] = reachX;
@@ -190,6 +192,8 @@ std::vector<std::string> TakeEngineMessages() {
   std::lock_guard<std::mutex> hold(MessagesLock());
   return std::exchange(EngineMessages(), {});
 }
+
+}  // namespace physics
 
 void TGLODEManager::RegisterDynamic(TGLODEDynamic* body) {
   if (std::find(dynamics_.begin(), dynamics_.end(), body) == dynamics_.end()) dynamics_.push_back(body);

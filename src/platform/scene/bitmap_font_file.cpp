@@ -35,7 +35,7 @@ void WriteInt(std::vector<uint8_t>& bytes, int32_t value) {
 }  // namespace
 
 BitmapFontFile BitmapFontFile::Load(const std::string& path) {
-  std::ifstream in(GamePath(path), std::ios::binary);
+  std::ifstream in(os::GamePath(path), std::ios::binary);
   if (!in) throw EInOutError("Cannot open font file '" + path + "'");
   // The largest valid file is known in advance; refuse to read a huge file whole.
   constexpr size_t kMaxBytes = kHeaderBytes + kGlyphTableBytes + size_t(kMaxAtlasSide) * kMaxAtlasSide;
@@ -97,7 +97,7 @@ void BitmapFontFile::Save(const std::string& path) const {
   }
   bytes.insert(bytes.end(), Atlas.begin(), Atlas.end());
 
-  std::ofstream out(GamePath(path), std::ios::binary | std::ios::trunc);
+  std::ofstream out(os::GamePath(path), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   out.close();
   if (!out) throw EInOutError("Cannot write font file '" + path + "'");

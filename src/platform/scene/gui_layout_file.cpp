@@ -39,7 +39,7 @@ std::vector<std::string> Tokens(const std::string& line) {
 }  // namespace
 
 GuiLayoutFile GuiLayoutFile::Load(const std::string& path) {
-  std::ifstream in(GamePath(path));
+  std::ifstream in(os::GamePath(path));
   if (!in) throw EInOutError("Cannot open GUI layout file '" + path + "'");
 
   GuiLayoutFile file;
@@ -89,7 +89,7 @@ GuiLayoutFile GuiLayoutFile::Load(const std::string& path) {
 }
 
 void GuiLayoutFile::Save(const std::string& path) const {
-  std::ofstream out(GamePath(path), std::ios::trunc);
+  std::ofstream out(os::GamePath(path), std::ios::trunc);
   out << "# Drumtopple GUI skin: nine rectangles of guiskin.bmp (x y w h, pixels) per layout\n";
   out << "skin " << SkinWidth << ' ' << SkinHeight << '\n';
   for (const auto& [name, rects] : Layouts) {

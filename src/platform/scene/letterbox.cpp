@@ -38,6 +38,8 @@ void Letterbox::FrameToWindow(double fx, double fy, double& wx, double& wy) cons
   wy = FrameHeight > 0 ? Y + fy * Height / FrameHeight : Y;
 }
 
+namespace scene {
+
 ScreenRect KeepInside(const ScreenRect& window, const ScreenRect& bounds) {
   ScreenRect placed = window;
   placed.X = std::max(bounds.X, std::min(window.X, bounds.X + bounds.Width - window.Width));
@@ -51,3 +53,5 @@ ScreenRect FitSize(int frameWidth, int frameHeight, int areaWidth, int areaHeigh
   if (box.Width <= 0) return {0, 0, frameWidth, frameHeight};
   return {0, 0, box.Width, box.Height};
 }
+
+}  // namespace scene

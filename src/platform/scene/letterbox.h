@@ -21,6 +21,8 @@ struct Letterbox {
   void FrameToWindow(double fx, double fy, double& wx, double& wy) const;
 };
 
+namespace scene {
+
 // A window of the given size placed as near as possible to where it was asked for, wholly inside the bounds;
 // one larger than the bounds keeps to their top left corner.
 ScreenRect KeepInside(const ScreenRect& window, const ScreenRect& bounds);
@@ -28,3 +30,9 @@ ScreenRect KeepInside(const ScreenRect& window, const ScreenRect& bounds);
 // The window size for a W x H frame on a screen area of the given size: the frame's own size when it fits,
 // else the largest size of the frame's proportions that does.
 ScreenRect FitSize(int frameWidth, int frameHeight, int areaWidth, int areaHeight);
+
+}  // namespace scene
+
+// render/ and window/ still call these unqualified.
+using scene::FitSize;
+using scene::KeepInside;

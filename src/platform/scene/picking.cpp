@@ -188,6 +188,8 @@ void CollectHits(const PickVolume& volume, TGLBaseSceneObject& parent, std::vect
 
 }  // namespace
 
+namespace scene {
+
 TRay ScreenRay(const TGLCamera& camera, int viewportWidth, int viewportHeight, float x, float y) {
   const ViewInverse v = Invert(camera, viewportWidth, viewportHeight);
   const dvec3 onNear = Unproject(v, viewportWidth, viewportHeight, x + 0.5, y + 0.5, -1.0);
@@ -227,3 +229,5 @@ std::vector<TGLBaseSceneObject*> PickObjects(TGLScene& scene, const TGLCamera& c
   for (const Hit& h : hits) result.push_back(h.object);
   return result;
 }
+
+}  // namespace scene

@@ -13,6 +13,8 @@ struct TRay {
   glm::vec3 Origin, Direction;
 };
 
+namespace scene {
+
 // The ray from the camera through the centre of pixel (x, y) of a viewport of the given size.
 TRay ScreenRay(const TGLCamera& camera, int viewportWidth, int viewportHeight, float x, float y);
 
@@ -26,3 +28,5 @@ glm::vec2 ScreenPoint(const TGLCamera& camera, int viewportWidth, int viewportHe
 // (x1, y1)-(x2, y2), nearest first.
 std::vector<TGLBaseSceneObject*> PickObjects(TGLScene& scene, const TGLCamera& camera, int viewportWidth,
                                              int viewportHeight, int x1, int y1, int x2, int y2);
+
+}  // namespace scene
