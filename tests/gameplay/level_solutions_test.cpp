@@ -27,7 +27,7 @@
 #include "score/form2.h"
 #include "shell/key_value_lines.h"
 #include "shell/text_format.h"
-#include "sim/step_rules.h"
+#include "sim/stress_rules.h"
 #include "support/game_folder.h"
 #include "support/solution_builder.h"
 

@@ -15,6 +15,7 @@
 #include "shell/key_value_lines.h"
 #include "sim/simulation_phases.h"
 #include "sim/step_rules.h"
+#include "sim/stress_rules.h"
 #include "support/solution_builder.h"
 
 namespace {

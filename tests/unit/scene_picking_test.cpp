@@ -131,7 +131,7 @@ TEST_F(Picking, ViewSizeDependsOnTheFocalLengthOnly) {
   for (auto [w, h] : {std::pair{1024, 768}, std::pair{640, 480}, std::pair{1600, 1200}}) {
     camera_->SceneScale = w / 1024.0f;
     auto edge = [&](float x, float y) {
-      return *IntersectPlaneZ(scene::ScreenRay(*camera_, w, h, x - 0.5f, y - 0.5f), 0);
+      return *scene::IntersectPlaneZ(scene::ScreenRay(*camera_, w, h, x - 0.5f, y - 0.5f), 0);
     };
     const glm::vec3 topLeft = edge(0, 0), bottomRight = edge(float(w), float(h));
     const double expectedWidth = 2 * 5 * 512 * 25.4 / (96 * 80.0);
