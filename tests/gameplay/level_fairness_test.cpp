@@ -111,7 +111,7 @@ struct LevelRow {
 constexpr LevelRow ShippedLevels[] = {
     {0, true, true, true},   {1, true, true, true},   {2, true, true, true},  {3, true, true, true},
     {4, true, true, true},  {5, true, true, true}, {6, true, true, true},   {7, true, true, true},
-    {8, true, true, true},   {9, true, true, true},  {10, true, true, false},
+    {8, true, true, true},   {9, true, true, true},  {10, true, true, true},
 };
 
 class ShippedLevelFairness : public LevelFairness, public ::testing::WithParamInterface<LevelRow> {};
