@@ -178,7 +178,7 @@ TEST_F(ServerHttp, TheLogHasALinePerRequestWithoutSecretCheckOrAddress) {
   const std::string log = server_->Log();
   EXPECT_EQ(Count(log, " GET /"), targets.size()) << log;
   EXPECT_EQ(Count(log, "\n"), targets.size() + 1) << log;  // and the start line
-  for (const std::string hidden :
+  for (const std::string& hidden :
        {TestSecret, good.substr(good.find("&check=") + 7), std::string("jan.secret"),
         Md5Hex("151Jan1" + std::string("0000000000") + "1")})
     EXPECT_EQ(log.find(hidden), std::string::npos) << hidden << " in " << log;
