@@ -299,8 +299,8 @@ void WriteLevelFile(const std::string& path, const LevelRecord& record) {
   if (std::rename(temp.c_str(), target.c_str()) != 0) abandon("cannot replace the file", errno);
 
   // Make the rename itself durable; the new record is already complete either way.
-  std::string folder = std::filesystem::path(target).parent_path().string();
-  if (folder.empty()) folder = ".";
+  const std::string parent = std::filesystem::path(target).parent_path().string();
+  const std::string folder = parent.empty() ? std::string(".") : parent;
   const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);

@@ -439,6 +439,25 @@ TEST_F(EditorPlacement, BudgetCheckColoursTheCashLabelWhileDragging) {
   EXPECT_EQ(F().GLLabel9->Caption, "Cash: 20$");
 }
 
+// Budgets are decimal text and prices are not, so no level file spends a budget to the last cent; the budget
+// is set in code to the beam's own price to check that spending all of it is allowed.
+TEST_F(EditorPlacement, ABeamThatSpendsTheWholeBudgetIsPlaced) {
+  Play(Level("", "1000"));
+  ChooseMaterial(0, true);
+  Move(0, 0);
+  Press(TMouseButton::mbLeft, 0, 0, Held(true));
+  Move(1.2f, 0, Held(true));
+  const long double price = F().ConstructionCost();
+  ASSERT_GT(price, 0);
+  F().CurrentLevel.Budget = price;
+  ASSERT_EQ(F().CurrentLevel.Budget - F().ConstructionCost(), 0);
+  Move(1.2f, 0, Held(true));
+  EXPECT_EQ(F().DraggedBeam->Material.LibMaterialName, "mat1");
+  EXPECT_EQ(F().GLLabel9->DefaultColor, clr::Silver);
+  Release(TMouseButton::mbLeft, 1.2f, 0);
+  EXPECT_EQ(F().userworld->Count(), 2);  // the beam and the connector at its free end
+}
+
 TEST_F(EditorPlacement, ANewConnectorCanLeaveTheCashBelowZeroAndThenEveryBeamIsRefused) {
   Play(Level("", "16"));
   Beam(0, 0, 1.2f, 0, 0, false);  // 14.22, then a connector of 5

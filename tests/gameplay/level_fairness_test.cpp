@@ -101,24 +101,13 @@ TEST_F(LevelFairness, DesignTryout) {
   std::printf("%s%s\n", run.Trace.c_str(), run.Summary().c_str());
 }
 
-// What each shipped level is checked for. Every level: the reference wins with margin, in five building
-// orders and after a win and after resets, bit for bit the same. Where a row says so: the reference still
-// wins with every push a tenth weaker and stronger, levelNN.naive fails and levelNN.alt wins.
-struct LevelRow {
-  int Index;
-  bool Pushes, Naive, Alt;
-};
-constexpr LevelRow ShippedLevels[] = {
-    {0, true, true, true},    {1, true, false, false}, {2, true, true, false},    {3, true, true, false},
-    {4, false, false, false}, {5, true, false, false}, {6, true, false, false},   {7, false, true, false},
-    {8, true, false, false},  {9, true, true, false},  {10, false, false, false},
-};
-
-class ShippedLevelFairness : public LevelFairness, public ::testing::WithParamInterface<LevelRow> {};
+// Every shipped level: the reference wins with margin, in five building orders and after a win and after
+// resets, bit for bit the same, and still wins with every push a tenth weaker and stronger; levelNN.naive
+// fails and levelNN.alt wins.
+class ShippedLevelFairness : public LevelFairness, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ShippedLevelFairness, ReferenceWinsWithMarginInAnyOrderAndAfterAnyHistory) {
-  const LevelRow row = GetParam();
-  const int index = row.Index;
+  const int index = GetParam();
   const LevelRecord level = ReadDesign(DesignFile(index, "txt"));
   const std::vector<SolutionBeam> reference = ReadConstruction(DesignFile(index, "solution"));
 
@@ -160,27 +149,22 @@ TEST_P(ShippedLevelFairness, ReferenceWinsWithMarginInAnyOrderAndAfterAnyHistory
         << "building order " << order;
 
   // Barrels pushed a tenth harder or softer still make it.
-  if (row.Pushes) {
-    for (const long double factor : {0.9L, 1.1L}) {
-      const DesignRun pushed = Play(WithPushes(level, factor), reference);
-      EXPECT_GT(pushed.WinStep, 0) << "pushes times " << static_cast<double>(factor) << ": "
-                                   << pushed.Summary();
-    }
+  for (const long double factor : {0.9L, 1.1L}) {
+    const DesignRun pushed = Play(WithPushes(level, factor), reference);
+    EXPECT_GT(pushed.WinStep, 0) << "pushes times " << static_cast<double>(factor) << ": "
+                                 << pushed.Summary();
   }
-  if (row.Naive) {
-    const DesignRun naive = Play(level, ReadConstruction(DesignFile(index, "naive")));
-    EXPECT_LT(naive.WinStep, 0) << "the naive design wins: " << naive.Summary();
-  }
-  if (row.Alt) {
-    const DesignRun alt = Play(level, ReadConstruction(DesignFile(index, "alt")));
-    EXPECT_GT(alt.WinStep, 0) << "the alternative design fails: " << alt.Summary() << "\n" << alt.Trace;
-  }
+
+  // The first thing a new player tries fails; a design of another kind wins.
+  const DesignRun naive = Play(level, ReadConstruction(DesignFile(index, "naive")));
+  EXPECT_LT(naive.WinStep, 0) << "the naive design wins: " << naive.Summary();
+  const DesignRun alt = Play(level, ReadConstruction(DesignFile(index, "alt")));
+  EXPECT_GT(alt.WinStep, 0) << "the alternative design fails: " << alt.Summary() << "\n" << alt.Trace;
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, ShippedLevelFairness, ::testing::ValuesIn(ShippedLevels),
-                         [](const ::testing::TestParamInfo<LevelRow>& info) {
-                           return LevelNames[info.param.Index].substr(0,
-                                                                      LevelNames[info.param.Index].find('.'));
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, ShippedLevelFairness, ::testing::Range(0, LevelCount),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return LevelNames[info.param].substr(0, LevelNames[info.param].find('.'));
                          });
 
 }  // namespace

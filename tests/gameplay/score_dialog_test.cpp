@@ -15,29 +15,12 @@
 #include "platform/os/errors.h"
 #include "score/score_address.h"
 #include "shell/text_format.h"
+#include "support/environment_value.h"
 #include "support/game_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class EnvironmentValue {
- public:
-  EnvironmentValue(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~EnvironmentValue() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // A started game whose desktop and browser are folders and a recording script of the test's own.
 class ScoreDialog : public GameFolderFixture {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -31,10 +30,20 @@ std::vector<std::string> Players(uint16_t port) {
   const HttpAnswer answer = HttpGet(port, "/api/scores?gid=151&limit=100");
   EXPECT_EQ(answer.Status, 200);
   std::vector<std::string> players;
-  const std::regex player("\"player\":\"([^\"]*)\"");
-  for (std::sregex_iterator it(answer.Body.begin(), answer.Body.end(), player), end; it != end; ++it)
-    players.push_back((*it)[1]);
+  const std::string key = "\"player\":\"";
+  for (size_t at = answer.Body.find(key); at != std::string::npos; at = answer.Body.find(key, at)) {
+    at += key.size();
+    const size_t end = answer.Body.find('"', at);
+    players.push_back(answer.Body.substr(at, end - at));
+  }
   return players;
+}
+
+// The text with the first occurrence of one part replaced (the part must be there).
+std::string Replaced(std::string text, const std::string& part, const std::string& by) {
+  const size_t at = text.find(part);
+  EXPECT_NE(at, std::string::npos) << part << " in " << text;
+  return at == std::string::npos ? text : text.replace(at, part.size(), by);
 }
 
 using ServerHttp = ServedGame;
@@ -80,8 +89,8 @@ TEST_F(ServerHttp, HandMadeAndDamagedAddressesAreRefusedAndStoreNothing) {
     int status;
   } table[] = {
       {"forged check", Address("Jan Novak", 4000, "17", "a@b.cz", "0000000000"), 403},
-      {"check of another score", std::regex_replace(good, std::regex("score=5000"), "score=4000"), 403},
-      {"wrong game", std::regex_replace(good, std::regex("gid=151"), "gid=152"), 400},
+      {"check of another score", Replaced(good, "score=5000", "score=4000"), 403},
+      {"wrong game", Replaced(good, "gid=151", "gid=152"), 400},
       {"over-long name", Address(std::string(41, 'x'), 5000, "17"), 400},
       {"digits in the name", Address("Hrac7", 5000, "17"), 400},
       {"SQL in the name", Address("x%27%20OR%20%271%27=%271", 5000, "17"), 400},
@@ -123,9 +132,7 @@ TEST_F(ServerHttp, AReplayedAddressIsStoredOnceAndAnswersTheSamePage) {
   EXPECT_EQ(first.Headers["cache-control"], "no-store");
   EXPECT_EQ(HttpGet(server_->Port(), target).Body, first.Body);
   // Another e-mail address does not make it a new entry: the check does not cover it.
-  EXPECT_EQ(
-      HttpGet(server_->Port(), std::regex_replace(target, std::regex("email=a@b.cz"), "email=x@y.cz")).Body,
-      first.Body);
+  EXPECT_EQ(HttpGet(server_->Port(), Replaced(target, "email=a@b.cz", "email=x@y.cz")).Body, first.Body);
 
   // Many tabs at once opening one new address.
   const std::string second = Address("Eva", 4000, "5");
@@ -178,7 +185,7 @@ TEST_F(ServerHttp, TheLogHasALinePerRequestWithoutSecretCheckOrAddress) {
   const std::string log = server_->Log();
   EXPECT_EQ(Count(log, " GET /"), targets.size()) << log;
   EXPECT_EQ(Count(log, "\n"), targets.size() + 1) << log;  // and the start line
-  for (const std::string hidden :
+  for (const std::string& hidden :
        {TestSecret, good.substr(good.find("&check=") + 7), std::string("jan.secret"),
         Md5Hex("151Jan1" + std::string("0000000000") + "1")})
     EXPECT_EQ(log.find(hidden), std::string::npos) << hidden << " in " << log;

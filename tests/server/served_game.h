@@ -13,30 +13,11 @@
 
 #include "platform/forms/application.h"
 #include "server_process.h"
+#include "support/environment_value.h"
 #include "support/game_folder.h"
 #include "support/scratch_folder.h"
 
 inline const std::string TestSecret = "5b0c1d2e3f";
-
-class EnvironmentValue {
- public:
-  EnvironmentValue(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~EnvironmentValue() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  EnvironmentValue(const EnvironmentValue&) = delete;
-  EnvironmentValue& operator=(const EnvironmentValue&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class ServedGame : public GameFolderFixture {
  protected:

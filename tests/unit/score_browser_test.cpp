@@ -11,31 +11,10 @@
 
 #include "platform/os/desktop.h"
 #include "score/browser.h"
+#include "support/environment_value.h"
 #include "support/scratch_folder.h"
 
 namespace {
-
-// Sets an environment variable for one test and puts the old value back.
-class EnvironmentValue {
- public:
-  EnvironmentValue(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvironmentValue() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 void WriteScript(const ScratchFolder& folder, const std::string& name, const std::string& body) {
   folder.Write(name, "#!/bin/sh\n" + body);
