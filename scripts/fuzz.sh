@@ -10,9 +10,11 @@ command -v clang++-14 >/dev/null || { echo "fuzz.sh: clang++-14 is missing: scri
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDRUMTOPPLE_SANITIZE=ON -DDRUMTOPPLE_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j2 --target level_fuzz
-corpus=build-fuzz/corpus
-mkdir -p "$corpus" build-fuzz/finds
-cp -n build-fuzz/game/levels/*.lvl "$corpus"/ 2>/dev/null || true
+# Absolute paths: the target works inside a copy of the game folder.
+out=$(pwd)/build-fuzz
+corpus=$out/corpus
+mkdir -p "$corpus" "$out/finds"
+cp -n "$out"/game/levels/*.lvl "$corpus"/ 2>/dev/null || true
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-exec build-fuzz/fuzz/level_fuzz -max_total_time="$seconds" -max_len=6392 -print_final_stats=1 \
-  -artifact_prefix=build-fuzz/finds/ "$corpus"
+exec "$out"/fuzz/level_fuzz -max_total_time="$seconds" -max_len=6392 -print_final_stats=1 \
+  -artifact_prefix="$out"/finds/ "$corpus"

@@ -100,10 +100,12 @@ struct StrayGuard {
   std::vector<TGLODEDynamic*> Taken;
 };
 
-// Kept beside each manager, so the manager's layout stays as every user of it knows it.
+// Kept beside each manager, so the manager's layout stays as every user of it knows it. Never destroyed:
+// a manager owned by a static object (a test harness's game) is destroyed after function statics are, and
+// its destructor still erases its entry here.
 std::map<const TGLODEManager*, StrayGuard>& Guards() {
-  static std::map<const TGLODEManager*, StrayGuard> guards;
-  return guards;
+  static auto* guards = new std::map<const TGLODEManager*, StrayGuard>;
+  return *guards;
 }
 
 bool IsStray(dBodyID body, const StrayGuard& guard) {
