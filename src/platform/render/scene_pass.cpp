@@ -15,6 +15,19 @@ namespace {
 constexpr int kMaxLights = 4;
 constexpr GLuint kModelLoc = 4, kNormalLoc = 8, kDiffuseLoc = 11, kAmbientLoc = 12, kEmissionLoc = 13;
 
+// The per-instance attributes both programs read, at the locations the instance buffer is bound to: one
+// text for both, made from the same constants.
+std::string InstancePrelude() {
+  auto at = [](GLuint location) { return "layout(location = " + std::to_string(location) + ") in "; };
+  std::string text;
+  for (GLuint i = 0; i < 4; ++i) text += at(kModelLoc + i) + "vec4 iModel" + std::to_string(i) + ";\n";
+  for (GLuint i = 0; i < 3; ++i) text += at(kNormalLoc + i) + "vec3 iNormal" + std::to_string(i) + ";\n";
+  text += at(kDiffuseLoc) + "vec4 iDiffuse;\n";
+  text += at(kAmbientLoc) + "vec4 iAmbient;\n";
+  text += at(kEmissionLoc) + "vec4 iEmission;\n";
+  return text;
+}
+
 // The light model: materials keep their colour where the light meets them square on; faces turned away
 // keep a fill of it so shapes stay readable; cel shading replaces the smooth falloff with three bands.
 // Light is worked out at the vertices (cel shading bands the interpolated intensity per pixel, so band edges
@@ -24,16 +37,6 @@ const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
-layout(location = 4) in vec4 iModel0;
-layout(location = 5) in vec4 iModel1;
-layout(location = 6) in vec4 iModel2;
-layout(location = 7) in vec4 iModel3;
-layout(location = 8) in vec3 iNormal0;
-layout(location = 9) in vec3 iNormal1;
-layout(location = 10) in vec3 iNormal2;
-layout(location = 11) in vec4 iDiffuse;
-layout(location = 12) in vec4 iAmbient;
-layout(location = 13) in vec4 iEmission;
 uniform mat4 uViewProjection;
 uniform mat4 uView;
 uniform bool uSphereMap;
@@ -109,16 +112,9 @@ void main() {
 
 // The hull: back faces moved outwards along the corner directions by a fixed width in pixels, so the
 // outline is as thick near and far, whatever the piece's size.
-const char* kOutlineVertex = R"(#version 330 core
+const char* kOutlineVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 3) in vec3 aOutline;
-layout(location = 4) in vec4 iModel0;
-layout(location = 5) in vec4 iModel1;
-layout(location = 6) in vec4 iModel2;
-layout(location = 7) in vec4 iModel3;
-layout(location = 8) in vec3 iNormal0;
-layout(location = 9) in vec3 iNormal1;
-layout(location = 10) in vec3 iNormal2;
 uniform mat4 uViewProjection;
 uniform vec2 uViewport;
 uniform float uWidth;
@@ -158,14 +154,14 @@ ScenePass::ScenePass(MeshLibrary& meshes, TextureCache& textures) : meshes_(mesh
     if (variant & kTexturedBit) header += "#define TEXTURED\n";
     if (variant & kCelBit) header += "#define CEL\n";
     GlProgram& program = lit_[variant];
-    program.Build((header + kLitVertex).c_str(), (header + kLitFragment).c_str());
+    program.Build((header + InstancePrelude() + kLitVertex).c_str(), (header + kLitFragment).c_str());
     litLoc_[variant] = {program.Uniform("uViewProjection"), program.Uniform("uView"),
                         program.Uniform("uTexture"),        program.Uniform("uLightCount"),
                         program.Uniform("uLightPos"),       program.Uniform("uLightColour"),
                         program.Uniform("uSphereMap"),      program.Uniform("uTexScale"),
                         program.Uniform("uCelLight"),       program.Uniform("uTwoSided")};
   }
-  outline_.Build(kOutlineVertex, kOutlineFragment);
+  outline_.Build(("#version 330 core\n" + InstancePrelude() + kOutlineVertex).c_str(), kOutlineFragment);
   outlineLoc_ = {outline_.Uniform("uViewProjection"), outline_.Uniform("uViewport"),
                  outline_.Uniform("uWidth"), outline_.Uniform("uColour")};
   glGenBuffers(1, &instanceVbo_);
