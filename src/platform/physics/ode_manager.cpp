@@ -50,9 +50,14 @@ bool engineFailed = false;
   throw EPhysicsError(EngineText("internal error", number, format, args));
 }
 
+// Managers alive now. One held by a static object is destroyed after the exit handlers have run, and its
+// world must not outlive the engine's own tables.
+int liveManagers = 0;
+
 void CloseOde() {
-  // After a failure the process is ending anyway: its memory goes with it.
-  if (!engineFailed) dCloseODE();
+  // After a failure, or with a world still to come down, the process is ending anyway: its memory goes
+  // with it.
+  if (!engineFailed && liveManagers == 0) dCloseODE();
 }
 // A warning: the engine goes on by itself.
 void EngineMessage(int number, const char* format, va_list args) {
@@ -151,6 +156,7 @@ void DisableUncollidableGeoms(dSpaceID space) {
 // their bodies, geoms and joints. The main form declares it before the scenes and the joint list.
 TGLODEManager::TGLODEManager() {
   InitOdeOnce();
+  ++liveManagers;
   world_ = dWorldCreate();
   dWorldSetGravity(world_, gravity_[0], gravity_[1], gravity_[2]);
   dWorldSetQuickStepNumIterations(world_, Iterations);
@@ -163,6 +169,7 @@ TGLODEManager::~TGLODEManager() {
   dJointGroupDestroy(contacts_);
   dSpaceDestroy(space_);
   dWorldDestroy(world_);
+  --liveManagers;
 }
 
 void TGLODEManager::SetGravity(dReal x, dReal y, dReal z) {
