@@ -45,8 +45,8 @@ class EditorFixture : public GameFolderFixture {
 
   // Writes the level as the first level file and opens it as the menu's start item does; a frame has been
   // drawn, so the hover highlight works.
-  void Play(const LevelRecord& level) {
-    level::WriteLevelFile(level::LevelPath(0), level);
+  void Play(const LevelRecord& record) {
+    level::WriteLevelFile(level::LevelPath(0), record);
     F().LoadLevel(level::LevelPath(0));
     F().LevelIndex = 0;
     F().InMenu = false;

@@ -55,8 +55,8 @@ class LevelFairness : public GameFolderFixture {
   }
 
   // The design loaded as the menu would load it, ready to build on.
-  HeadlessGame Start(const LevelRecord& level) {
-    level::WriteLevelFile(level::LevelPath(0), level);
+  HeadlessGame Start(const LevelRecord& record) {
+    level::WriteLevelFile(level::LevelPath(0), record);
     HeadlessGame game = MakeStartedGame();
     game->LoadLevel(level::LevelPath(0));
     game->LevelIndex = 0;

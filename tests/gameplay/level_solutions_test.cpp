@@ -179,10 +179,10 @@ class LevelSolutions : public GameFolderFixture, public ::testing::WithParamInte
   // item opens the first one that is not.
   HeadlessGame StartFromMenu() {
     for (int i = 0; i < Index(); ++i) {
-      LevelRecord level = level::ReadLevelFile(level::LevelPath(i));
-      level.SetDone(true);
-      level.SetLocked(false);
-      level::WriteLevelFile(level::LevelPath(i), level);
+      LevelRecord record = level::ReadLevelFile(level::LevelPath(i));
+      record.SetDone(true);
+      record.SetLocked(false);
+      level::WriteLevelFile(level::LevelPath(i), record);
     }
     HeadlessGame game = MakeStartedGame();
     EXPECT_TRUE(game->InMenu);

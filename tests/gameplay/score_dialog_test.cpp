@@ -158,10 +158,10 @@ class GameComplete : public ScoreDialog {
   // Splits the total over the first two level files and marks every level done.
   void SetTotalTime(long double seconds) {
     for (int i = 0; i < LevelCount; ++i) {
-      LevelRecord level = level::ReadLevelFile(level::LevelPath(i));
-      level.SetDone(true);
-      level.Time = i == 0 ? seconds / 2 : i == 1 ? seconds - seconds / 2 : 0;
-      level::WriteLevelFile(level::LevelPath(i), level);
+      LevelRecord record = level::ReadLevelFile(level::LevelPath(i));
+      record.SetDone(true);
+      record.Time = i == 0 ? seconds / 2 : i == 1 ? seconds - seconds / 2 : 0;
+      level::WriteLevelFile(level::LevelPath(i), record);
     }
   }
 };

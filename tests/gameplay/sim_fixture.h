@@ -84,8 +84,8 @@ class SimFixture : public GameFolderFixture {
   }
 
   // Writes the level as level file `index` and starts it as the menu's start item does.
-  void Play(HeadlessGame& game, int index, const LevelRecord& level) {
-    level::WriteLevelFile(level::LevelPath(index), level);
+  void Play(HeadlessGame& game, int index, const LevelRecord& record) {
+    level::WriteLevelFile(level::LevelPath(index), record);
     game->LoadLevel(level::LevelPath(index));
     game->LevelIndex = index;
     game->InMenu = false;

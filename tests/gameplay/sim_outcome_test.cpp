@@ -272,10 +272,10 @@ TEST_F(SimOutcome, HardKnockBreaksABarrelButNeverTheFirstStep) {
 
 TEST_F(SimOutcome, WinningTheLastLevelOpensTheHighScoreDialog) {
   for (int i = 0; i < 10; ++i) {
-    LevelRecord level = level::ReadLevelFile(level::LevelPath(i));
-    level.SetDone(true);
-    level.Time = 100;
-    level::WriteLevelFile(level::LevelPath(i), level);
+    LevelRecord record = level::ReadLevelFile(level::LevelPath(i));
+    record.SetDone(true);
+    record.Time = 100;
+    level::WriteLevelFile(level::LevelPath(i), record);
   }
   bool shown = false;
   forms::Application().ScriptedModal = [&shown](TForm&) {
