@@ -40,6 +40,3 @@ TApplication& Application();
 void ShowMessage(const std::string& cp1250Text);
 
 }  // namespace forms
-
-// render/ and window/ still call these unqualified.
-using forms::Application;

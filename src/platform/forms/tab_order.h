@@ -11,6 +11,3 @@ bool CanTakeFocus(const TControl& control);
 int FirstInTabOrder(const TForm& form);
 
 }  // namespace forms
-
-// render/ and window/ still call these unqualified.
-using forms::FirstInTabOrder;

@@ -15,7 +15,3 @@ char32_t Cp1250CodeToUnicode(unsigned char code);
 std::string Utf8ToCp1250(const std::string& utf8);
 
 }  // namespace os
-
-// render/ and window/ still call these unqualified.
-using os::Cp1250ToUtf8;
-using os::Utf8ToCp1250;

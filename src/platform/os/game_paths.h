@@ -19,6 +19,3 @@ std::string ExecutableFolder();
 bool FileExists(const std::string& path);
 
 }  // namespace os
-
-// render/ and window/ still call these unqualified.
-using os::GamePath;

@@ -30,6 +30,3 @@ inline constexpr uint16_t Return = 13, Escape = 27, Left = 37, Up = 38, Right = 
 inline constexpr uint16_t Add = 107, Subtract = 109;
 inline constexpr uint16_t F2 = 113, F3 = 114, F4 = 115, F5 = 116;
 }  // namespace vk
-
-// render/ and window/ still call these unqualified.
-using os::AsyncKeyState;

@@ -15,6 +15,3 @@ void CheckPictureFile(const std::string& path);
 bool PictureFileFits(const std::string& path);
 
 }  // namespace os
-
-// render/ and window/ still call these unqualified.
-using os::PictureFileFits;

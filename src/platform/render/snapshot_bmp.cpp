@@ -14,7 +14,7 @@ void SaveSnapshotBmp(const TSnapshot& snapshot, const std::string& path) {
       SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(snapshot.Pixels.data()), snapshot.Width,
                                          snapshot.Height, 32, snapshot.Width * 4, SDL_PIXELFORMAT_BGRA32);
   if (!surface) throw EInOutError("Cannot create file '" + path + "': " + SDL_GetError());
-  int result = SDL_SaveBMP(surface, GamePath(path).c_str());
+  int result = SDL_SaveBMP(surface, os::GamePath(path).c_str());
   SDL_FreeSurface(surface);
   if (result != 0) throw EInOutError("Cannot create file '" + path + "': " + SDL_GetError());
 }

@@ -12,8 +12,8 @@ namespace {
 GpuTexture LoadBmp(const std::string& fileName) {
   GpuTexture result;
   // A damaged header could make the decoder ask for gigabytes; such a picture shows as none.
-  if (!PictureFileFits(fileName)) return result;
-  SDL_Surface* loaded = SDL_LoadBMP(GamePath(fileName).c_str());
+  if (!os::PictureFileFits(fileName)) return result;
+  SDL_Surface* loaded = SDL_LoadBMP(os::GamePath(fileName).c_str());
   if (!loaded) return result;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(loaded);

@@ -32,7 +32,3 @@ ScreenRect KeepInside(const ScreenRect& window, const ScreenRect& bounds);
 ScreenRect FitSize(int frameWidth, int frameHeight, int areaWidth, int areaHeight);
 
 }  // namespace scene
-
-// render/ and window/ still call these unqualified.
-using scene::FitSize;
-using scene::KeepInside;

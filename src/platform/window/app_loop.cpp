@@ -40,18 +40,18 @@ Uint32 WindowIdOf(const SDL_Event& e) {
 }
 
 std::string Title() {
-  return Application().Title.empty() ? "Drumtopple" : Application().Title;
+  return forms::Application().Title.empty() ? "Drumtopple" : forms::Application().Title;
 }
 
 }  // namespace
 
 AppLoop::AppLoop(const WindowBinding& game)
     : form_(game.MainForm), viewer_(std::make_unique<ViewerWindow>(game)) {
-  Application().Host = this;
+  forms::Application().Host = this;
 }
 
 AppLoop::~AppLoop() {
-  if (Application().Host == this) Application().Host = nullptr;
+  if (forms::Application().Host == this) forms::Application().Host = nullptr;
   launcher_.reset();
   viewer_.reset();
 }
@@ -161,7 +161,7 @@ void AppLoop::ShowException(const std::string& message) {
 }
 
 void AppLoop::RunMessageBox(const std::string& cp1250Text) {
-  const std::string title = Utf8ToCp1250(Title());
+  const std::string title = os::Utf8ToCp1250(Title());
   PrintMessage(title, cp1250Text);
   SDL_Window* parent = MessageParent();
   TMessageForm form(title, cp1250Text);

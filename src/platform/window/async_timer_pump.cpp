@@ -48,5 +48,5 @@ bool AsyncTimerPump::Owns(const SDL_Event& e) const {
 
 void AsyncTimerPump::Deliver(TAsyncTimer& timer) {
   if (!timer.Enabled || !timer.OnTimer) return;
-  Application().Guard([&] { timer.OnTimer(); });
+  forms::Application().Guard([&] { timer.OnTimer(); });
 }

@@ -87,7 +87,7 @@ FormWindow::FormWindow(TForm& form, int x, int y, uint32_t extraFlags) : form_(f
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-  const std::string title = Cp1250ToUtf8(form.Caption);
+  const std::string title = os::Cp1250ToUtf8(form.Caption);
   window_ = SDL_CreateWindow(title.c_str(), x, y, form.ClientWidth, form.ClientHeight,
                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | extraFlags);
   if (!window_) throw EInOutError("Cannot open the window \"" + title + "\": " + SDL_GetError());
@@ -222,7 +222,7 @@ void FormWindow::KeepOnScreen() {
   ScreenRect now;
   SDL_GetWindowPosition(window_, &now.X, &now.Y);
   SDL_GetWindowSize(window_, &now.Width, &now.Height);
-  const ScreenRect placed = KeepInside(now, {usable.x, usable.y, usable.w, usable.h});
+  const ScreenRect placed = scene::KeepInside(now, {usable.x, usable.y, usable.w, usable.h});
   if (placed.X != now.X || placed.Y != now.Y) SDL_SetWindowPosition(window_, placed.X, placed.Y);
 }
 
@@ -266,7 +266,7 @@ void FormWindow::Draw() {
   tabStep_ = 0;
   if (focusFirst_) {
     focusFirst_ = false;
-    if (const int first = FirstInTabOrder(form_); first >= 0) focusTarget_ = first;
+    if (const int first = forms::FirstInTabOrder(form_); first >= 0) focusTarget_ = first;
   }
 
   enterTaken_ = false;
@@ -307,12 +307,12 @@ void FormWindow::Draw() {
   // Handlers run outside the frame: they may open message boxes, dialogs or the full-screen view.
   auto actions = std::move(pending_);
   pending_.clear();
-  for (auto& action : actions) Application().Guard(action);
+  for (auto& action : actions) forms::Application().Guard(action);
 }
 
 int FormWindow::LineCount(const std::string& cp1250, int width) const {
   return static_cast<int>(
-      CaptionLines(Cp1250ToUtf8(cp1250), regular_, true, static_cast<float>(width)).size());
+      CaptionLines(os::Cp1250ToUtf8(cp1250), regular_, true, static_cast<float>(width)).size());
 }
 
 void FormWindow::DrawControl(TControl& control, int index) {
@@ -355,8 +355,8 @@ const FormWindow::Picture& FormWindow::PictureOf(const std::string& file, unsign
   picture = Picture{};
   picture.Revision = revision;
   // A picture that cannot be read shows as nothing; loading it was the form's job and reported there.
-  if (!PictureFileFits(file)) return picture;
-  SDL_Surface* loaded = SDL_LoadBMP(GamePath(file).c_str());
+  if (!os::PictureFileFits(file)) return picture;
+  SDL_Surface* loaded = SDL_LoadBMP(os::GamePath(file).c_str());
   if (!loaded) return picture;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(loaded);
@@ -388,7 +388,7 @@ void FormWindow::DrawImage(TImage& image) {
 void FormWindow::DrawLabel(TLabel& label) {
   ImFont* font = regular_;
   const auto lines =
-      CaptionLines(Cp1250ToUtf8(label.Caption), font, label.WordWrap, static_cast<float>(label.Width));
+      CaptionLines(os::Cp1250ToUtf8(label.Caption), font, label.WordWrap, static_cast<float>(label.Width));
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   ImDrawList* draw = ImGui::GetWindowDrawList();
   const ImU32 colour = ImGui::GetColorU32(label.Enabled ? ImGuiCol_Text : ImGuiCol_TextDisabled);
@@ -414,20 +414,20 @@ int FormWindow::KeepCodePageChars(ImGuiInputTextCallbackData* data) {
     utf8[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
   }
   utf8[n++] = static_cast<char>(0x80 | (c & 0x3F));
-  if (Utf8ToCp1250(std::string(utf8, n)) == "_") data->EventChar = '_';
+  if (os::Utf8ToCp1250(std::string(utf8, n)) == "_") data->EventChar = '_';
   return 0;
 }
 
 void FormWindow::DrawEdit(TEdit& edit) {
   EditState& state = edits_[&edit];
   if (state.Seen != edit.Text || (state.Utf8.empty() && !edit.Text.empty())) {
-    state.Utf8 = Cp1250ToUtf8(edit.Text);
+    state.Utf8 = os::Cp1250ToUtf8(edit.Text);
     state.Seen = edit.Text;
   }
   ImGui::SetNextItemWidth(static_cast<float>(edit.Width));
   if (ImGui::InputText("##edit", &state.Utf8, ImGuiInputTextFlags_CallbackCharFilter,
                        &FormWindow::KeepCodePageChars)) {
-    edit.Text = Utf8ToCp1250(state.Utf8);
+    edit.Text = os::Utf8ToCp1250(state.Utf8);
     state.Seen = edit.Text;
   }
 }
@@ -436,7 +436,7 @@ void FormWindow::DrawCaption(const std::string& cp1250, ImFont* font, bool wrap,
   const ImVec2 min = ImGui::GetItemRectMin();
   const ImVec2 max = ImGui::GetItemRectMax();
   const float width = max.x - min.x, height = max.y - min.y;
-  const auto lines = CaptionLines(Cp1250ToUtf8(cp1250), font, wrap, width - 8);
+  const auto lines = CaptionLines(os::Cp1250ToUtf8(cp1250), font, wrap, width - 8);
   const float lineHeight = font->FontSize + 2;
   float y = min.y + (height - lineHeight * lines.size()) / 2 + 1 + offset;
   ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -473,14 +473,14 @@ void FormWindow::DrawButton(TButton& button) {
 void FormWindow::DrawComboBox(TComboBox& combo) {
   const int count = static_cast<int>(combo.Items.size());
   const bool selected = combo.ItemIndex >= 0 && combo.ItemIndex < count;
-  const std::string preview = selected ? Cp1250ToUtf8(combo.Items[combo.ItemIndex]) : "";
+  const std::string preview = selected ? os::Cp1250ToUtf8(combo.Items[combo.ItemIndex]) : "";
   ImGui::SetNextItemWidth(static_cast<float>(combo.Width));
   if (ImGui::BeginCombo("##combo", preview.c_str(), ImGuiComboFlags_HeightLarge)) {
     for (int i = 0; i < count; ++i) {
       ImGui::PushID(i);
       const bool current = i == combo.ItemIndex;
       if (current) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 1, 1, 1));
-      if (ImGui::Selectable(Cp1250ToUtf8(combo.Items[i]).c_str(), current)) combo.ItemIndex = i;
+      if (ImGui::Selectable(os::Cp1250ToUtf8(combo.Items[i]).c_str(), current)) combo.ItemIndex = i;
       if (current) {
         ImGui::PopStyleColor();
         ImGui::SetItemDefaultFocus();

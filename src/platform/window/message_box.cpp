@@ -32,10 +32,10 @@ bool IsValidUtf8(const std::string& text) {
 }  // namespace
 
 std::string ErrorTextCp1250(const std::string& message) {
-  return IsValidUtf8(message) ? Utf8ToCp1250(message) : message;
+  return IsValidUtf8(message) ? os::Utf8ToCp1250(message) : message;
 }
 
 void PrintMessage(const std::string& title, const std::string& cp1250Text) {
-  std::fprintf(stderr, "%s: %s\n", Cp1250ToUtf8(title).c_str(), Cp1250ToUtf8(cp1250Text).c_str());
+  std::fprintf(stderr, "%s: %s\n", os::Cp1250ToUtf8(title).c_str(), os::Cp1250ToUtf8(cp1250Text).c_str());
   std::fflush(stderr);
 }

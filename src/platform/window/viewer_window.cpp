@@ -139,13 +139,13 @@ void ViewerWindow::CreateWindow(Presentation presentation) {
       flags |= SDL_WINDOW_RESIZABLE;
       SDL_Rect usable = display;
       SDL_GetDisplayUsableBounds(0, &usable);
-      place = FitSize(viewer.Width, viewer.Height, usable.w, usable.h);
+      place = scene::FitSize(viewer.Width, viewer.Height, usable.w, usable.h);
       place.X = usable.x;
       place.Y = usable.y;
       break;
     }
   }
-  const std::string title = Application().Title.empty() ? "Drumtopple" : Application().Title;
+  const std::string title = forms::Application().Title.empty() ? "Drumtopple" : forms::Application().Title;
   SDL_GLContext previous = SDL_GL_GetCurrentContext();
   SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
   // Ask for the colour depth the player chose; a driver without such a visual gets its default.
@@ -243,8 +243,9 @@ void ViewerWindow::MouseButton(const SDL_MouseButtonEvent& e, bool down) {
   mouseY_ = y;
   TShiftState shift = ShiftStateFromSdl(uint16_t(SDL_GetModState()), buttons_);
   TGLFullScreenViewer& viewer = game_.Viewer;
-  if (down && viewer.OnMouseDown) Application().Guard([&] { viewer.OnMouseDown(button, shift, x, y); });
-  if (!down && viewer.OnMouseUp) Application().Guard([&] { viewer.OnMouseUp(button, shift, x, y); });
+  if (down && viewer.OnMouseDown)
+    forms::Application().Guard([&] { viewer.OnMouseDown(button, shift, x, y); });
+  if (!down && viewer.OnMouseUp) forms::Application().Guard([&] { viewer.OnMouseUp(button, shift, x, y); });
 }
 
 void ViewerWindow::HandleEvent(const SDL_Event& e) {
@@ -262,13 +263,13 @@ void ViewerWindow::HandleEvent(const SDL_Event& e) {
       const bool down = e.type == SDL_KEYDOWN;
       // Held keys repeat as further key-downs, as Windows sends them; the key state stays down meanwhile.
       if (down)
-        AsyncKeyState().KeyDown(code);
+        os::AsyncKeyState().KeyDown(code);
       else
-        AsyncKeyState().KeyUp(code);
+        os::AsyncKeyState().KeyUp(code);
       TShiftState shift = ShiftStateFromSdl(e.key.keysym.mod, buttons_);
       auto& handler = down ? viewer.OnKeyDown : viewer.OnKeyUp;
       if (handler)
-        Application().Guard([&] {
+        forms::Application().Guard([&] {
           uint16_t key = code;
           handler(key, shift);
         });
@@ -284,7 +285,7 @@ void ViewerWindow::HandleEvent(const SDL_Event& e) {
       ToFrame(e.motion.x, e.motion.y, mouseX_, mouseY_);
       TShiftState shift = ShiftStateFromSdl(uint16_t(SDL_GetModState()), buttons_);
       const int x = mouseX_, y = mouseY_;
-      if (viewer.OnMouseMove) Application().Guard([&] { viewer.OnMouseMove(shift, x, y); });
+      if (viewer.OnMouseMove) forms::Application().Guard([&] { viewer.OnMouseMove(shift, x, y); });
       break;
     }
     case SDL_MOUSEWHEEL: {
@@ -294,7 +295,7 @@ void ViewerWindow::HandleEvent(const SDL_Event& e) {
       TShiftState shift = ShiftStateFromSdl(uint16_t(SDL_GetModState()), buttons_);
       const int delta = notches * 120, x = mouseX_, y = mouseY_;
       if (viewer.OnMouseWheel)
-        Application().Guard([&] {
+        forms::Application().Guard([&] {
           bool handled = false;
           viewer.OnMouseWheel(shift, delta, x, y, handled);
         });
@@ -312,7 +313,7 @@ void ViewerWindow::HandleEvent(const SDL_Event& e) {
         // arrow held at that moment would pan the camera for ever.
         buttons_ = 0;
         pressedOnBar_ = 0;
-        AsyncKeyState().Clear();
+        os::AsyncKeyState().Clear();
       }
       break;
     default:
@@ -346,10 +347,10 @@ bool ViewerWindow::BindTarget(int width, int height, bool direct) {
 void ViewerWindow::Frame(double nowSeconds) {
   if (!window_) return;
   timer_.Sync(game_.Timer);
-  Application().Guard([&] { game_.LevelCadencer.Progress(nowSeconds); });
-  Application().Guard([&] { game_.MenuCadencer.Progress(nowSeconds); });
+  forms::Application().Guard([&] { game_.LevelCadencer.Progress(nowSeconds); });
+  forms::Application().Guard([&] { game_.MenuCadencer.Progress(nowSeconds); });
   TGLFullScreenViewer& viewer = game_.Viewer;
-  if (window_ && viewer.BeforeRender) Application().Guard([&] { viewer.BeforeRender(); });
+  if (window_ && viewer.BeforeRender) forms::Application().Guard([&] { viewer.BeforeRender(); });
   // A handler may have closed the view (the menu's quit).
   if (!window_) return;
 
@@ -369,7 +370,7 @@ void ViewerWindow::Frame(double nowSeconds) {
   canvas_.PenAlpha = 1;
   canvas_.PenWidth = 1;
   canvas_.Strokes.clear();
-  if (viewer.PostRender) Application().Guard([&] { viewer.PostRender(canvas_); });
+  if (viewer.PostRender) forms::Application().Guard([&] { viewer.PostRender(canvas_); });
   if (!window_) return;
   SDL_GL_MakeCurrent(window_, context_);
   BindTarget(width, height, direct);
