@@ -35,12 +35,21 @@ region_of() {  # window
 
 # A picture of the box window as X shows it, as PNG. (A picture of the root window shows OpenGL windows of
 # another depth as black.)
-# The box is shown before its first frame is drawn (slowly, in a sanitizer build): wait for the frame.
+# The box is shown before its first frame is drawn, and a loaded machine can show a frame with the face
+# but not yet the text (slowly, in a sanitizer build): wait for the face, then until two pictures half a
+# second apart are the same.
 window_shot() {  # window file
-  local i
+  local i n previous="$2.previous.png"
+  rm -f "$previous"
   for i in $(seq 60); do
     import -window "$1" "$2" 2>/dev/null || e2e_fail "cannot take a picture of the message box"
-    awk -v m="$(convert "$2" -format '%[fx:mean]' info:)" 'BEGIN { exit !(m > 0.1) }' && return 0
+    if awk -v m="$(convert "$2" -format '%[fx:mean]' info:)" 'BEGIN { exit !(m > 0.1) }'; then
+      if [ -f "$previous" ]; then
+        n=$(compare -metric AE "$2" "$previous" null: 2>&1)
+        [ "${n%% *}" = 0 ] && return 0
+      fi
+      cp "$2" "$previous"
+    fi
     sleep 0.5
   done
 }
