@@ -114,7 +114,8 @@ e2e_wait_exit() {  # seconds
   return 0
 }
 
-# The game's visible window of the given size, once it exists. Prints its id.
+# The game's visible window of the given size (a grep pattern: 440x[0-9]* for any height), once it exists.
+# Prints its id.
 e2e_window() {  # WxH
   local size=$1 w i
   for i in $(seq $((E2E_WINDOW_SECONDS * 10))); do

@@ -12,21 +12,8 @@ game_dir=${1:?game folder}
 [ -x "$game_dir/drumtopple" ] || { echo "FAIL: no executable in $game_dir" >&2; exit 1; }
 e2e_begin 1024x768
 
-# The message box: the game's window 440 pixels wide. Prints its id.
-message_window() {
-  local w i
-  for i in $(seq $((E2E_WINDOW_SECONDS * 10))); do
-    for w in $(xdotool search --onlyvisible --name '^Drumtopple$' 2>/dev/null); do
-      if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q "Geometry: 440x"; then
-        echo "$w"
-        return 0
-      fi
-    done
-    e2e_game_running || return 1
-    sleep 0.1
-  done
-  return 1
-}
+# The message box: the game's window 440 pixels wide, of any height. Prints its id.
+message_window() { e2e_window '440x[0-9]*'; }
 
 # The box's size as WxH+0+0.
 region_of() {  # window
