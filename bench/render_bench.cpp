@@ -169,36 +169,58 @@ class Driver {
     SaveSnapshotBmp(viewer_.Snapshot(), dir + "/" + name + ".bmp");
     std::printf("saved %s/%s.bmp\n", dir.c_str(), name.c_str());
   }
-  // The frame as it stands, once started from the kept still picture and once drawn whole: the number of
-  // pixels that differ.
+  // The frame as it stands, once started from the kept still picture and once drawn whole, both off-screen
+  // (as a snapshot draws it) and in the window (as the player sees it), and the snapshot against the window:
+  // the number of pixels that differ in all three comparisons.
   long StillPictureCheck(const std::string& dir, const std::string& name) {
-    SceneRenderer& renderer = *viewer_.Renderer();
-    renderer.SetStillCache(true);
-    const unsigned long before = renderer.Stats().FromCache;
-    const TSnapshot kept = viewer_.Snapshot();
-    if (renderer.Stats().FromCache == before)
-      throw std::runtime_error(name + ": the kept picture was not used (" +
-                               std::to_string(renderer.Stats().FromCache) + " of " +
-                               std::to_string(renderer.Stats().Frames) + " frames so far, " +
-                               std::to_string(renderer.Stats().CacheBuilds) + " builds)");
-    renderer.SetStillCache(false);
-    const TSnapshot whole = viewer_.Snapshot();
-    renderer.SetStillCache(true);
-    if (!dir.empty()) {
-      SaveSnapshotBmp(kept, dir + "/check-" + name + "-kept.bmp");
-      SaveSnapshotBmp(whole, dir + "/check-" + name + "-whole.bmp");
-    }
-    if (kept.Width != whole.Width || kept.Height != whole.Height || kept.Pixels.empty())
-      throw std::runtime_error(name + ": no picture to compare");
     long differ = 0;
-    for (size_t i = 0; i < kept.Pixels.size(); i += 4)
-      if (std::memcmp(&kept.Pixels[i], &whole.Pixels[i], 4) != 0) ++differ;
-    std::printf("still picture check, %s: %ld of %d pixels differ\n", name.c_str(), differ,
-                kept.Width * kept.Height);
+    const TSnapshot whole = KeptAgainstWhole(
+        dir, name, "", [&] { return viewer_.Snapshot(); }, differ);
+    const TSnapshot window = KeptAgainstWhole(
+        dir, name, "-window", [&] { return viewer_.WindowSnapshot(); }, differ);
+    if (window.Pixels.empty())
+      std::printf("still picture check, %s: the window has another size, not compared\n", name.c_str());
+    else
+      differ += Compare(name + ", snapshot against the window", whole, window);
     return differ;
   }
 
  private:
+  static long Compare(const std::string& what, const TSnapshot& a, const TSnapshot& b) {
+    if (a.Width != b.Width || a.Height != b.Height || a.Pixels.empty())
+      throw std::runtime_error(what + ": no picture to compare");
+    long differ = 0;
+    for (size_t i = 0; i < a.Pixels.size(); i += 4)
+      if (std::memcmp(&a.Pixels[i], &b.Pixels[i], 4) != 0) ++differ;
+    std::printf("still picture check, %s: %ld of %d pixels differ\n", what.c_str(), differ,
+                a.Width * a.Height);
+    return differ;
+  }
+  // One way of taking the picture, with the kept picture and without; the picture drawn whole (empty when
+  // that way gives none).
+  TSnapshot KeptAgainstWhole(const std::string& dir, const std::string& name, const std::string& way,
+                             const std::function<TSnapshot()>& shoot, long& differ) {
+    SceneRenderer& renderer = *viewer_.Renderer();
+    renderer.SetStillCache(true);
+    const unsigned long before = renderer.Stats().FromCache;
+    const TSnapshot kept = shoot();
+    if (kept.Pixels.empty()) return {};
+    if (renderer.Stats().FromCache == before)
+      throw std::runtime_error(name + way + ": the kept picture was not used (" +
+                               std::to_string(renderer.Stats().FromCache) + " of " +
+                               std::to_string(renderer.Stats().Frames) + " frames so far, " +
+                               std::to_string(renderer.Stats().CacheBuilds) + " builds)");
+    renderer.SetStillCache(false);
+    const TSnapshot whole = shoot();
+    renderer.SetStillCache(true);
+    if (!dir.empty()) {
+      SaveSnapshotBmp(kept, dir + "/check-" + name + way + "-kept.bmp");
+      SaveSnapshotBmp(whole, dir + "/check-" + name + way + "-whole.bmp");
+    }
+    differ += Compare(name + (way.empty() ? "" : ", " + way.substr(1)), kept, whole);
+    return whole;
+  }
+
   TForm1& form_;
   ViewerWindow& viewer_;
 };

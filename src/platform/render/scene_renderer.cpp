@@ -179,7 +179,8 @@ void SceneRenderer::Render(const RenderRequest& request) {
 
     bool fromCache = false;
     const size_t kept = scenePass_->Count(ScenePass::Still) + scenePass_->Count(ScenePass::Settled);
-    if (keep && (kept > 0 || !skies_.empty()) && cache_->Fit(request.Width, request.Height)) {
+    if (keep && (kept > 0 || !skies_.empty()) &&
+        cache_->Fit(request.Width, request.Height, request.TopFirst)) {
       wantedKey_ = lastFrameKey_;
       const auto& still = scenePass_->Key(ScenePass::Still);
       wantedKey_.insert(wantedKey_.end(), still.begin(), still.end());

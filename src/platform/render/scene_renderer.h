@@ -32,6 +32,7 @@ struct RenderRequest {
   int Width = 0, Height = 0;
   TColor Background = clr::Black;
   const TGLGuiLayout* GuiLayout = nullptr;  // skin of GUI controls that name none of their own
+  bool TopFirst = false;                    // the frame bound for drawing keeps its top row first
 };
 
 class SceneRenderer {

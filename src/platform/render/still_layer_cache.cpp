@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/render/frame_origin.h"
+
 namespace {
 
 struct Formats {
@@ -51,38 +53,52 @@ StillLayerCache::~StillLayerCache() {
 void StillLayerCache::Release() {
   for (int i = 0; i < kBuffers; ++i) {
     if (framebuffer_[i]) glDeleteFramebuffers(1, &framebuffer_[i]);
-    if (colour_[i]) glDeleteRenderbuffers(1, &colour_[i]);
+    if (colour_[i] && topFirst_) glDeleteTextures(1, &colour_[i]);
+    if (colour_[i] && !topFirst_) glDeleteRenderbuffers(1, &colour_[i]);
     if (depth_[i]) glDeleteRenderbuffers(1, &depth_[i]);
     framebuffer_[i] = colour_[i] = depth_[i] = 0;
   }
   colourFormat_ = depthFormat_ = 0;
   width_ = height_ = 0;
+  topFirst_ = false;
   stillValid_ = settledValid_ = false;
 }
 
-bool StillLayerCache::Fit(int width, int height) {
+bool StillLayerCache::Fit(int width, int height, bool targetTopFirst) {
   if (broken_) return false;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target_);
+  targetTopFirst_ = targetTopFirst;
   const Formats f = FormatsOfDrawFrame();
   if (!f.Colour || !f.Depth) {
     Release();
     return false;
   }
+  // Eight bits a channel hold the same colours in the window's byte order; 16-bit frames keep their format.
+  const bool topFirst = f.Colour != GL_RGB565 && TopFirstFramesSupported();
   if (framebuffer_[kStill] && width == width_ && height == height_ && f.Colour == colourFormat_ &&
-      f.Depth == depthFormat_)
+      f.Depth == depthFormat_ && topFirst == topFirst_)
     return true;
   Release();
+  topFirst_ = topFirst;
   bool complete = true;
   for (int i = 0; i < kBuffers; ++i) {
-    glGenRenderbuffers(1, &colour_[i]);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour_[i]);
-    glRenderbufferStorage(GL_RENDERBUFFER, f.Colour, width, height);
+    if (topFirst_) {
+      colour_[i] = MakeWindowOrderColour(width, height);
+      complete = complete && colour_[i];
+    } else {
+      glGenRenderbuffers(1, &colour_[i]);
+      glBindRenderbuffer(GL_RENDERBUFFER, colour_[i]);
+      glRenderbufferStorage(GL_RENDERBUFFER, f.Colour, width, height);
+    }
     glGenRenderbuffers(1, &depth_[i]);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_[i]);
     glRenderbufferStorage(GL_RENDERBUFFER, f.Depth, width, height);
     glGenFramebuffers(1, &framebuffer_[i]);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_[i]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_[i]);
+    if (topFirst_)
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_[i], 0);
+    else
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_[i]);
     glFramebufferRenderbuffer(
         GL_FRAMEBUFFER, f.Depth == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
         GL_RENDERBUFFER, depth_[i]);
@@ -101,15 +117,25 @@ bool StillLayerCache::Fit(int width, int height) {
   return true;
 }
 
+void StillLayerCache::BindOwn(int buffer) {
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_[buffer]);
+  glViewport(0, 0, width_, height_);
+  SetTopFirstDrawing(topFirst_);
+}
+
+void StillLayerCache::BindTarget() {
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_));
+  SetTopFirstDrawing(targetTopFirst_);
+}
+
 void StillLayerCache::BeginStill() {
   stillValid_ = settledValid_ = false;
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_[kStill]);
-  glViewport(0, 0, width_, height_);
+  BindOwn(kStill);
 }
 
 void StillLayerCache::EndStill() {
   stillValid_ = true;
-  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_));
+  BindTarget();
 }
 
 bool StillLayerCache::Copy(int from, int to) {
@@ -119,14 +145,13 @@ bool StillLayerCache::Copy(int from, int to) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_[to]);
   glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
                     GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_[to]);
   if (glGetError() != GL_NO_ERROR) {
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_));
+    BindTarget();
     Release();
     broken_ = true;
     return false;
   }
-  glViewport(0, 0, width_, height_);
+  BindOwn(to);
   return true;
 }
 
@@ -137,7 +162,7 @@ bool StillLayerCache::BeginSettled() {
 
 void StillLayerCache::EndSettled() {
   settledValid_ = true;
-  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_));
+  BindTarget();
 }
 
 bool StillLayerCache::BeginFrame() {
@@ -147,6 +172,6 @@ bool StillLayerCache::BeginFrame() {
 void StillLayerCache::EndFrame() {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_[kWork]);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target_));
-  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_));
+  CopyFrame(width_, height_, topFirst_, targetTopFirst_, GL_COLOR_BUFFER_BIT);
+  BindTarget();
 }

@@ -4,9 +4,9 @@
 // picture, and over a copy of it the settled objects (those that changed once but stand now), so a change
 // among the latter redraws only them. A frame then starts as a copy of the settled picture in an off-screen
 // work frame of the same formats (a plain memory copy for a software renderer), gets what changes drawn over
-// it, and is copied into the real frame once, colour only. With a software
-// renderer that is far cheaper than shading the still pixels again: copies into the window's own buffers
-// cost about as much as drawing, copies between buffers of one format almost nothing.
+// it, and is copied into the real frame once, colour only. With a software renderer that is far cheaper than
+// shading the still pixels again. The buffers keep their top row first where the driver allows
+// (frame_origin.h), so that last copy into the window is a memory copy too.
 #include <epoxy/gl.h>
 
 class StillLayerCache {
@@ -19,7 +19,8 @@ class StillLayerCache {
   // Fits the buffers to the frame now bound for drawing (size and formats, so that what is drawn through
   // them comes out exactly as if drawn there); false when that frame's formats cannot be matched or the
   // driver refused before: then frames are drawn without the cache. New buffers hold nothing (not valid).
-  bool Fit(int width, int height);
+  // targetTopFirst: the real frame keeps its top row first.
+  bool Fit(int width, int height, bool targetTopFirst);
   bool StillValid() const { return stillValid_; }
   bool SettledValid() const { return settledValid_; }
   void Invalidate() { stillValid_ = settledValid_ = false; }
@@ -39,10 +40,14 @@ class StillLayerCache {
  private:
   void Release();
   bool Copy(int from, int to);
+  void BindOwn(int buffer);
+  void BindTarget();
   enum { kStill, kSettled, kWork, kBuffers };
   GLuint framebuffer_[kBuffers] = {}, colour_[kBuffers] = {}, depth_[kBuffers] = {};
   GLint target_ = 0;  // the real frame's framebuffer
   GLenum colourFormat_ = 0, depthFormat_ = 0;
   int width_ = 0, height_ = 0;
+  bool topFirst_ = false;        // the buffers' colour is a window-order texture kept top row first
+  bool targetTopFirst_ = false;  // and the real frame's rows
   bool stillValid_ = false, settledValid_ = false, broken_ = false;
 };

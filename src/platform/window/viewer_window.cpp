@@ -6,6 +6,7 @@
 #include "platform/forms/application.h"
 #include "platform/os/errors.h"
 #include "platform/os/key_state.h"
+#include "platform/render/frame_origin.h"
 #include "platform/render/frame_target.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/render/snapshot_bmp.h"
@@ -330,17 +331,21 @@ void ViewerWindow::RenderScene(int width, int height) {
   request.Height = height;
   request.Background = viewer.Buffer.BackgroundColor;
   request.GuiLayout = &game_.GuiLayout;
+  request.TopFirst = targetTopFirst_;
   renderer_->Render(request);
 }
 
 bool ViewerWindow::BindTarget(int width, int height, bool direct) {
+  targetTopFirst_ = false;
   if (direct) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
+    SetTopFirstDrawing(false);
     return true;
   }
   if (!frame_->Resize(width, height)) return false;
   frame_->Bind();
+  targetTopFirst_ = frame_->TopFirst();
   return true;
 }
 
@@ -401,6 +406,20 @@ TSnapshot ViewerWindow::Snapshot() {
   TSnapshot shot = frame_->Read();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return shot;
+}
+
+TSnapshot ViewerWindow::WindowSnapshot() {
+  if (!window_ || !renderer_) return {};
+  SDL_GL_MakeCurrent(window_, context_);
+  const int width = game_.Viewer.Width, height = game_.Viewer.Height;
+  if (!directCapable_ || drawableWidth_ != width || drawableHeight_ != height) return {};
+  BindTarget(width, height, true);
+  RenderScene(width, height);
+  BindTarget(width, height, true);
+  renderer_->DrawCanvas(canvas_, width, height);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  return ReadBoundFrame(width, height, false);
 }
 
 void ViewerWindow::SaveSnapshot(const TSnapshot& shot, const std::string& path) {

@@ -41,6 +41,10 @@ class ViewerWindow : public TViewerHost {
   double FramesPerSecond() override;
   void ResetPerformanceMonitor() override;
   TSnapshot Snapshot() override;
+  // The frame as the window itself gets it: drawn into the window's back buffer as Frame draws it and read
+  // back before any swap; empty when frames do not go straight into the window (it has another size). For
+  // checks that what the player sees is what a snapshot shows.
+  TSnapshot WindowSnapshot();
   void BringToFront() override;
   void CursorPos(int& x, int& y) override;
   bool HasExtension(const std::string& name) override;
@@ -77,5 +81,6 @@ class ViewerWindow : public TViewerHost {
   int mouseX_ = 0, mouseY_ = 0;
   bool cursorHidden_ = false;
   bool directCapable_ = false;
-  TGLCanvas canvas_{0, 0};  // what PostRender drew over the frame on the screen (the pointer)
+  bool targetTopFirst_ = false;  // the frame BindTarget bound keeps its top row first
+  TGLCanvas canvas_{0, 0};       // what PostRender drew over the frame on the screen (the pointer)
 };
