@@ -19,8 +19,10 @@
 //   - the same view drawn whole every frame (as while the camera moves);
 //   - a running simulation: every piece moves and changes its stress colour every frame;
 //   - the menu, with the lightning's and the HUD's share.
-// The still-picture check draws the building view, the simulation and the zoomed view once from the kept
-// picture and once whole, and compares the two pictures pixel by pixel; any difference fails the run.
+// The still-picture check draws the building view (just after the pointer crossed beams, and at rest), the
+// simulation and the zoomed view once from the kept picture and once whole, both off-screen as a snapshot
+// does and in the window's own buffer as the player sees it, and compares the pictures pixel by pixel (kept
+// against whole, the snapshot against the window); any difference fails the run.
 // Result lines: "frames per second: F (...)", "processor time per frame: T ms (...)" and "cost ..." lines.
 #include <SDL.h>
 #include <unistd.h>
@@ -473,8 +475,15 @@ int main(int argc, char** argv) {
       viewer.Renderer()->SetStillCache(false);
       buildingWhole = drive.Measure(part, circle);
       viewer.Renderer()->SetStillCache(true);
+      // Right after the pointer crossed beams, with their highlights still drawn live over the kept picture.
+      for (int frame = 0; frame < 12; ++frame) {
+        circle(frame);
+        drive.Pump();
+        viewer.Frame(Now());
+      }
+      long differ = drive.StillPictureCheck(o.ShotsDir, "hover");
       drive.Run(0.3);
-      long differ = drive.StillPictureCheck(o.ShotsDir, "building");
+      differ += drive.StillPictureCheck(o.ShotsDir, "building");
 
       form->GLCamera1->Position.Z = 20;
       drive.Run(0.3);

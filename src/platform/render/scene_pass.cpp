@@ -1,6 +1,7 @@
 #include "platform/render/scene_pass.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
@@ -364,6 +365,40 @@ void ScenePass::DrawRun(size_t first, size_t count) {
     glDisable(GL_CULL_FACE);
   BindInstances(item.Mesh, first);
   glDrawElementsInstanced(GL_TRIANGLES, mesh.IndexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
+}
+
+bool ScenePass::LiveBounds(glm::vec2& low, glm::vec2& high) const {
+  low = glm::vec2(INFINITY);
+  high = glm::vec2(-INFINITY);
+  float outline = 0;
+  bool any = false;
+  auto add = [&](const Item& item) {
+    any = true;
+    if (item.Cel && item.Cel->Outlines) outline = std::max(outline, item.Cel->OutlineWidth);
+    const glm::mat4 model = glm::make_mat4(instances_[item.Instance].Model);
+    // Every unit mesh lies within -1..1 (cylinders have radius 1, the rest half sizes of 0.5).
+    for (int corner = 0; corner < 8; ++corner) {
+      const glm::vec4 local(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1, 1);
+      const glm::vec4 clip = viewProjection_ * (model * local);
+      if (!(clip.w > 1e-4f)) {
+        low = glm::vec2(-1);
+        high = glm::vec2(1);
+        return false;
+      }
+      const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+      low = glm::min(low, ndc);
+      high = glm::max(high, ndc);
+    }
+    return true;
+  };
+  for (size_t i = TierBegin(Live); i < order_.size(); ++i)
+    if (!add(items_[order_[i]])) return true;
+  if (!any) return false;
+  // Outlines are pushed out in pixels; a few more cover the rounding of edges.
+  const glm::vec2 pad = (outline + 3) * 2.0f / glm::vec2(std::max(frameWidth_, 1), std::max(frameHeight_, 1));
+  low = glm::max(low - pad, glm::vec2(-1));
+  high = glm::min(high + pad, glm::vec2(1));
+  return low.x < high.x && low.y < high.y;
 }
 
 ScenePass::Look ScenePass::LookOf(const Item& item) const {

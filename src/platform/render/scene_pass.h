@@ -51,12 +51,16 @@ class ScenePass {
   // kSteadyFrames frames leaves the live tier; it joins its tier only when promote[tier] is true (or it was
   // there in the previous frame), so objects coming to rest one by one do not change a tier every frame.
   void Prepare(const bool (&promote)[2]);
-  static constexpr int kSteadyFrames = 30;
+  static constexpr int kSteadyFrames = 5;
   // The solid objects of one tier with their outlines, then (after anything else that belongs behind them,
   // such as the sky) the blended ones.
   void DrawOpaque(Tier tier);
   void DrawBlended();
   size_t Count(Tier tier) const { return tierEnd_[tier] - TierBegin(tier); }
+  // The part of the frame that the live and the blended objects may touch, outlines included, as a rectangle
+  // in normalised device coordinates (-1..1) with a few pixels to spare; false when there are none. The
+  // whole frame when one reaches behind the camera.
+  bool LiveBounds(glm::vec2& low, glm::vec2& high) const;
   // Everything that decides the picture of the still or the settled tier, in drawing order: equal keys, equal
   // pictures.
   const std::vector<unsigned char>& Key(Tier tier) const { return tierKey_[tier]; }

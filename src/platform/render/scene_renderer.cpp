@@ -35,7 +35,8 @@ void GridValues(const TGLSamplingScale& s, float& first, int& count) {
   if (count < 0 || count > 10000) count = 0;
 }
 
-void AddGridLines(const TGLXYZGrid& grid, const glm::mat4& absolute, WorldColourBatch& batch) {
+void AddGridLines(const TGLXYZGrid& grid, const glm::mat4& absolute,
+                  std::vector<WorldColourBatch::Vertex>& out) {
   float x0, y0;
   int nx, ny;
   GridValues(grid.XSamplingScale, x0, nx);
@@ -43,7 +44,6 @@ void AddGridLines(const TGLXYZGrid& grid, const glm::mat4& absolute, WorldColour
   if (nx == 0 || ny == 0) return;
   const float xMin = x0, xMax = x0 + (nx - 1) * grid.XSamplingScale.Step;
   const float yMin = y0, yMax = y0 + (ny - 1) * grid.YSamplingScale.Step;
-  auto& out = batch.Vertices();
   auto add = [&](float x, float y) {
     out.push_back(WorldColourBatch::MakeVertex(glm::vec3(absolute * glm::vec4(x, y, 0, 1)), grid.LineColor));
   };
@@ -173,9 +173,15 @@ void SceneRenderer::Render(const RenderRequest& request) {
     const bool steady = frameKey_ == lastFrameKey_;
     std::swap(frameKey_, lastFrameKey_);
     const bool keep = cacheOn_ && steady;
-    const bool promote[2] = {!keep || !cache_->StillValid() || framesSinceStill_ >= kRebuildSpacing,
-                             !keep || !cache_->SettledValid() || framesSinceSettled_ >= kRebuildSpacing};
+    const bool promote[2] = {!keep || !cache_->StillValid() || framesSinceStill_ >= kStillSpacing,
+                             !keep || !cache_->SettledValid() || framesSinceSettled_ >= kSettledSpacing};
     scenePass_->Prepare(promote);
+
+    const glm::mat4 viewProjection = projection * view;
+    gridLines_.clear();
+    for (const Placed& grid : grids_)
+      AddGridLines(static_cast<const TGLXYZGrid&>(*grid.Object), grid.Absolute, gridLines_);
+    gridKept_ = false;
 
     bool fromCache = false;
     const size_t kept = scenePass_->Count(ScenePass::Still) + scenePass_->Count(ScenePass::Settled);
@@ -201,7 +207,8 @@ void SceneRenderer::Render(const RenderRequest& request) {
           ++stats_.SettledBuilds;
         }
       }
-      fromCache = cache_->BeginFrame();
+      fromCache = cache_->BeginFrame(KeepGrid(viewProjection) ? plain_ : nullptr);
+      gridKept_ = gridKept_ && fromCache;
     }
     if (fromCache) {
       ++stats_.FromCache;
@@ -215,14 +222,20 @@ void SceneRenderer::Render(const RenderRequest& request) {
     scenePass_->DrawOpaque(ScenePass::Live);
     scenePass_->DrawBlended();
 
-    const glm::mat4 viewProjection = projection * view;
+    if (gridKept_) {
+      // Only where the live and blended objects were drawn over the picture without the grid.
+      if (plain_[2] > 0 && plain_[3] > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(plain_[0], plain_[1], plain_[2], plain_[3]);
+        DrawGrid(viewProjection);
+        glDisable(GL_SCISSOR_TEST);
+      }
+    } else {
+      DrawGrid(viewProjection);
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (const Placed& grid : grids_)
-      AddGridLines(static_cast<const TGLXYZGrid&>(*grid.Object), grid.Absolute, *worldBatch_);
-    worldBatch_->Draw(GL_LINES, viewProjection);
 
     if (!bolts_.empty()) {
       const glm::vec3 eye(glm::inverse(view)[3]);
@@ -241,6 +254,52 @@ void SceneRenderer::Render(const RenderRequest& request) {
     return;
   }
   DrawOverlay(request);
+}
+
+// The grid's lines over what is drawn so far, depth-tested without writing depth, blended.
+void SceneRenderer::DrawGrid(const glm::mat4& viewProjection) {
+  if (gridLines_.empty()) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  worldBatch_->Vertices() = gridLines_;
+  worldBatch_->Draw(GL_LINES, viewProjection);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+}
+
+// Whether this frame starts from the gridded picture (drawn first if needed); plain_ then holds the rectangle
+// where the live and blended objects may draw, which starts without the grid and gets it drawn again. Not
+// worth it when they cover much of the frame (a running simulation): then the grid is drawn whole.
+bool SceneRenderer::KeepGrid(const glm::mat4& viewProjection) {
+  if (gridLines_.empty() || !cache_->SettledValid()) return false;
+  glm::vec2 low, high;
+  plain_[0] = plain_[1] = plain_[2] = plain_[3] = 0;
+  if (scenePass_->LiveBounds(low, high)) {
+    const int w = cache_->Width(), h = cache_->Height();
+    // Rows count from the bottom in a frame drawn as usual, from the top in one kept top row first.
+    const float top = cache_->TopFirst() ? (1 - high.y) / 2 * h : (low.y + 1) / 2 * h;
+    const float bottom = cache_->TopFirst() ? (1 - low.y) / 2 * h : (high.y + 1) / 2 * h;
+    const int x0 = std::max(0, int(std::floor((low.x + 1) / 2 * w))), y0 = std::max(0, int(std::floor(top)));
+    const int x1 = std::min(w, int(std::ceil((high.x + 1) / 2 * w))),
+              y1 = std::min(h, int(std::ceil(bottom)));
+    plain_[0] = x0;
+    plain_[1] = y0;
+    plain_[2] = std::max(0, x1 - x0);
+    plain_[3] = std::max(0, y1 - y0);
+    if (2.0 * plain_[2] * plain_[3] > double(w) * h) return false;
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(gridLines_.data());
+  if (!cache_->GriddedValid() || !std::equal(bytes, bytes + gridLines_.size() * sizeof gridLines_[0],
+                                             griddedKey_.begin(), griddedKey_.end())) {
+    if (!cache_->BeginGridded()) return false;
+    DrawGrid(viewProjection);
+    cache_->EndGridded();
+    griddedKey_.assign(bytes, bytes + gridLines_.size() * sizeof gridLines_[0]);
+  }
+  gridKept_ = true;
+  return true;
 }
 
 // The part of a frame that the still picture holds: the cleared frame, the still objects with their outlines

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/render/world_colour_batch.h"
 #include "platform/scene/scene_types.h"
 
 class TGLBaseSceneObject;
@@ -85,11 +86,19 @@ class SceneRenderer {
   std::vector<Placed> skies_, grids_, bolts_;
   std::vector<const TGLBaseSceneObject*> overlay_;
 
+  void DrawGrid(const glm::mat4& viewProjection);
+  bool KeepGrid(const glm::mat4& viewProjection);
+
   std::unique_ptr<StillLayerCache> cache_;
+  std::vector<WorldColourBatch::Vertex> gridLines_;  // this frame's grid
+  std::vector<unsigned char> griddedKey_;            // the grid in the gridded picture
+  int plain_[4] = {};                                // x, y, width, height: see KeepGrid
+  bool gridKept_ = false;
   bool cacheOn_ = true;
   // An object that came to rest waits this many frames after the last redraw of its kept picture before
-  // joining it.
-  static constexpr int kRebuildSpacing = 30;
+  // joining it. Redrawing the still picture shades the whole frame; the settled one only the objects that
+  // changed once (the beams a passing pointer lit), and it is cheaper than drawing them live every frame.
+  static constexpr int kStillSpacing = 30, kSettledSpacing = 5;
   int framesSinceStill_ = 0, framesSinceSettled_ = 0;
   std::vector<unsigned char> frameKey_, lastFrameKey_, stillKey_, settledKey_, wantedKey_;
   Counters stats_;

@@ -61,7 +61,7 @@ void StillLayerCache::Release() {
   colourFormat_ = depthFormat_ = 0;
   width_ = height_ = 0;
   topFirst_ = false;
-  stillValid_ = settledValid_ = false;
+  stillValid_ = settledValid_ = griddedValid_ = false;
 }
 
 bool StillLayerCache::Fit(int width, int height, bool targetTopFirst) {
@@ -129,7 +129,7 @@ void StillLayerCache::BindTarget() {
 }
 
 void StillLayerCache::BeginStill() {
-  stillValid_ = settledValid_ = false;
+  stillValid_ = settledValid_ = griddedValid_ = false;
   BindOwn(kStill);
 }
 
@@ -138,13 +138,14 @@ void StillLayerCache::EndStill() {
   BindTarget();
 }
 
-bool StillLayerCache::Copy(int from, int to) {
+bool StillLayerCache::Copy(int from, int to, const int* rect) {
   while (glGetError() != GL_NO_ERROR) {
   }
+  const int x0 = rect ? rect[0] : 0, y0 = rect ? rect[1] : 0;
+  const int x1 = rect ? rect[0] + rect[2] : width_, y1 = rect ? rect[1] + rect[3] : height_;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_[from]);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_[to]);
-  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
-                    GL_NEAREST);
+  glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
   if (glGetError() != GL_NO_ERROR) {
     BindTarget();
     Release();
@@ -156,7 +157,7 @@ bool StillLayerCache::Copy(int from, int to) {
 }
 
 bool StillLayerCache::BeginSettled() {
-  settledValid_ = false;
+  settledValid_ = griddedValid_ = false;
   return stillValid_ && !broken_ && Copy(kStill, kSettled);
 }
 
@@ -165,8 +166,20 @@ void StillLayerCache::EndSettled() {
   BindTarget();
 }
 
-bool StillLayerCache::BeginFrame() {
-  return settledValid_ && !broken_ && Copy(kSettled, kWork);
+bool StillLayerCache::BeginGridded() {
+  griddedValid_ = false;
+  return settledValid_ && !broken_ && Copy(kSettled, kGridded);
+}
+
+void StillLayerCache::EndGridded() {
+  griddedValid_ = true;
+  BindTarget();
+}
+
+bool StillLayerCache::BeginFrame(const int* plain) {
+  if (!settledValid_ || broken_) return false;
+  if (!plain || !griddedValid_) return Copy(kSettled, kWork);
+  return Copy(kGridded, kWork) && (plain[2] <= 0 || plain[3] <= 0 || Copy(kSettled, kWork, plain));
 }
 
 void StillLayerCache::EndFrame() {

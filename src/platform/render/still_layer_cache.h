@@ -21,9 +21,12 @@ class StillLayerCache {
   // driver refused before: then frames are drawn without the cache. New buffers hold nothing (not valid).
   // targetTopFirst: the real frame keeps its top row first.
   bool Fit(int width, int height, bool targetTopFirst);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool TopFirst() const { return topFirst_; }
   bool StillValid() const { return stillValid_; }
   bool SettledValid() const { return settledValid_; }
-  void Invalidate() { stillValid_ = settledValid_ = false; }
+  void Invalidate() { stillValid_ = settledValid_ = griddedValid_ = false; }
   // Draws the still picture: BeginStill() makes it the target, EndStill() marks it finished.
   void BeginStill();
   void EndStill();
@@ -31,23 +34,31 @@ class StillLayerCache {
   // cache off for good, when the driver refused the copy), EndSettled() marks it finished.
   bool BeginSettled();
   void EndSettled();
+  // The settled picture with the lines of the grid drawn over it (they cost a software renderer about as
+  // much as all else in a kept frame): BeginGridded() makes it a copy of the settled one and the target,
+  // EndGridded() marks it finished.
+  bool GriddedValid() const { return griddedValid_; }
+  bool BeginGridded();
+  void EndGridded();
   // Starts a frame as a copy of the settled picture in the work frame and makes that the target; false (and
-  // the cache off for good) when the driver refused.
-  bool BeginFrame();
+  // the cache off for good) when the driver refused. With `plain` (x, y, width, height in the frame's
+  // pixels), the frame starts from the gridded picture instead, with the settled one's pixels in that
+  // rectangle: what is drawn over them there then gets the grid drawn over it again.
+  bool BeginFrame(const int* plain = nullptr);
   // Copies the work frame's colour into the real frame and makes that the target again.
   void EndFrame();
 
  private:
   void Release();
-  bool Copy(int from, int to);
+  bool Copy(int from, int to, const int* rect = nullptr);
   void BindOwn(int buffer);
   void BindTarget();
-  enum { kStill, kSettled, kWork, kBuffers };
+  enum { kStill, kSettled, kGridded, kWork, kBuffers };
   GLuint framebuffer_[kBuffers] = {}, colour_[kBuffers] = {}, depth_[kBuffers] = {};
   GLint target_ = 0;  // the real frame's framebuffer
   GLenum colourFormat_ = 0, depthFormat_ = 0;
   int width_ = 0, height_ = 0;
   bool topFirst_ = false;        // the buffers' colour is a window-order texture kept top row first
   bool targetTopFirst_ = false;  // and the real frame's rows
-  bool stillValid_ = false, settledValid_ = false, broken_ = false;
+  bool stillValid_ = false, settledValid_ = false, griddedValid_ = false, broken_ = false;
 };

@@ -96,6 +96,13 @@ Polygon Clip(const Polygon& polygon, const Plane& plane) {
 // negative value when no part is inside. The part inside is bounded by the box's faces clipped to the
 // volume, unless the volume lies wholly inside the box.
 double BoxDepth(const PickVolume& volume, const glm::dmat4& m, const dvec3& h) {
+  // Most boxes lie wholly outside one of the volume's planes: their bounding sphere tells at once, before
+  // any face is clipped.
+  const dvec3 centre(m[3]);
+  const double radius =
+      glm::length(dvec3(m[0]) * h.x) + glm::length(dvec3(m[1]) * h.y) + glm::length(dvec3(m[2]) * h.z);
+  for (const Plane& plane : volume.planes)
+    if (plane.Distance(centre) < -radius) return -1;
   auto corner = [&](int sx, int sy, int sz) {
     return dvec3(m * glm::dvec4(sx * h.x, sy * h.y, sz * h.z, 1.0));
   };
