@@ -126,6 +126,12 @@ void Append(std::vector<unsigned char>& key, const T& value) {
   key.insert(key.end(), bytes, bytes + sizeof value);
 }
 
+template <typename T>
+void AppendBytes(std::vector<unsigned char>& key, const std::vector<T>& values) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(values.data());
+  key.insert(key.end(), bytes, bytes + values.size() * sizeof(T));
+}
+
 void Clear(const TColor& bg) {
   glDepthMask(GL_TRUE);
   glClearColor(bg.R, bg.G, bg.B, 1);
@@ -181,7 +187,14 @@ void SceneRenderer::Render(const RenderRequest& request) {
     gridLines_.clear();
     for (const Placed& grid : grids_)
       AddGridLines(static_cast<const TGLXYZGrid&>(*grid.Object), grid.Absolute, gridLines_);
-    gridKept_ = false;
+    gridKept_ = overlayKept_ = false;
+    RecordOverlay(request);
+    overlayKey_.clear();
+    Append(overlayKey_, textures_->Generation());
+    AppendBytes(overlayKey_, sprites_->RecordedRuns());
+    AppendBytes(overlayKey_, sprites_->RecordedVertices());
+    const bool overlaySteady = overlayKey_ == lastOverlayKey_;
+    std::swap(overlayKey_, lastOverlayKey_);
 
     bool fromCache = false;
     const size_t kept = scenePass_->Count(ScenePass::Still) + scenePass_->Count(ScenePass::Settled);
@@ -207,8 +220,11 @@ void SceneRenderer::Render(const RenderRequest& request) {
           ++stats_.SettledBuilds;
         }
       }
-      fromCache = cache_->BeginFrame(KeepGrid(viewProjection) ? plain_ : nullptr);
+      const bool gridded = (!gridLines_.empty() || overlaySteady) && KeepGrid(viewProjection);
+      const bool topped = gridded && overlaySteady && bolts_.empty() && KeepOverlay(request);
+      fromCache = cache_->BeginFrame(gridded ? plain_ : nullptr, topped);
       gridKept_ = gridKept_ && fromCache;
+      overlayKept_ = overlayKept_ && fromCache;
     }
     if (fromCache) {
       ++stats_.FromCache;
@@ -249,7 +265,16 @@ void SceneRenderer::Render(const RenderRequest& request) {
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    DrawOverlay(request);
+    if (overlayKept_) {
+      if (plain_[2] > 0 && plain_[3] > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(plain_[0], plain_[1], plain_[2], plain_[3]);
+        ReplayOverlay(request);
+        glDisable(GL_SCISSOR_TEST);
+      }
+    } else {
+      ReplayOverlay(request);
+    }
     if (fromCache) cache_->EndFrame();
     return;
   }
@@ -273,7 +298,7 @@ void SceneRenderer::DrawGrid(const glm::mat4& viewProjection) {
 // where the live and blended objects may draw, which starts without the grid and gets it drawn again. Not
 // worth it when they cover much of the frame (a running simulation): then the grid is drawn whole.
 bool SceneRenderer::KeepGrid(const glm::mat4& viewProjection) {
-  if (gridLines_.empty() || !cache_->SettledValid()) return false;
+  if (!cache_->SettledValid()) return false;
   glm::vec2 low, high;
   plain_[0] = plain_[1] = plain_[2] = plain_[3] = 0;
   if (scenePass_->LiveBounds(low, high)) {
@@ -302,6 +327,20 @@ bool SceneRenderer::KeepGrid(const glm::mat4& viewProjection) {
   return true;
 }
 
+// Whether the HUD and GUI come from the topped picture too (drawn first if needed), to be drawn again only in
+// the rectangle of KeepGrid. Only when they look as in the previous frame: what changes every frame (the cash
+// while a beam is dragged) is cheaper drawn whole than kept.
+bool SceneRenderer::KeepOverlay(const RenderRequest& request) {
+  if (!cache_->ToppedValid() || lastOverlayKey_ != toppedKey_) {
+    if (!cache_->BeginTopped()) return false;
+    ReplayOverlay(request);
+    cache_->EndTopped();
+    toppedKey_ = lastOverlayKey_;
+  }
+  overlayKept_ = true;
+  return true;
+}
+
 // The part of a frame that the still picture holds: the cleared frame, the still objects with their outlines
 // and the sky in what they leave free.
 void SceneRenderer::DrawStill(const RenderRequest& request, const glm::mat4& view,
@@ -313,8 +352,20 @@ void SceneRenderer::DrawStill(const RenderRequest& request, const glm::mat4& vie
 }
 
 void SceneRenderer::DrawOverlay(const RenderRequest& request) {
-  if (overlay_.empty()) return;
+  RecordOverlay(request);
+  ReplayOverlay(request);
+}
+
+void SceneRenderer::ReplayOverlay(const RenderRequest& request) {
+  if (sprites_->RecordedRuns().empty()) return;
   sprites_->Begin(request.Width, request.Height, textures_->White());
+  sprites_->Replay();
+  sprites_->End();
+}
+
+// What the HUD, GUI and menu draw this frame, recorded: textures are made as needed, nothing is drawn yet.
+void SceneRenderer::RecordOverlay(const RenderRequest& request) {
+  sprites_->StartRecording(textures_->White());
   for (const TGLBaseSceneObject* object : overlay_) {
     if (auto* control = dynamic_cast<const TGLBaseControl*>(object)) {
       gui_->Draw(*control, request.GuiLayout);
@@ -339,7 +390,7 @@ void SceneRenderer::DrawOverlay(const RenderRequest& request) {
       sprites_->SetAdditive(false);
     }
   }
-  sprites_->End();
+  sprites_->StopRecording();
 }
 
 void SceneRenderer::DrawCanvas(const TGLCanvas& canvas, int width, int height) {

@@ -88,12 +88,17 @@ class SceneRenderer {
 
   void DrawGrid(const glm::mat4& viewProjection);
   bool KeepGrid(const glm::mat4& viewProjection);
+  void RecordOverlay(const RenderRequest& request);
+  void ReplayOverlay(const RenderRequest& request);
+  bool KeepOverlay(const RenderRequest& request);
 
   std::unique_ptr<StillLayerCache> cache_;
   std::vector<WorldColourBatch::Vertex> gridLines_;  // this frame's grid
   std::vector<unsigned char> griddedKey_;            // the grid in the gridded picture
   int plain_[4] = {};                                // x, y, width, height: see KeepGrid
   bool gridKept_ = false;
+  std::vector<unsigned char> overlayKey_, lastOverlayKey_, toppedKey_;  // the recorded HUD and GUI
+  bool overlayKept_ = false;
   bool cacheOn_ = true;
   // An object that came to rest waits this many frames after the last redraw of its kept picture before
   // joining it. Redrawing the still picture shades the whole frame; the settled one only the objects that

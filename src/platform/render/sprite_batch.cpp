@@ -116,17 +116,53 @@ void SpriteBatch::Triangle(const Vertex& a, const Vertex& b, const Vertex& c) {
 
 void SpriteBatch::Flush() {
   if (vertices_.empty()) return;
-  glBindTexture(GL_TEXTURE_2D, texture_);
-  if (additive_)
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  else
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (recording_) {
+    runs_.push_back({texture_, additive_ ? 1u : 0u, uint32_t(recorded_.size()), uint32_t(vertices_.size())});
+    recorded_.insert(recorded_.end(), vertices_.begin(), vertices_.end());
+    vertices_.clear();
+    return;
+  }
+  Upload(vertices_);
+  DrawRun(texture_, additive_, 0, vertices_.size());
+  vertices_.clear();
+}
+
+void SpriteBatch::Upload(const std::vector<Vertex>& vertices) {
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  const size_t bytes = vertices_.size() * sizeof(Vertex);
+  const size_t bytes = vertices.size() * sizeof(Vertex);
   if (bytes > vboCapacity_) vboCapacity_ = std::max(bytes, vboCapacity_ * 2);
   // Fresh storage each time, so the driver need not wait for the previous draw to finish with it.
   glBufferData(GL_ARRAY_BUFFER, vboCapacity_, nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
-  glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.data());
+}
+
+void SpriteBatch::DrawRun(GLuint texture, bool additive, size_t first, size_t count) {
+  glBindTexture(GL_TEXTURE_2D, texture);
+  if (additive)
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  else
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(count));
+}
+
+void SpriteBatch::StartRecording(GLuint white) {
+  white_ = white;
+  texture_ = white;
+  additive_ = false;
   vertices_.clear();
+  recorded_.clear();
+  runs_.clear();
+  recording_ = true;
+}
+
+void SpriteBatch::StopRecording() {
+  Flush();
+  recording_ = false;
+}
+
+void SpriteBatch::Replay() {
+  Flush();
+  if (recorded_.empty()) return;
+  Upload(recorded_);
+  for (const Run& run : runs_) DrawRun(run.Texture, run.Additive != 0, run.First, run.Count);
 }

@@ -39,7 +39,23 @@ class SpriteBatch {
   static Vertex MakeVertex(float x, float y, float u, float v, TColor colour);
   void Flush();
 
+  // While recording, what would be drawn is kept instead, so that it can be drawn later any number of times
+  // (into a kept picture once, and again inside a scissor rectangle).
+  struct Run {
+    GLuint Texture;
+    uint32_t Additive;
+    uint32_t First, Count;
+  };
+  void StartRecording(GLuint white);  // in place of Begin: sets no drawing state
+  void StopRecording();
+  const std::vector<Vertex>& RecordedVertices() const { return recorded_; }
+  const std::vector<Run>& RecordedRuns() const { return runs_; }
+  // Draws what was recorded last (between Begin and End).
+  void Replay();
+
  private:
+  void Upload(const std::vector<Vertex>& vertices);
+  void DrawRun(GLuint texture, bool additive, size_t first, size_t count);
   GlProgram program_;
   GLint frameSizeLoc_ = -1;
   GLuint vao_ = 0, vbo_ = 0;
@@ -47,4 +63,7 @@ class SpriteBatch {
   std::vector<Vertex> vertices_;
   GLuint texture_ = 0, white_ = 0;
   bool additive_ = false;
+  bool recording_ = false;
+  std::vector<Vertex> recorded_;
+  std::vector<Run> runs_;
 };

@@ -61,7 +61,7 @@ void StillLayerCache::Release() {
   colourFormat_ = depthFormat_ = 0;
   width_ = height_ = 0;
   topFirst_ = false;
-  stillValid_ = settledValid_ = griddedValid_ = false;
+  stillValid_ = settledValid_ = griddedValid_ = toppedValid_ = false;
 }
 
 bool StillLayerCache::Fit(int width, int height, bool targetTopFirst) {
@@ -129,7 +129,7 @@ void StillLayerCache::BindTarget() {
 }
 
 void StillLayerCache::BeginStill() {
-  stillValid_ = settledValid_ = griddedValid_ = false;
+  stillValid_ = settledValid_ = griddedValid_ = toppedValid_ = false;
   BindOwn(kStill);
 }
 
@@ -157,7 +157,7 @@ bool StillLayerCache::Copy(int from, int to, const int* rect) {
 }
 
 bool StillLayerCache::BeginSettled() {
-  settledValid_ = griddedValid_ = false;
+  settledValid_ = griddedValid_ = toppedValid_ = false;
   return stillValid_ && !broken_ && Copy(kStill, kSettled);
 }
 
@@ -167,7 +167,7 @@ void StillLayerCache::EndSettled() {
 }
 
 bool StillLayerCache::BeginGridded() {
-  griddedValid_ = false;
+  griddedValid_ = toppedValid_ = false;
   return settledValid_ && !broken_ && Copy(kSettled, kGridded);
 }
 
@@ -176,10 +176,21 @@ void StillLayerCache::EndGridded() {
   BindTarget();
 }
 
-bool StillLayerCache::BeginFrame(const int* plain) {
+bool StillLayerCache::BeginTopped() {
+  toppedValid_ = false;
+  return griddedValid_ && !broken_ && Copy(kGridded, kTopped);
+}
+
+void StillLayerCache::EndTopped() {
+  toppedValid_ = true;
+  BindTarget();
+}
+
+bool StillLayerCache::BeginFrame(const int* plain, bool topped) {
   if (!settledValid_ || broken_) return false;
   if (!plain || !griddedValid_) return Copy(kSettled, kWork);
-  return Copy(kGridded, kWork) && (plain[2] <= 0 || plain[3] <= 0 || Copy(kSettled, kWork, plain));
+  return Copy(topped && toppedValid_ ? kTopped : kGridded, kWork) &&
+         (plain[2] <= 0 || plain[3] <= 0 || Copy(kSettled, kWork, plain));
 }
 
 void StillLayerCache::EndFrame() {

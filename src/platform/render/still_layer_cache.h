@@ -26,7 +26,7 @@ class StillLayerCache {
   bool TopFirst() const { return topFirst_; }
   bool StillValid() const { return stillValid_; }
   bool SettledValid() const { return settledValid_; }
-  void Invalidate() { stillValid_ = settledValid_ = griddedValid_ = false; }
+  void Invalidate() { stillValid_ = settledValid_ = griddedValid_ = toppedValid_ = false; }
   // Draws the still picture: BeginStill() makes it the target, EndStill() marks it finished.
   void BeginStill();
   void EndStill();
@@ -40,11 +40,16 @@ class StillLayerCache {
   bool GriddedValid() const { return griddedValid_; }
   bool BeginGridded();
   void EndGridded();
+  // The gridded picture with the HUD and GUI drawn over it, likewise.
+  bool ToppedValid() const { return toppedValid_; }
+  bool BeginTopped();
+  void EndTopped();
   // Starts a frame as a copy of the settled picture in the work frame and makes that the target; false (and
   // the cache off for good) when the driver refused. With `plain` (x, y, width, height in the frame's
-  // pixels), the frame starts from the gridded picture instead, with the settled one's pixels in that
-  // rectangle: what is drawn over them there then gets the grid drawn over it again.
-  bool BeginFrame(const int* plain = nullptr);
+  // pixels), the frame starts from the gridded picture instead (the topped one with `topped`), with the
+  // settled one's pixels in that rectangle: what is drawn over them there then gets the grid (and the HUD)
+  // drawn over it again.
+  bool BeginFrame(const int* plain = nullptr, bool topped = false);
   // Copies the work frame's colour into the real frame and makes that the target again.
   void EndFrame();
 
@@ -53,12 +58,13 @@ class StillLayerCache {
   bool Copy(int from, int to, const int* rect = nullptr);
   void BindOwn(int buffer);
   void BindTarget();
-  enum { kStill, kSettled, kGridded, kWork, kBuffers };
+  enum { kStill, kSettled, kGridded, kTopped, kWork, kBuffers };
   GLuint framebuffer_[kBuffers] = {}, colour_[kBuffers] = {}, depth_[kBuffers] = {};
   GLint target_ = 0;  // the real frame's framebuffer
   GLenum colourFormat_ = 0, depthFormat_ = 0;
   int width_ = 0, height_ = 0;
   bool topFirst_ = false;        // the buffers' colour is a window-order texture kept top row first
   bool targetTopFirst_ = false;  // and the real frame's rows
-  bool stillValid_ = false, settledValid_ = false, griddedValid_ = false, broken_ = false;
+  bool stillValid_ = false, settledValid_ = false, griddedValid_ = false, toppedValid_ = false,
+       broken_ = false;
 };
