@@ -90,9 +90,13 @@ bool StillLayerCache::Fit(int width, int height, bool targetTopFirst) {
       glBindRenderbuffer(GL_RENDERBUFFER, colour_[i]);
       glRenderbufferStorage(GL_RENDERBUFFER, f.Colour, width, height);
     }
-    glGenRenderbuffers(1, &depth_[i]);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_[i]);
-    glRenderbufferStorage(GL_RENDERBUFFER, f.Depth, width, height);
+    // The grid and the HUD write no depth: the pictures drawn over the settled one use its depth buffer.
+    const bool sharesDepth = i == kGridded || i == kTopped;
+    if (!sharesDepth) {
+      glGenRenderbuffers(1, &depth_[i]);
+      glBindRenderbuffer(GL_RENDERBUFFER, depth_[i]);
+      glRenderbufferStorage(GL_RENDERBUFFER, f.Depth, width, height);
+    }
     glGenFramebuffers(1, &framebuffer_[i]);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_[i]);
     if (topFirst_)
@@ -101,7 +105,7 @@ bool StillLayerCache::Fit(int width, int height, bool targetTopFirst) {
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_[i]);
     glFramebufferRenderbuffer(
         GL_FRAMEBUFFER, f.Depth == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-        GL_RENDERBUFFER, depth_[i]);
+        GL_RENDERBUFFER, sharesDepth ? depth_[kSettled] : depth_[i]);
     complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_));
@@ -138,14 +142,14 @@ void StillLayerCache::EndStill() {
   BindTarget();
 }
 
-bool StillLayerCache::Copy(int from, int to, const int* rect) {
+bool StillLayerCache::Copy(int from, int to, const int* rect, GLbitfield mask) {
   while (glGetError() != GL_NO_ERROR) {
   }
   const int x0 = rect ? rect[0] : 0, y0 = rect ? rect[1] : 0;
   const int x1 = rect ? rect[0] + rect[2] : width_, y1 = rect ? rect[1] + rect[3] : height_;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_[from]);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_[to]);
-  glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, mask, GL_NEAREST);
   if (glGetError() != GL_NO_ERROR) {
     BindTarget();
     Release();
@@ -168,7 +172,7 @@ void StillLayerCache::EndSettled() {
 
 bool StillLayerCache::BeginGridded() {
   griddedValid_ = toppedValid_ = false;
-  return settledValid_ && !broken_ && Copy(kSettled, kGridded);
+  return settledValid_ && !broken_ && Copy(kSettled, kGridded, nullptr, GL_COLOR_BUFFER_BIT);
 }
 
 void StillLayerCache::EndGridded() {
@@ -178,7 +182,7 @@ void StillLayerCache::EndGridded() {
 
 bool StillLayerCache::BeginTopped() {
   toppedValid_ = false;
-  return griddedValid_ && !broken_ && Copy(kGridded, kTopped);
+  return griddedValid_ && !broken_ && Copy(kGridded, kTopped, nullptr, GL_COLOR_BUFFER_BIT);
 }
 
 void StillLayerCache::EndTopped() {

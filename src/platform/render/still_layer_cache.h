@@ -55,12 +55,14 @@ class StillLayerCache {
 
  private:
   void Release();
-  bool Copy(int from, int to, const int* rect = nullptr);
+  bool Copy(int from, int to, const int* rect = nullptr,
+            GLbitfield mask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   void BindOwn(int buffer);
   void BindTarget();
   enum { kStill, kSettled, kGridded, kTopped, kWork, kBuffers };
-  GLuint framebuffer_[kBuffers] = {}, colour_[kBuffers] = {}, depth_[kBuffers] = {};
-  GLint target_ = 0;  // the real frame's framebuffer
+  GLuint framebuffer_[kBuffers] = {}, colour_[kBuffers] = {};
+  GLuint depth_[kBuffers] = {};  // 0 for the gridded and topped pictures: they draw on the settled one's
+  GLint target_ = 0;             // the real frame's framebuffer
   GLenum colourFormat_ = 0, depthFormat_ = 0;
   int width_ = 0, height_ = 0;
   bool topFirst_ = false;        // the buffers' colour is a window-order texture kept top row first
