@@ -19,11 +19,11 @@
 //   - the same view drawn whole every frame (as while the camera moves);
 //   - a running simulation: every piece moves and changes its stress colour every frame;
 //   - the menu, with the lightning's and the HUD's share.
-// The still-picture check draws the building view (just after the pointer crossed beams, and at rest), the
-// simulation and the zoomed view once from the kept picture and once whole, both off-screen as a snapshot
-// does and in the window's own buffer as the player sees it, and compares the pictures pixel by pixel (kept
-// against whole, the snapshot against the window); any difference fails the run.
-// Result lines: "frames per second: F (...)", "processor time per frame: T ms (...)" and "cost ..." lines.
+// The still-picture check draws the menu, the building view (just after the pointer crossed beams, and at
+// rest), the simulation and the zoomed view once from the kept picture and once whole, both off-screen as a
+// snapshot does and in the window's own buffer as the player sees it, and compares the pictures pixel by
+// pixel (kept against whole, the snapshot against the window); any difference fails the run. Result lines:
+// "frames per second: F (...)", "processor time per frame: T ms (...)" and "cost ..." lines.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -403,6 +403,7 @@ int main(int argc, char** argv) {
       drive.Shot(o.ShotsDir, "menu");
       // The menu: whole, with the lightning alone, and cleared only.
       const Driver::Cost menuFull = drive.Measure(std::max(0.5, o.Seconds / 4));
+      const long menuDiffer = drive.StillPictureCheck(o.ShotsDir, "menu");
       std::vector<bool> menuSaved;
       ShowMenuLayers(*form, true, false, menuSaved);
       const Driver::Cost menuBolts = drive.Measure(std::max(0.5, o.Seconds / 4));
@@ -481,7 +482,7 @@ int main(int argc, char** argv) {
         drive.Pump();
         viewer.Frame(Now());
       }
-      long differ = drive.StillPictureCheck(o.ShotsDir, "hover");
+      long differ = menuDiffer + drive.StillPictureCheck(o.ShotsDir, "hover");
       drive.Run(0.3);
       differ += drive.StillPictureCheck(o.ShotsDir, "building");
 

@@ -2,8 +2,8 @@
 # The renderer keeps the still part of a level frame off-screen and draws only what changes over it: every
 # frame drawn that way must be the frame drawn whole, pixel for pixel, in the window as the player sees it and
 # in a snapshot (F5), and the snapshot must be the window's picture. The render benchmark's checks on a
-# 300-piece construction at 1024 x 768 (just after the pointer crossed beams, at rest, zoomed out, in a running
-# simulation), with short measurements.
+# 300-piece construction at 1024 x 768 (the menu with its lightning, just after the pointer crossed beams, at
+# rest, zoomed out, in a running simulation), with short measurements.
 #   kept_picture.sh RENDER_CHECK GAME_DIR SOURCE_DIR
 set -u
 check=${1:?render check program}
@@ -17,7 +17,7 @@ log="$E2E_WORK/check.log"
 status=$?
 grep "still picture check" "$log"
 [ "$status" = 0 ] || { sed 's/^/  render check: /' "$log" >&2; e2e_fail "the render check failed ($status)"; }
-# Four views, each kept against whole off-screen and in the window, and the snapshot against the window.
+# Five views, each kept against whole off-screen and in the window, and the snapshot against the window.
 same=$(grep -c "still picture check, .*: 0 of 786432 pixels differ" "$log")
-[ "$same" = 12 ] || e2e_fail "12 comparisons expected with no pixel differing, $same found"
+[ "$same" = 15 ] || e2e_fail "15 comparisons expected with no pixel differing, $same found"
 echo "PASS"

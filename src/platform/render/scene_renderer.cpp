@@ -187,6 +187,18 @@ void SceneRenderer::Render(const RenderRequest& request) {
     gridLines_.clear();
     for (const Placed& grid : grids_)
       AddGridLines(static_cast<const TGLXYZGrid&>(*grid.Object), grid.Absolute, gridLines_);
+    // The lightning's shape follows the menu cadencer's time, so it is made here, before the kept pictures
+    // are chosen: they must know where it will be drawn.
+    boltTriangles_.clear();
+    if (!bolts_.empty()) {
+      const glm::vec3 eye(glm::inverse(view)[3]);
+      int source = 0;
+      for (const Placed& placed : bolts_)
+        for (const auto& behaviour : placed.Object->Behaviours)
+          if (auto* fx = dynamic_cast<const TGLBThorFX*>(behaviour.get()); fx && fx->Manager)
+            lightning_->AddBolt(*fx->Manager, glm::vec3(placed.Absolute[3]), source++, eye, *worldBatch_);
+      std::swap(boltTriangles_, worldBatch_->Vertices());
+    }
     gridKept_ = overlayKept_ = false;
     RecordOverlay(request);
     overlayKey_.clear();
@@ -198,7 +210,7 @@ void SceneRenderer::Render(const RenderRequest& request) {
 
     bool fromCache = false;
     const size_t kept = scenePass_->Count(ScenePass::Still) + scenePass_->Count(ScenePass::Settled);
-    if (keep && (kept > 0 || !skies_.empty()) &&
+    if (keep && (kept > 0 || !skies_.empty() || !overlay_.empty()) &&
         cache_->Fit(request.Width, request.Height, request.TopFirst)) {
       wantedKey_ = lastFrameKey_;
       const auto& still = scenePass_->Key(ScenePass::Still);
@@ -221,7 +233,7 @@ void SceneRenderer::Render(const RenderRequest& request) {
         }
       }
       const bool gridded = (!gridLines_.empty() || overlaySteady) && KeepGrid(viewProjection);
-      const bool topped = gridded && overlaySteady && bolts_.empty() && KeepOverlay(request);
+      const bool topped = gridded && overlaySteady && KeepOverlay(request);
       fromCache = cache_->BeginFrame(gridded ? plain_ : nullptr, topped);
       gridKept_ = gridKept_ && fromCache;
       overlayKept_ = overlayKept_ && fromCache;
@@ -253,14 +265,9 @@ void SceneRenderer::Render(const RenderRequest& request) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
 
-    if (!bolts_.empty()) {
-      const glm::vec3 eye(glm::inverse(view)[3]);
+    if (!boltTriangles_.empty()) {
       glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-      int source = 0;
-      for (const Placed& placed : bolts_)
-        for (const auto& behaviour : placed.Object->Behaviours)
-          if (auto* fx = dynamic_cast<const TGLBThorFX*>(behaviour.get()); fx && fx->Manager)
-            lightning_->AddBolt(*fx->Manager, glm::vec3(placed.Absolute[3]), source++, eye, *worldBatch_);
+      worldBatch_->Vertices() = boltTriangles_;
       worldBatch_->Draw(GL_TRIANGLES, viewProjection);
     }
     glDisable(GL_BLEND);
@@ -295,13 +302,28 @@ void SceneRenderer::DrawGrid(const glm::mat4& viewProjection) {
 }
 
 // Whether this frame starts from the gridded picture (drawn first if needed); plain_ then holds the rectangle
-// where the live and blended objects may draw, which starts without the grid and gets it drawn again. Not
-// worth it when they cover much of the frame (a running simulation): then the grid is drawn whole.
+// where the live and blended objects and the lightning may draw, which starts without the grid and gets it
+// drawn again. Not worth it when they cover much of the frame (a running simulation): then the grid is drawn
+// whole.
 bool SceneRenderer::KeepGrid(const glm::mat4& viewProjection) {
   if (!cache_->SettledValid()) return false;
   glm::vec2 low, high;
   plain_[0] = plain_[1] = plain_[2] = plain_[3] = 0;
-  if (scenePass_->LiveBounds(low, high)) {
+  bool any = scenePass_->LiveBounds(low, high);
+  // The lightning is drawn between the grid and the HUD too.
+  for (const WorldColourBatch::Vertex& v : boltTriangles_) {
+    const glm::vec4 clip = viewProjection * glm::vec4(v.X, v.Y, v.Z, 1);
+    if (!(clip.w > 1e-4f)) return false;
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    low = any ? glm::min(low, ndc) : ndc;
+    high = any ? glm::max(high, ndc) : ndc;
+    any = true;
+  }
+  if (any) {
+    // A few pixels more for the rounding of edges.
+    const glm::vec2 pad = 3.0f * 2.0f / glm::vec2(cache_->Width(), cache_->Height());
+    low = glm::max(low - pad, glm::vec2(-1));
+    high = glm::min(high + pad, glm::vec2(1));
     const int w = cache_->Width(), h = cache_->Height();
     // Rows count from the bottom in a frame drawn as usual, from the top in one kept top row first.
     const float top = cache_->TopFirst() ? (1 - high.y) / 2 * h : (low.y + 1) / 2 * h;

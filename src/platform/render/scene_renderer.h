@@ -93,9 +93,10 @@ class SceneRenderer {
   bool KeepOverlay(const RenderRequest& request);
 
   std::unique_ptr<StillLayerCache> cache_;
-  std::vector<WorldColourBatch::Vertex> gridLines_;  // this frame's grid
-  std::vector<unsigned char> griddedKey_;            // the grid in the gridded picture
-  int plain_[4] = {};                                // x, y, width, height: see KeepGrid
+  std::vector<WorldColourBatch::Vertex> gridLines_;      // this frame's grid
+  std::vector<WorldColourBatch::Vertex> boltTriangles_;  // and lightning
+  std::vector<unsigned char> griddedKey_;                // the grid in the gridded picture
+  int plain_[4] = {};                                    // x, y, width, height: see KeepGrid
   bool gridKept_ = false;
   std::vector<unsigned char> overlayKey_, lastOverlayKey_, toppedKey_;  // the recorded HUD and GUI
   bool overlayKept_ = false;
