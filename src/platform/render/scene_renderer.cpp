@@ -250,17 +250,16 @@ void SceneRenderer::Render(const RenderRequest& request) {
     scenePass_->DrawOpaque(ScenePass::Live);
     scenePass_->DrawBlended();
 
-    if (gridKept_) {
-      // Only where the live and blended objects were drawn over the picture without the grid.
-      if (plain_[2] > 0 && plain_[3] > 0) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(plain_[0], plain_[1], plain_[2], plain_[3]);
-        DrawGrid(viewProjection);
-        glDisable(GL_SCISSOR_TEST);
-      }
-    } else {
-      DrawGrid(viewProjection);
-    }
+    // What the kept pictures hold is drawn again only where the frame started from the plain picture.
+    auto again = [&](bool kept, const auto& draw) {
+      if (!kept) return draw();
+      if (plain_[2] <= 0 || plain_[3] <= 0) return;
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(plain_[0], plain_[1], plain_[2], plain_[3]);
+      draw();
+      glDisable(GL_SCISSOR_TEST);
+    };
+    again(gridKept_, [&] { DrawGrid(viewProjection); });
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -272,16 +271,7 @@ void SceneRenderer::Render(const RenderRequest& request) {
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    if (overlayKept_) {
-      if (plain_[2] > 0 && plain_[3] > 0) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(plain_[0], plain_[1], plain_[2], plain_[3]);
-        ReplayOverlay(request);
-        glDisable(GL_SCISSOR_TEST);
-      }
-    } else {
-      ReplayOverlay(request);
-    }
+    again(overlayKept_, [&] { ReplayOverlay(request); });
     if (fromCache) cache_->EndFrame();
     return;
   }
