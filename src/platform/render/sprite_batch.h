@@ -43,7 +43,7 @@ class SpriteBatch {
   // (into a kept picture once, and again inside a scissor rectangle).
   struct Run {
     GLuint Texture;
-    uint32_t Additive;
+    uint32_t Additive;  // a whole word, so runs compare byte for byte
     uint32_t First, Count;
   };
   void StartRecording(GLuint white);  // in place of Begin: sets no drawing state

@@ -1,12 +1,12 @@
 #pragma once
-// The still part of a level frame (sky, background, walls and whatever else has not changed for a while),
-// kept off-screen with its depth while the camera and the frame size stay the same, in two layers: the still
-// picture, and over a copy of it the settled objects (those that changed once but stand now), so a change
-// among the latter redraws only them. A frame then starts as a copy of the settled picture in an off-screen
-// work frame of the same formats (a plain memory copy for a software renderer), gets what changes drawn over
-// it, and is copied into the real frame once, colour only. With a software renderer that is far cheaper than
-// shading the still pixels again. The buffers keep their top row first where the driver allows
-// (frame_origin.h), so that last copy into the window is a memory copy too.
+// The still part of a frame (sky, background, walls and whatever else has not changed for a while), kept
+// off-screen with its depth while the camera and the frame size stay the same, in layers each drawn over a
+// copy of the one before: the still picture; the settled objects (those that changed once but stand now), so
+// a change among them redraws only them; the grid's lines; the HUD and GUI. A frame then starts as a copy of
+// the topmost valid layer in an off-screen work frame of the same formats (a plain memory copy for a software
+// renderer), gets what changes drawn over it, and is copied into the real frame once, colour only. With a
+// software renderer that is far cheaper than shading the still pixels again. The buffers keep their top row
+// first where the driver allows (frame_origin.h), so that last copy into the window is a memory copy too.
 #include <epoxy/gl.h>
 
 class StillLayerCache {
