@@ -394,8 +394,8 @@ bool ScenePass::LiveBounds(glm::vec2& low, glm::vec2& high) const {
   for (size_t i = TierBegin(Live); i < order_.size(); ++i)
     if (!add(items_[order_[i]])) return true;
   if (!any) return false;
-  // Outlines are pushed out in pixels; a few more cover the rounding of edges.
-  const glm::vec2 pad = (outline + 3) * 2.0f / glm::vec2(std::max(frameWidth_, 1), std::max(frameHeight_, 1));
+  // Outlines are pushed out in pixels.
+  const glm::vec2 pad = outline * 2.0f / glm::vec2(std::max(frameWidth_, 1), std::max(frameHeight_, 1));
   low = glm::max(low - pad, glm::vec2(-1));
   high = glm::min(high + pad, glm::vec2(1));
   return low.x < high.x && low.y < high.y;

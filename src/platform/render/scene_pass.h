@@ -58,8 +58,8 @@ class ScenePass {
   void DrawBlended();
   size_t Count(Tier tier) const { return tierEnd_[tier] - TierBegin(tier); }
   // The part of the frame that the live and the blended objects may touch, outlines included, as a rectangle
-  // in normalised device coordinates (-1..1) with a few pixels to spare; false when there are none. The
-  // whole frame when one reaches behind the camera.
+  // in normalised device coordinates (-1..1); false when there are none. The whole frame when one reaches
+  // behind the camera.
   bool LiveBounds(glm::vec2& low, glm::vec2& high) const;
   // Everything that decides the picture of the still or the settled tier, in drawing order: equal keys, equal
   // pictures.
