@@ -31,7 +31,7 @@ void StartGame() {
       fs::copy(entry.path(), fs::path(pattern) / entry.path().filename(), fs::copy_options::recursive);
   game = std::make_unique<TForm1>();
   game->GameFolder = pattern;
-  dialog = std::make_unique<TForm2>(*game);
+  dialog = std::make_unique<TForm2>(game->ScoreDialogHost());
   game->Form2 = dialog.get();
   game->FormCreate({});
   game->SpeedButton1.Down = false;

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
                                form->GLCadencer2, form->GLScene1, form->GLScene2, form->GLGuiLayout1});
     // A failure here (a missing font or logo) is reported and ends start-up; the launcher still opens.
     forms::Application().Guard([&] { form->FormCreate(args); });
-    auto dialog = std::make_unique<TForm2>(*form);
+    auto dialog = std::make_unique<TForm2>(form->ScoreDialogHost());
     form->Form2 = dialog.get();
     form->Show();
     loop.Run();

@@ -3,18 +3,21 @@
 #include <numbers>
 
 #include "editor/beam_geometry.h"
+#include "editor/beam_placement.h"
 #include "editor/construction_cost.h"
 #include "editor/material_spec.h"
-#include "shell/form1.h"
 
 namespace {
 // Twice the diagonal of a 0.1 x 0.1 square: the beam stops short of the connectors at both ends.
 constexpr long double EndAllowance = 0.28284271247461900976L;
 }  // namespace
 
-void TForm1::FitBeam(const std::array<float, 4>& start, const std::array<float, 4>& end, bool secondCube) {
-  TGLCube* cube = DraggedBeam;
-  if (cube == nullptr) return;
+namespace editor {
+
+bool FitBeam(level::Session& level, Construction& c, const std::array<float, 4>& start,
+             const std::array<float, 4>& end, bool secondCube, bool deck) {
+  TGLCube* cube = c.DraggedBeam;
+  if (cube == nullptr) return false;
 
   // Length in single precision, as the scene coordinates are.
   const float dx = end[0] - start[0];
@@ -22,7 +25,7 @@ void TForm1::FitBeam(const std::array<float, 4>& start, const std::array<float, 
   const float length = std::sqrt(dx * dx + dy * dy);
   if (length == 0) {
     cube->Material.LibMaterialName = UnableMaterial;
-    return;
+    return false;
   }
   // Shape and place the cube between the two points.
   if (!cube->Visible) cube->Visible = true;
@@ -30,41 +33,45 @@ void TForm1::FitBeam(const std::array<float, 4>& start, const std::array<float, 
   cube->CubeWidth = 0.05f;
   cube->CubeDepth = 0.8f;
   cube->CubeHeight = static_cast<float>(length - EndAllowance);
-  cube->SetRollAngle(
-      static_cast<float>(editor::DirectionAngle(start, end) * 180 / std::numbers::pi_v<long double> + 90));
+  cube->SetRollAngle(static_cast<float>(DirectionAngle(start, end) * 180 / std::numbers::pi_v<long double> + 90));
 
   // Length limits of the material.
   const int tag = cube->Tag;
-  if (!editor::IsBeamTag(tag)) {  // not a beam: never placeable
+  if (!IsBeamTag(tag)) {  // not a beam: never placeable
     cube->Material.LibMaterialName = UnableMaterial;
-    return;
+    return false;
   }
   if (length > MaterialSpec[tag].MaxLength || cube->CubeHeight <= 0.1L)
     cube->Material.LibMaterialName = UnableMaterial;
   else
-    cube->Material.LibMaterialName = editor::BeamMaterialName(tag);
+    cube->Material.LibMaterialName = BeamMaterialName(tag);
 
   // Stock, then budget; the second cube of a side pair was paid for with the first.
+  bool budgetJudged = false;
   if (!secondCube) {
-    if (!editor::WithinStock(cube->CubeHeight, MaterialUsed[tag], CurrentLevel.Stock[tag])) {
+    if (!WithinStock(cube->CubeHeight, c.MaterialUsed[tag], level.CurrentLevel.Stock[tag])) {
       cube->Material.LibMaterialName = UnableMaterial;
-      return;
+      return false;
     }
-    if (!editor::BudgetCheck(*this)) {
+    budgetJudged = true;
+    c.DragOverBudget = CashLeft(level, c, deck) < 0;
+    if (c.DragOverBudget) {
       cube->Material.LibMaterialName = UnableMaterial;
-      return;
+      return true;
     }
   }
 
   // No beam may lie along another one (back cubes of side pairs repeat their front cubes).
-  const long double ownAngle = editor::ReduceTo180(cube->RollAngle());
-  for (int i = 0; i < userworld->Count(); ++i) {
-    auto* other = dynamic_cast<TGLCube*>(userworld->Children(i));
-    if (other == nullptr || other == cube || other->Position.Z < 0 || !editor::IsBeamTag(other->Tag))
-      continue;
-    if (editor::ReduceTo180(other->RollAngle()) == ownAngle && editor::BeamsOverlap(*other, *cube)) {
+  const long double ownAngle = ReduceTo180(cube->RollAngle());
+  for (int i = 0; i < level.userworld->Count(); ++i) {
+    auto* other = dynamic_cast<TGLCube*>(level.userworld->Children(i));
+    if (other == nullptr || other == cube || other->Position.Z < 0 || !IsBeamTag(other->Tag)) continue;
+    if (ReduceTo180(other->RollAngle()) == ownAngle && BeamsOverlap(*other, *cube)) {
       cube->Material.LibMaterialName = UnableMaterial;
       break;
     }
   }
+  return budgetJudged;
 }
+
+}  // namespace editor

@@ -1,15 +1,52 @@
 #pragma once
-// The editor's building blocks shared with undo and redo.
+// Placing and deleting beams: the rules the mouse and a design file share. A drag is three calls: the press
+// starts a beam at a construction point, every move while the button is held shapes and judges it, the
+// release places it (with its bodies, a connector at a free end and its beam ends) or drops it.
 #include <ode/ode.h>
 
-class TForm1;
-class TGLBaseSceneObject;
+#include <array>
+#include <optional>
+
+#include "editor/construction.h"
+#include "level/level_session.h"
 
 namespace editor {
 
-// A disabled body with one box element, appended to ConstructionBodies.
-void GiveBody(TForm1& f, TGLBaseSceneObject* object, dReal width, dReal height, dReal depth, dReal density);
-// The hover highlight rebuilt under the last cursor position, as the next mouse move would.
-void RefreshHoverHighlight(TForm1& f);
+// The editable area of the building grid: grid points from Min to Max in both directions, `Step` apart.
+struct GridArea {
+  float Step = 0.4f;
+  float MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+};
+
+inline constexpr float CoarseGridStep = 0.4f, FineGridStep = 0.2f;
+// Beams, connectors and the grid's picking plane lie this far in front of the level's middle plane.
+inline constexpr float GridPlaneZ = 0.4f;
+
+// The area of a level loaded while the grid step was `step`: one step in from every wall.
+GridArea BuildingGrid(const LevelRecord& level, float step);
+// The grid point nearest (x, y), if it lies in the area.
+std::optional<std::array<float, 2>> SnapToBuildingGrid(const GridArea& area, float x, float y);
+
+// The press at StartPoint: a new, not yet placeable beam of `material`. False, and nothing made, when no
+// construction point is there.
+bool BeginBeam(level::Session& level, Construction& c, int material);
+// Every move while the button is held: the dragged cube shaped between `start` and `end` and judged by
+// length, stock, budget (`deck` prices it) and overlap; `secondCube` is the back cube of a side pair, paid
+// for with the front one. True when the budget was judged (DragOverBudget tells the verdict).
+bool FitBeam(level::Session& level, Construction& c, const std::array<float, 4>& start,
+             const std::array<float, 4>& end, bool secondCube, bool deck);
+// The release: places the dragged beam between StartPoint and EndPoint if it is placeable, as a deck beam
+// or a side pair, with its bodies, a connector at a free end and its beam ends (an undo step is recorded
+// first); else drops it. True when the construction changed.
+bool CommitBeam(level::Session& level, Construction& c, bool deck);
+// Frees the dragged beam, which has no beam ends, body or material use yet.
+void DropDraggedBeam(Construction& c);
+// The right release: deletes the highlighted pieces, their beam ends and the connectors no beam holds any
+// more. True when the construction changed.
+bool DeleteHighlighted(level::Session& level, Construction& c);
+
+// A disabled body with one box element, appended to ConstructionBodies (undo and redo rebuild with it).
+void GiveBody(level::Session& level, Construction& c, TGLBaseSceneObject* object, dReal width, dReal height,
+              dReal depth, dReal density);
 
 }  // namespace editor

@@ -1,8 +1,8 @@
 #include "editor/construction_cost.h"
 
+#include "editor/construction.h"
 #include "editor/material_spec.h"
-#include "shell/form1.h"
-#include "shell/text_format.h"
+#include "level/level_session.h"
 
 namespace editor {
 
@@ -23,36 +23,16 @@ long double CubePrice(const TGLCube& cube, bool isDragged, bool deckOption) {
   return cube.Position.Z == 0 ? beam * 2 : beam / 2;
 }
 
-}  // namespace editor
-
-long double TForm1::ConstructionCost() const {
+long double ConstructionCost(const level::Session& level, const Construction& c, bool deckOption) {
   long double cost = 0;
-  const bool deck = DeckChosen();
-  for (int i = 0; i < userworld->Count(); ++i)
-    if (auto* cube = dynamic_cast<const TGLCube*>(userworld->Children(i)))
-      cost += editor::CubePrice(*cube, DraggedBeam != nullptr && cube == DraggedBeam, deck);
+  for (int i = 0; i < level.userworld->Count(); ++i)
+    if (auto* cube = dynamic_cast<const TGLCube*>(level.userworld->Children(i)))
+      cost += CubePrice(*cube, c.DraggedBeam != nullptr && cube == c.DraggedBeam, deckOption);
   return cost;
 }
 
-void TForm1::WriteCashLabel() {
-  GLLabel9->Caption = shell::Format("%s: %.0f$", {Text("CASH"), CurrentLevel.Budget - ConstructionCost()});
-}
-
-void TForm1::WriteMaterialLabels() {
-  TGLLabel* labels[3] = {GLLabel2, GLLabel3, GLLabel4};
-  const char* keys[3] = {"WOOD", "IRON", "STEEL"};
-  for (int i = 0; i < 3; ++i)
-    labels[i]->Caption = shell::Format("%s (%.0f)", {Text(keys[i]), CurrentLevel.Stock[i] - MaterialUsed[i]});
-}
-
-namespace editor {
-
-bool BudgetCheck(TForm1& form) {
-  const long double remaining = form.CurrentLevel.Budget - form.ConstructionCost();
-  const bool within = !(remaining < 0);
-  form.GLLabel9->DefaultColor = within ? clr::Silver : clr::Red;
-  form.GLLabel9->Caption = shell::Format("%s: %.0f$", {form.Text("CASH"), remaining});
-  return within;
+long double CashLeft(const level::Session& level, const Construction& c, bool deckOption) {
+  return level.CurrentLevel.Budget - ConstructionCost(level, c, deckOption);
 }
 
 }  // namespace editor

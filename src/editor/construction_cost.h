@@ -1,10 +1,14 @@
 #pragma once
-// The money and material checks a beam being dragged must pass (the cost itself is TForm1::ConstructionCost,
-// which reads the scene).
-class TForm1;
+// What the construction costs, and the money and material checks a beam being dragged must pass.
 class TGLCube;
 
+namespace level {
+struct Session;
+}
+
 namespace editor {
+
+struct Construction;
 
 // Material one beam uses: three units per unit of cube height, whether deck or side pair.
 long double MaterialOfBeam(long double cubeHeight);
@@ -16,8 +20,10 @@ bool WithinStock(long double cubeHeight, long double used, long double stock);
 // under the current deck option.
 long double CubePrice(const TGLCube& cube, bool isDragged, bool deckOption);
 
-// The budget check on the beam being dragged: writes the cash label (red when over budget, else silver) and
-// returns false when the construction, dragged beam included, costs more than the budget.
-bool BudgetCheck(TForm1& form);
+// The price of every piece of the construction, the dragged beam priced as a deck beam or a side pair.
+long double ConstructionCost(const level::Session& level, const Construction& c, bool deckOption);
+
+// The cash left: the level's budget less the construction's price.
+long double CashLeft(const level::Session& level, const Construction& c, bool deckOption);
 
 }  // namespace editor

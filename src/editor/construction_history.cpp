@@ -4,7 +4,8 @@
 #include <algorithm>
 
 #include "editor/beam_placement.h"
-#include "shell/form1.h"
+#include "editor/construction.h"
+#include "level/level_session.h"
 
 namespace {
 
@@ -14,12 +15,12 @@ int PieceIndex(const std::vector<TGLBaseSceneObject*>& pieces, const TGLBaseScen
   return it == pieces.end() ? -1 : static_cast<int>(it - pieces.begin());
 }
 
-TConstructionSnapshot TakeSnapshot(const TForm1& f) {
+TConstructionSnapshot TakeSnapshot(const level::Session& level, const editor::Construction& f) {
   TConstructionSnapshot snap;
   // The beam being dragged is not part of the construction yet.
   std::vector<TGLBaseSceneObject*> pieces;
-  for (int i = 0; i < f.userworld->Count(); ++i)
-    if (f.userworld->Children(i) != f.DraggedBeam) pieces.push_back(f.userworld->Children(i));
+  for (int i = 0; i < level.userworld->Count(); ++i)
+    if (level.userworld->Children(i) != f.DraggedBeam) pieces.push_back(level.userworld->Children(i));
 
   for (TGLBaseSceneObject* object : pieces) {
     auto* cube = dynamic_cast<TGLCube*>(object);
@@ -40,7 +41,7 @@ TConstructionSnapshot TakeSnapshot(const TForm1& f) {
     piece.Material = object->Material;
     // The hover colour is the cursor's, not the piece's.
     if (cube && std::find(f.Highlighted.begin(), f.Highlighted.end(), cube) != f.Highlighted.end())
-      piece.Material.MaterialLibrary = const_cast<TGLMaterialLibrary*>(&f.GLMaterialLibrary1);
+      piece.Material.MaterialLibrary = level.Materials;
     if (const auto* body = object->GetBehaviour<TGLODEDynamic>(); body && !body->Elements().empty()) {
       if (const auto* box = dynamic_cast<const TODEElementBox*>(body->Elements().front().get())) {
         piece.BoxWidth = box->BoxWidth;
@@ -67,21 +68,21 @@ TConstructionSnapshot TakeSnapshot(const TForm1& f) {
   for (const TGLODEDynamic* body : f.ConstructionBodies)
     snap.Bodies.push_back(PieceIndex(pieces, body->OwnerObject));
   snap.MaterialUsed = f.MaterialUsed;
-  snap.CashColour = f.DraggedBeam ? f.ConstructionHistory.CashColourBeforeDrag : f.GLLabel9->DefaultColor;
   return snap;
 }
 
 // Throws the construction away and builds the snapshot's: pieces in scene order first, then their bodies in
 // the order ConstructionBodies had, which is the order the physics world then holds them in, as if built so.
-void Restore(TForm1& f, const TConstructionSnapshot& snap) {
+void Restore(level::Session& level, editor::Construction& f, const TConstructionSnapshot& snap) {
   f.Highlighted.clear();
   f.DraggedBeam = nullptr;
+  f.DragOverBudget = false;
   f.ConstructionBodies.clear();
-  f.userworld->DeleteChildren();
+  level.userworld->DeleteChildren();
 
   std::vector<TGLCube*> pieces;
   for (const TPieceSnapshot& piece : snap.Pieces) {
-    auto* cube = f.userworld->AddNewChild<TGLCube>();
+    auto* cube = level.userworld->AddNewChild<TGLCube>();
     cube->Position = piece.Position;
     cube->SetTurnAngle(piece.Turn);
     cube->SetPitchAngle(piece.Pitch);
@@ -98,7 +99,7 @@ void Restore(TForm1& f, const TConstructionSnapshot& snap) {
   }
   for (int index : snap.Bodies) {
     const TPieceSnapshot& piece = snap.Pieces[index];
-    editor::GiveBody(f, pieces[index], piece.BoxWidth, piece.BoxHeight, piece.BoxDepth, piece.Density);
+    editor::GiveBody(level, f, pieces[index], piece.BoxWidth, piece.BoxHeight, piece.BoxDepth, piece.Density);
   }
 
   f.Points.assign(std::max(snap.PointSlots, snap.Points.size()), TPointEntry{});
@@ -120,38 +121,35 @@ void Restore(TForm1& f, const TConstructionSnapshot& snap) {
   f.BeamEndCount = static_cast<int>(snap.Ends.size());
 
   f.MaterialUsed = snap.MaterialUsed;
-  f.WriteMaterialLabels();
-  f.GLLabel9->DefaultColor = snap.CashColour;
-  f.WriteCashLabel();
-  f.ForgetLastRun();
-  editor::RefreshHoverHighlight(f);
-}
-
-// Undo and redo act only on a finished construction: not during a run, not while a beam is dragged.
-bool MayStep(const TForm1& f) {
-  return !f.Simulating && !f.InMenu && f.DraggedBeam == nullptr;
 }
 
 }  // namespace
 
-void TForm1::RecordConstructionEdit() {
-  ConstructionHistory.Undo.push_back(TakeSnapshot(*this));
-  ConstructionHistory.Redo.clear();
-  ForgetLastRun();
+namespace editor {
+
+void RecordEdit(const level::Session& level, Construction& c) {
+  c.ConstructionHistory.Undo.push_back(TakeSnapshot(level, c));
+  c.ConstructionHistory.Redo.clear();
 }
 
-void TForm1::UndoConstruction() {
-  if (!MayStep(*this) || ConstructionHistory.Undo.empty()) return;
-  ConstructionHistory.Redo.push_back(TakeSnapshot(*this));
-  const TConstructionSnapshot before = std::move(ConstructionHistory.Undo.back());
-  ConstructionHistory.Undo.pop_back();
-  Restore(*this, before);
+bool UndoEdit(level::Session& level, Construction& c) {
+  TConstructionHistory& history = c.ConstructionHistory;
+  if (c.DraggedBeam != nullptr || history.Undo.empty()) return false;
+  history.Redo.push_back(TakeSnapshot(level, c));
+  const TConstructionSnapshot before = std::move(history.Undo.back());
+  history.Undo.pop_back();
+  Restore(level, c, before);
+  return true;
 }
 
-void TForm1::RedoConstruction() {
-  if (!MayStep(*this) || ConstructionHistory.Redo.empty()) return;
-  ConstructionHistory.Undo.push_back(TakeSnapshot(*this));
-  const TConstructionSnapshot after = std::move(ConstructionHistory.Redo.back());
-  ConstructionHistory.Redo.pop_back();
-  Restore(*this, after);
+bool RedoEdit(level::Session& level, Construction& c) {
+  TConstructionHistory& history = c.ConstructionHistory;
+  if (c.DraggedBeam != nullptr || history.Redo.empty()) return false;
+  history.Undo.push_back(TakeSnapshot(level, c));
+  const TConstructionSnapshot after = std::move(history.Redo.back());
+  history.Redo.pop_back();
+  Restore(level, c, after);
+  return true;
 }
+
+}  // namespace editor

@@ -49,16 +49,30 @@ struct TConstructionSnapshot {
   size_t EndSlots = 0;
   std::vector<int> Bodies;  // ConstructionBodies as indices among the pieces
   std::array<long double, 3> MaterialUsed{};
-  TColor CashColour;  // the cash line's colour once the edit before was finished
 };
 
 // The steps back and the steps undone since the last edit. Unlimited within a level.
 struct TConstructionHistory {
   std::vector<TConstructionSnapshot> Undo, Redo;
-  // A drag recolours the cash line as it goes: its colour from before the drag is the one to return to.
-  TColor CashColourBeforeDrag;
   void Clear() {
     Undo.clear();
     Redo.clear();
   }
 };
+
+namespace level {
+struct Session;
+}
+
+namespace editor {
+
+struct Construction;
+
+// Keeps the construction as it is now as the step to go back to; the steps undone before are gone.
+void RecordEdit(const level::Session& level, Construction& c);
+// Go back one edit, or forward one undone edit. Only a finished construction steps (no beam dragged); false
+// when nothing changed.
+bool UndoEdit(level::Session& level, Construction& c);
+bool RedoEdit(level::Session& level, Construction& c);
+
+}  // namespace editor

@@ -1,13 +1,14 @@
 #pragma once
-// Loading a level into the scene is TForm1::LoadLevel (level_loading.cpp); this is the reset it shares with
-// start-up.
-class TForm1;
+// Reading a level file for play: the record, refused before anything of the level on show is touched.
+#include <string>
+
+#include "level/level_record.h"
 
 namespace level {
 
-// Empties the game's tables of the level and the construction (points, beam ends, barrels, bodies, the
-// dragged and highlighted beams, undo history, the last run's notes). They only refer to scene objects, so
-// they go before those objects do. Start-up and every level load begin with it.
-void ForgetLevelTables(TForm1& f);
+// The record of the level file, refused (EInOutError) if it cannot be read or holds numbers the physics
+// engine cannot take. A missing picture only shows as none; a damaged one is refused before its decoder asks
+// for gigabytes.
+LevelRecord ReadCheckedLevel(const std::string& path);
 
 }  // namespace level

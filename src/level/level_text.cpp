@@ -9,7 +9,7 @@
 
 #include "level/level_check.h"
 #include "platform/os/errors.h"
-#include "shell/key_value_lines.h"
+#include "text/key_value_lines.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ ParsedLevel ParseStatements(const std::string& text, const std::string& sourceNa
   int barrels = 0, anchors = 0, boards = 0;
   std::map<std::string, int> seenOnLine;  // statements that may appear once
 
-  const auto lines = shell::SplitLines(text);
+  const auto lines = text::SplitLines(text);
   for (size_t index = 0; index < lines.size(); ++index) {
     const int lineNumber = static_cast<int>(index) + 1;
     const LineError fail(sourceName, lineNumber);

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "level/level_names.h"
-#include "shell/language_table.h"
-#include "shell/text_format.h"
+#include "text/language_table.h"
+#include "text/text_format.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::string ClockText(long double seconds, const char* pattern) {
   const long long hours = Truncated(seconds / 3600);
   const long long minutes = Truncated((seconds - hours * 3600.0L) / 60);
   const long long rest = Truncated(seconds - hours * 3600.0L - minutes * 60.0L);
-  return shell::Format(pattern, {hours, minutes, rest});
+  return text::Format(pattern, {hours, minutes, rest});
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ ProgressSummary ReadProgress() {
 }
 
 std::string ProgressLine(const LanguageTable& texts, const ProgressSummary& summary) {
-  return shell::Format("%s: %d/%d - %s: %s",
+  return text::Format("%s: %d/%d - %s: %s",
                        {texts.Text("PROGRESS"), static_cast<long long>(summary.LevelsDone),
                         static_cast<long long>(LevelCount), texts.Text("TIME"), summary.TotalTimeText});
 }

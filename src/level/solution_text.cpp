@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "platform/os/errors.h"
-#include "shell/key_value_lines.h"
+#include "text/key_value_lines.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ namespace level {
 
 std::vector<SolutionBeam> ParseSolution(const std::string& text, const std::string& sourceName) {
   std::vector<SolutionBeam> beams;
-  const std::vector<std::string> lines = shell::SplitLines(text);
+  const std::vector<std::string> lines = text::SplitLines(text);
   for (size_t index = 0; index < lines.size(); ++index) {
     const int lineNumber = static_cast<int>(index) + 1;
     auto fail = [&](const std::string& what) {

@@ -2,7 +2,7 @@
 
 #include "platform/forms/application.h"
 #include "score/transliteration.h"
-#include "shell/form1.h"
+#include <utility>
 
 namespace {
 
@@ -16,7 +16,7 @@ void Place(TControl& control, int left, int top, int width, int height, int tabO
 
 }  // namespace
 
-TForm2::TForm2(TForm1& mainForm) : main_(mainForm) {
+TForm2::TForm2(TScoreDialogHost host) : host_(std::move(host)) {
   ClientWidth = 300;
   ClientHeight = 402;
   Place(Image1, 0, 0, 300, 115);
@@ -42,12 +42,12 @@ void TForm2::Button1Click(TButton* sender) {
   const std::string player = score::Transliterate(Edit1.Text);
   const std::string mail = score::Transliterate(Edit2.Text);
   if (player == Edit1.Text && mail == Edit2.Text) {
-    main_.SubmitScore(Score, player, mail, sender == &Button1);
-    if (sender == &Button2) forms::ShowMessage(main_.Text("SUBMITLATERMSG"));
+    host_.Submit(Score, player, mail, sender == &Button1);
+    if (sender == &Button2) forms::ShowMessage(host_.Text("SUBMITLATERMSG"));
     return;
   }
   Edit1.Text = player;
   Edit2.Text = mail;
-  forms::ShowMessage(main_.Text("ILLEGALCHARS"));
+  forms::ShowMessage(host_.Text("ILLEGALCHARS"));
   ModalResult = TModalResult::mrNone;
 }

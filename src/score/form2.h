@@ -1,14 +1,20 @@
 #pragma once
 // TForm2: the high-score dialog shown once, after the last level.
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "platform/forms/controls.h"
 
-class TForm1;
+// What the dialog needs of the game: its texts, and handing a score on (to the browser now, or as a shortcut).
+struct TScoreDialogHost {
+  std::function<std::string(const std::string& key)> Text;
+  std::function<void(int32_t score, const std::string& player, const std::string& email, bool sendNow)> Submit;
+};
 
 class TForm2 : public TForm {
  public:
-  explicit TForm2(TForm1& mainForm);
+  explicit TForm2(TScoreDialogHost host);
   TImage Image1;
   TLabel Label1, Label2, Label3;
   TEdit Edit1, Edit2;
@@ -18,5 +24,5 @@ class TForm2 : public TForm {
   void Button1Click(TButton* sender);
 
  private:
-  TForm1& main_;
+  TScoreDialogHost host_;
 };

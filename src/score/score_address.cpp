@@ -7,7 +7,7 @@
 
 #include "platform/os/errors.h"
 #include "platform/os/game_paths.h"
-#include "shell/key_value_lines.h"
+#include "text/key_value_lines.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ std::string TrimmedBlanks(const std::string& text) {
 
 std::string RequiredValue(const std::vector<std::string>& lines, const std::string& key,
                           const std::string& file) {
-  std::string value = TrimmedBlanks(shell::ValueOfKey(lines, key));
+  std::string value = TrimmedBlanks(text::ValueOfKey(lines, key));
   if (value.empty())
     throw EInOutError("Score settings \"" + file + "\": the key " + key + " is missing or empty");
   return value;
@@ -31,7 +31,7 @@ namespace score {
 
 ScoreSettings ReadScoreSettings(const std::string& path) {
   const std::string file = os::GamePath(path);
-  const auto lines = shell::SplitLines(shell::ReadWholeFile(file, "Score settings"));
+  const auto lines = text::SplitLines(text::ReadWholeFile(file, "Score settings"));
   return ScoreSettings{RequiredValue(lines, "ScoreServer", file), RequiredValue(lines, "ScoreSecret", file)};
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// TForm1: the main form and the hub of the game. It owns the launcher controls, every component of both
-// scenes, the physics world and the run-time state. Its handlers are defined in the folder of the subsystem
-// that owns them: shell/ (start-up), level/ (loading, progress), editor/ (building, view), sim/ (physics,
-// panel, dialog), menu/ (keys, menu, screens), score/ (high-score hand-off).
+// TForm1: the main form, the top floor of the game. It composes the launcher controls and both scenes with
+// their widgets, holds the core (core/level_core.h: the level, the construction and the run, each owned by
+// its subsystem) and wires every event to a thin handler in shell/ that calls into the subsystems and shows
+// what they report.
 #include <ode/ode.h>
 
 #include <array>
@@ -10,14 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/construction_history.h"
-#include "editor/construction_records.h"
+#include "core/level_core.h"
 #include "editor/material_spec.h"
-#include "level/level_record.h"
+#include "level/progress.h"
 #include "platform/forms/controls.h"
-#include "platform/physics/ode_behaviours.h"
-#include "platform/physics/ode_joints.h"
-#include "platform/physics/ode_manager.h"
 #include "platform/scene/async_timer.h"
 #include "platform/scene/bitmap_font.h"
 #include "platform/scene/cadencer.h"
@@ -27,12 +23,9 @@
 #include "platform/scene/scene_object.h"
 #include "platform/scene/thor_fx.h"
 #include "platform/scene/viewer.h"
-#include "shell/language_table.h"
-#include "sim/barrel_entry.h"
-#include "sim/body_state.h"
-#include "sim/run_report.h"
-
-class TForm2;
+#include "score/form2.h"
+#include "sim/level_run.h"
+#include "text/language_table.h"
 
 // What the menu scene is doing (MenuMode).
 enum MenuModeValue : int32_t { MenuMainList = 1, MenuRestartConfirmation = 2, MenuPictureShown = 3 };
@@ -65,9 +58,11 @@ class TForm1 : public TForm {
   TButton Button1, Button2;
   TForm2* Form2 = nullptr;  // the high-score dialog, created by the program entry after this form
 
-  // ---- Non-visual components (the physics world first: everything below may refer to it) ----
-  TGLODEManager GLODEManager1;
-  TGLODEJointList GLODEJointList1;
+  // ---- The core: the level with its physics world (GLODEManager1, GLODEJointList1), the construction and
+  // the run. First, so that it goes last: every scene object below may hold a body of its world.
+  TLevelCore Core;
+
+  // ---- Non-visual components ----
   TGLCelShader GLCelShader1;
   TGLMaterialLibrary GLMaterialLibrary1;
   TGLGuiLayout GLGuiLayout1;
@@ -83,8 +78,6 @@ class TForm1 : public TForm {
   TGLDummyCube* GLDummyCube1 = nullptr;        // holds the main camera
   TGLCamera* GLCamera1 = nullptr;              // main level camera, moved by the keyboard
   TGLLightSource* GLLightSource1 = nullptr;    // travels with the main camera
-  TGLDummyCube* world = nullptr;               // everything a level file creates
-  TGLDummyCube* userworld = nullptr;           // the player's construction: beams and connectors
   TGLXYZGrid* grid = nullptr;            // the building grid (GLCheckBox5 shows it, GLCheckBox6 refines it)
   TGLDummyCube* GUI = nullptr;           // parent of the in-scene GUI
   TGLForm* GLForm1 = nullptr;            // the building panel
@@ -114,7 +107,6 @@ class TForm1 : public TForm {
   TGLButton* GLButton3 = nullptr;        // yes
   TGLButton* GLButton4 = nullptr;        // no (focused)
   TGLSphere* pointhlg = nullptr;         // marks the construction point under the cursor
-  TGLDummyCube* aimdummy = nullptr;      // parent of the goal marker
   TGLDummyCube* freecam = nullptr;       // holds the free camera
   TGLCamera* GLCamera3 = nullptr;        // free camera (F4)
   TGLDummyCube* GLDummyCube2 = nullptr;  // the free camera's target
@@ -147,39 +139,24 @@ class TForm1 : public TForm {
     return tag;
   }
 
-  // ---- GameState ----
-  bool Simulating = false;
+  // ---- What the shell shows and remembers between events ----
   ::LanguageTable LanguageTable;
-  LevelRecord CurrentLevel{};
-  std::array<float, 4> StartPoint{};
-  std::array<float, 4> EndPoint{};
-  TGLCube* DraggedBeam = nullptr;
-  std::vector<TPointEntry> Points;
-  std::vector<TGLODEDynamic*> ConstructionBodies;
-  int32_t PointCount = 0;
-  std::vector<TBeamEnd> BeamEnds;
-  std::vector<TBarrelEntry> Barrels;
-  int32_t BeamEndCount = 0;
-  int32_t DefectCount = 0;
-  std::vector<TBodyState> SavedBodies;
-  std::vector<TGLCube*> Highlighted;
-  TGLCube* AimCube = nullptr;
-  std::array<long double, 3> MaterialUsed{};
+  std::string LanguageCode;
   bool ShaderTestDone = false;
   bool LevelDrawn = false;
   bool InMenu = false;
   int32_t LastMouseX = 0;
   int32_t LastMouseY = 0;
-  std::string LanguageCode;
   std::string LevelTimeText;
-  std::string LevelFileName;
-  std::string TotalTimeText;
   int32_t MenuMode = 0;  // MenuMainList, MenuRestartConfirmation or MenuPictureShown
-  int32_t LevelIndex = 0;
-  int32_t LevelsDone = 0;
-  long double TotalTime = 0;
-  TConstructionHistory ConstructionHistory;  // undo and redo of the editor's edits
-  TRunReport RunReport;                      // time controls and failure notes of the run
+  ProgressSummary Progress;  // levels done and the total time, as the menu's progress line shows them
+  // What shows the run's report (sim/run_report.h), made at first use.
+  struct TRunReportView {
+    TGLLabel* StatusLabel = nullptr;
+    TGLCube* BreakMark = nullptr;
+    TGLHUDText* PeakLoadText = nullptr;
+    std::vector<TGLHUDText*> BarrelNotes;
+  } RunReportView;
 
   // ---- Start-up (shell/) ----
   // The folder FormCreate makes the working folder; empty means the executable's. Tests use a copy of the
@@ -192,18 +169,21 @@ class TForm1 : public TForm {
   void FormDestroy();
   std::string Text(const std::string& key) const { return LanguageTable.Text(key); }
 
-  // ---- Levels (level/) ----
+  // ---- Levels ----
   void LoadLevel(const std::string& path);
   void ShowProgress();
   void ResetProgress();
+  // Every barrel has arrived: the result saved, the next level unlocked, the level-won dialog; after the last
+  // level the end of the game.
+  void WinLevel();
 
-  // ---- Construction editor (editor/) ----
+  // ---- Construction editor ----
   void FitBeam(const std::array<float, 4>& start, const std::array<float, 4>& end, bool secondCube);
   long double ConstructionCost() const;
   void WriteCashLabel();
   void WriteMaterialLabels();
-  int FindPoint(long double x, long double y) const;
-  void AddPoint(TGLBaseSceneObject* marker, long double x, long double y);
+  int FindPoint(long double x, long double y) const { return Core.Construction.FindPoint(x, y); }
+  void AddPoint(TGLBaseSceneObject* marker, long double x, long double y) { Core.Construction.AddPoint(marker, x, y); }
   void GLFullScreenViewer1MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void GLFullScreenViewer1MouseMove(TShiftState shift, int x, int y);
   void GLFullScreenViewer1MouseUp(TMouseButton button, TShiftState shift, int x, int y);
@@ -212,12 +192,13 @@ class TForm1 : public TForm {
                                    TMouseButton button, int x, int y, bool& accept);
   void GLCheckBox5Change(TGLCheckBox* sender);
   void GLCheckBox6Change(TGLCheckBox* sender);
-  // Undo and redo: the snapshot before an edit; stepping back and forth (refused during a run or a drag).
-  void RecordConstructionEdit();
+  // Undo and redo: stepping back and forth (refused during a run or a drag).
   void UndoConstruction();
   void RedoConstruction();
+  // After any edit: the labels, the last run's notes forgotten, the hover rebuilt.
+  void ShowConstructionChanged();
 
-  // ---- Simulation (sim/) ----
+  // ---- Simulation ----
   void GLButton1ButtonClick(TGLButton* sender);
   void BuildPhysics();
   void ResetPhysics();
@@ -226,16 +207,12 @@ class TForm1 : public TForm {
   void GLButton3ButtonClick(TGLButton* sender);
   void GLButton4ButtonClick(TGLButton* sender);
   void CentreDialog();
-  // Pause, slow motion and the failure notes of a run.
-  void TogglePause();
-  void CycleSlowMotion();
-  void StartRunReport();
-  void EndRunReport();
-  void ForgetLastRun();
-  void ForgetRunReportAtLoad();
+  // The failure notes of a run, the time controls' status line.
   void ShowRunReport(double newTime);
+  // What one step of a run changed on the screen: the defects line, the stress colours, the barrel camera.
+  void ShowStep(const sim::StepEvents& events, double newTime);
 
-  // ---- Menus and presentation (menu/) ----
+  // ---- Menus and presentation ----
   void GLFullScreenViewer1KeyDown(uint16_t& key, TShiftState shift);
   void GLFullScreenViewer1KeyUp(uint16_t& key, TShiftState shift);
   void GLFullScreenViewer1BeforeRender();
@@ -252,8 +229,10 @@ class TForm1 : public TForm {
   void BuildConfirmationList();
   void ShowRestartWarning(float x, float y);
 
-  // ---- Score submission (score/) ----
+  // ---- Score submission ----
   void SubmitScore(int32_t score, const std::string& player, const std::string& email, bool sendNow);
+  // The high-score dialog's way back to the game: the texts and SubmitScore.
+  TScoreDialogHost ScoreDialogHost();
   void Button2Click(TButton* sender);
   // The end of the game after the last level: the high-score dialog, then the program ends.
   void GameComplete();

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "level/level_loading.h"
 #include "level/level_names.h"
 #include "platform/os/errors.h"
 #include "platform/os/game_paths.h"
@@ -161,7 +160,7 @@ void TForm1::FormCreate(const std::vector<std::string>& args) {
   Top = 0;
 
   LanguageTable.Clear();
-  level::ForgetLevelTables(*this);
+  core::ForgetLevel(Core);
   ShaderTestDone = false;
   LevelDrawn = false;
 
@@ -204,5 +203,5 @@ void TForm1::Button1Click(TButton* /*sender*/) {
 
 void TForm1::FormDestroy() {
   LanguageTable.Clear();
-  ConstructionBodies.clear();
+  Core.Construction.ConstructionBodies.clear();
 }

@@ -97,13 +97,7 @@ TForm1::TForm1() {
   Controls = {&Image1, &ComboBox1, &ComboBox2, &SpeedButton1, &SpeedButton2, &Button2, &Button1};
   for (size_t i = 0; i < Controls.size(); ++i) Controls[i]->TabOrder = static_cast<int>(i);
 
-  // ---- Non-visual components ----
-  GLODEManager1.SetGravity(0, -9.81, 0);
-  GLODEManager1.Solver = TODESolverMethod::osmStepFast;
-  GLODEManager1.Iterations = 10;
-  GLODEManager1.MaxContacts = 8;
-  GLODEManager1.Visible = false;
-  GLODEManager1.VisibleAtRunTime = true;
+  // ---- Non-visual components (the physics world is the core's: level::Session sets it up) ----
 
   GLCelShader1.Outlines = true;
   GLCelShader1.Textured = true;
@@ -111,6 +105,7 @@ TForm1::TForm1() {
   GLCelShader1.OutlineWidth = 2;
 
   ComposeMaterials();
+  Core.Level.Materials = &GLMaterialLibrary1;
 
   GLGuiLayout1.MaterialLibrary = &GLMaterialLibrary1;
   GLGuiLayout1.Material = "GUI";
@@ -156,17 +151,11 @@ TForm1::TForm1() {
 
 TForm1::~TForm1() {
   // Game lists only refer to scene objects; drop them before the objects go.
-  DraggedBeam = nullptr;
-  AimCube = nullptr;
-  Highlighted.clear();
-  ConstructionBodies.clear();
-  Points.clear();
-  Barrels.clear();
-  BeamEnds.clear();
+  core::ForgetLevel(Core);
   // The joints refer to bodies and live in the world, the bodies and geometries to the world and space:
   // joints first, then the scenes with their behaviours, and the physics world last (as the last member to
   // go).
-  GLODEJointList1.Clear();
+  Core.Level.GLODEJointList1.Clear();
   GLScene2.Objects.DeleteChildren();
   GLScene1.Objects.DeleteChildren();
 }
@@ -253,8 +242,8 @@ void TForm1::ComposeLevelScene() {
   GLCamera1 = AddCamera(GLDummyCube1, "GLCamera1", {0, 0, 5}, 80);
   GLLightSource1 = AddOmniLight(GLCamera1, "GLLightSource1");
 
-  world = AddNamed<TGLDummyCube>(GLScene1, "world");
-  userworld = AddNamed<TGLDummyCube>(GLScene1, "userworld");
+  Core.Level.world = AddNamed<TGLDummyCube>(GLScene1, "world");
+  Core.Level.userworld = AddNamed<TGLDummyCube>(GLScene1, "userworld");
 
   grid = AddNamed<TGLXYZGrid>(GLScene1, "grid");
   grid->Visible = false;
@@ -355,7 +344,7 @@ void TForm1::ComposeLevelScene() {
   pointhlg->Material.LibMaterialName = "pointhlg";
   pointhlg->AddNewBehaviour<TGLODEDynamic>();  // never given a manager: no body, no physics
 
-  aimdummy = AddNamed<TGLDummyCube>(GLScene1, "aimdummy");
+  Core.Level.aimdummy = AddNamed<TGLDummyCube>(GLScene1, "aimdummy");
 
   freecam = AddNamed<TGLDummyCube>(GLScene1, "freecam");
   GLCamera3 = AddCamera(freecam, "GLCamera3", {0, 0, 2}, 50);

@@ -31,15 +31,15 @@ namespace shell {
 
 LauncherSettings ReadSettings(const std::string& path) {
   try {
-    const auto lines = SplitLines(ReadWholeFile(os::GamePath(path), "Settings file"));
+    const auto lines = text::SplitLines(text::ReadWholeFile(os::GamePath(path), "Settings file"));
     LauncherSettings read;
-    const auto resolution = WholeNumber(ValueOfKey(lines, "RESOLUTION"));
+    const auto resolution = WholeNumber(text::ValueOfKey(lines, "RESOLUTION"));
     if (!resolution) return LauncherSettings{};
     read.Resolution = *resolution;
-    const auto depth = WholeNumber(ValueOfKey(lines, "BPP"));
+    const auto depth = WholeNumber(text::ValueOfKey(lines, "BPP"));
     if (!depth) return LauncherSettings{};
     read.Depth = *depth;
-    read.Czech = ValueOfKey(lines, "LANGUAGE") == "CZ";
+    read.Czech = text::ValueOfKey(lines, "LANGUAGE") == "CZ";
     return read;
   } catch (const EInOutError&) {
     return LauncherSettings{};

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/key_value_lines.h"  // ValueOfKey
+#include "text/key_value_lines.h"  // ValueOfKey
 
 struct LauncherSettings {
   int Resolution = 2;  // index into the resolution list

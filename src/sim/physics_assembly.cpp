@@ -1,4 +1,5 @@
 // Turning the construction into welded physics bodies at run start, and back at reset.
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <compare>
@@ -7,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "shell/form1.h"
 #include "sim/body_state.h"
+#include "sim/simulation.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ PlacementKey KeyOf(const TGLODEDynamic& body) {
 
 // Indices into ConstructionBodies in the order their bodies are made at run start: by geometry, so the order
 // in which the player dragged and deleted beams leaves no trace in a run.
-std::vector<size_t> CanonicalBodyOrder(const TForm1& form) {
+std::vector<size_t> CanonicalBodyOrder(const editor::Construction& form) {
   std::vector<size_t> order(form.ConstructionBodies.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::vector<PlacementKey> keys;
@@ -46,7 +47,7 @@ std::vector<size_t> CanonicalBodyOrder(const TForm1& form) {
 
 // Indices into BeamEnds in the order their joints are made: by the piece's place in the body order, then by
 // the end point, so neither the order of the drags nor the end a beam was dragged from counts.
-std::vector<int> CanonicalJointOrder(const TForm1& form, const std::vector<size_t>& bodyOrder) {
+std::vector<int> CanonicalJointOrder(const editor::Construction& form, const std::vector<size_t>& bodyOrder) {
   std::map<const TGLBaseSceneObject*, size_t> rank;
   for (size_t r = 0; r < bodyOrder.size(); ++r) rank[form.ConstructionBodies[bodyOrder[r]]->OwnerObject] = r;
   auto key = [&](int i) {
@@ -63,38 +64,40 @@ std::vector<int> CanonicalJointOrder(const TForm1& form, const std::vector<size_
 // Every run starts from bodies made anew, barrels first, then the construction in canonical order, each at
 // the pose it was first made at; then the saved state is written into each, as every reset writes it again.
 // So a run depends on the construction alone: not on earlier runs, resets or wins, nor on the building order.
-void PutBodiesAtStart(TForm1& form, const std::vector<size_t>& bodyOrder) {
-  for (TBarrelEntry& barrel : form.Barrels) {
+void PutBodiesAtStart(const editor::Construction& form, sim::Run& run, const std::vector<size_t>& bodyOrder) {
+  for (TBarrelEntry& barrel : run.Barrels) {
     barrel.Body->RemakeBody();
     sim::WriteBarrelStartState(barrel);
     barrel.LastSpeed = -1;  // the first step of every run is never judged as a knock
   }
-  form.SavedBodies.assign(form.ConstructionBodies.size(), TBodyState{});
+  run.SavedBodies.assign(form.ConstructionBodies.size(), TBodyState{});
   for (const size_t k : bodyOrder) {
     form.ConstructionBodies[k]->RemakeBody();
     const dBodyID body = form.ConstructionBodies[k]->Body();
-    form.SavedBodies[k] = sim::ReadBodyPose(body);
-    sim::WriteBodyState(body, form.SavedBodies[k]);
+    run.SavedBodies[k] = sim::ReadBodyPose(body);
+    sim::WriteBodyState(body, run.SavedBodies[k]);
   }
 }
 
 }  // namespace
 
-void TForm1::BuildPhysics() {
+namespace sim {
+
+void BuildPhysics(level::Session& level, editor::Construction& c, Run& run) {
   // QuickStep shuffles its constraints with ODE's generator: the same seed and the same start state make
   // every run of the same construction play out the same way.
-  GLODEManager1.SeedRandom();
-  DefectCount = 0;
-  const std::vector<size_t> bodyOrder = CanonicalBodyOrder(*this);
-  PutBodiesAtStart(*this, bodyOrder);
+  level.GLODEManager1.SeedRandom();
+  run.DefectCount = 0;
+  const std::vector<size_t> bodyOrder = CanonicalBodyOrder(c);
+  PutBodiesAtStart(c, run, bodyOrder);
 
   // The joints keep the addresses of the feedback blocks inside BeamEnds: the editor adds no records while a
   // run is on, and the step checks that the array has not moved. They are made in canonical order; the
   // records keep theirs.
-  for (const int i : CanonicalJointOrder(*this, bodyOrder)) {
-    TBeamEnd& end = BeamEnds[i];
-    auto* joint = GLODEJointList1.Add<TODEJointFixed>();
-    joint->SetManager(&GLODEManager1);
+  for (const int i : CanonicalJointOrder(c, bodyOrder)) {
+    TBeamEnd& end = c.BeamEnds[i];
+    auto* joint = level.GLODEJointList1.Add<TODEJointFixed>();
+    joint->SetManager(&level.GLODEManager1);
     joint->SetObject1(end.Beam);
     joint->SetObject2(end.Other);
     dJointSetFixed(joint->JointID());
@@ -104,47 +107,44 @@ void TForm1::BuildPhysics() {
     end.Joint = joint;
     end.Active = true;
   }
-  for (int i = 0; i < BeamEndCount; ++i)
-    if (BeamEnds[i].Beam) BeamEnds[i].Beam->Material.FrontProperties.Diffuse = ZeroStressColour;
+  for (int i = 0; i < c.BeamEndCount; ++i)
+    if (c.BeamEnds[i].Beam) c.BeamEnds[i].Beam->Material.FrontProperties.Diffuse = ZeroStressColour;
 
-  for (TBarrelEntry& barrel : Barrels) barrel.Body->SetEnabled(true);
+  for (TBarrelEntry& barrel : run.Barrels) barrel.Body->SetEnabled(true);
 
   // SavedBodies was filled above with the poses the bodies start from; velocities, force and torque are zero.
-  assert(SavedBodies.size() == ConstructionBodies.size());
-  for (TGLODEDynamic* body : ConstructionBodies) body->SetEnabled(true);
+  assert(run.SavedBodies.size() == c.ConstructionBodies.size());
+  for (TGLODEDynamic* body : c.ConstructionBodies) body->SetEnabled(true);
 
-  for (int i = 0; i < userworld->Count(); ++i) userworld->Children(i)->TagFloat = 0;
+  for (int i = 0; i < level.userworld->Count(); ++i) level.userworld->Children(i)->TagFloat = 0;
 }
 
-void TForm1::ResetPhysics() {
-  Simulating = false;
-  GLLabel7->Caption = Text("DEFECTS") + ": 0";
-  GLCadencer1.SetEnabled(false);
-
-  for (int i = 0; i < BeamEndCount; ++i) {
-    TBeamEnd& end = BeamEnds[i];
-    if (end.Joint) GLODEJointList1.Delete(end.Joint);
+void ResetPhysics(level::Session& level, editor::Construction& c, Run& run) {
+  run.Simulating = false;
+  for (int i = 0; i < c.BeamEndCount; ++i) {
+    TBeamEnd& end = c.BeamEnds[i];
+    if (end.Joint) level.GLODEJointList1.Delete(end.Joint);
     end.Joint = nullptr;
     end.JointHandle = nullptr;
     end.Active = false;
   }
-  GLODEJointList1.Clear();
+  level.GLODEJointList1.Clear();
 
   // The editor adds and removes no body while a run is on, so the saved states still match the bodies.
-  assert(SavedBodies.size() == ConstructionBodies.size());
-  for (size_t k = 0; k < SavedBodies.size() && k < ConstructionBodies.size(); ++k) {
-    sim::WriteBodyState(ConstructionBodies[k]->Body(), SavedBodies[k]);
-    ConstructionBodies[k]->SetEnabled(false);
+  assert(run.SavedBodies.size() == c.ConstructionBodies.size());
+  for (size_t k = 0; k < run.SavedBodies.size() && k < c.ConstructionBodies.size(); ++k) {
+    sim::WriteBodyState(c.ConstructionBodies[k]->Body(), run.SavedBodies[k]);
+    c.ConstructionBodies[k]->SetEnabled(false);
   }
 
-  for (int i = 0; i < BeamEndCount; ++i) {
-    TGLCube* beam = BeamEnds[i].Beam;
+  for (int i = 0; i < c.BeamEndCount; ++i) {
+    TGLCube* beam = c.BeamEnds[i].Beam;
     if (!beam) continue;
     beam->Material.FrontProperties.Diffuse = ZeroStressColour;
-    beam->Material.MaterialLibrary = &GLMaterialLibrary1;
+    beam->Material.MaterialLibrary = level.Materials;
   }
 
-  for (TBarrelEntry& barrel : Barrels) {
+  for (TBarrelEntry& barrel : run.Barrels) {
     barrel.Object->Material.LibMaterialName = "barrel";
     barrel.Intact = true;
     barrel.Arrived = false;
@@ -154,6 +154,27 @@ void TForm1::ResetPhysics() {
     barrel.Body->SetEnabled(false);
   }
 
-  GLODEManager1.Step(0);
-  GLCadencer1.SetEnabled(true);
+  level.GLODEManager1.Step(0);
 }
+
+void StartRun(level::Session& level, editor::Construction& c, Run& run) {
+  BuildPhysics(level, c, run);
+  TRunReport& report = run.RunReport;
+  report.Paused = false;
+  report.CallsWaited = 0;
+  report.Shown = true;
+  report.StepsRun = 0;
+  report.FirstBroken = nullptr;
+  report.FirstBreakStep = 0;
+  report.BarrelFailures.assign(run.Barrels.size(), TBarrelFailure::None);
+  run.Simulating = true;
+}
+
+void ResetRun(level::Session& level, editor::Construction& c, Run& run) {
+  ResetPhysics(level, c, run);
+  run.RunReport.Paused = false;
+  run.RunReport.BarrelFailures.assign(run.Barrels.size(), TBarrelFailure::None);  // the barrels stand whole again
+  run.Simulating = false;
+}
+
+}  // namespace sim

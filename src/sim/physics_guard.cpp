@@ -3,40 +3,42 @@
 #include <string>
 
 #include "editor/material_spec.h"
-#include "platform/forms/application.h"
 #include "platform/physics/ode_guard.h"
-#include "shell/form1.h"
+#include "sim/simulation.h"
 #include "sim/stress_pass.h"
 
 namespace {
 
 // Every joint that still holds the object (as its beam or its connector) breaks.
-void BreakJointsOf(TForm1& form, const TGLBaseSceneObject* object) {
-  for (int i = 0; i < form.BeamEndCount; ++i) {
-    TBeamEnd& end = form.BeamEnds[i];
-    if (end.Active && (end.Beam == object || end.Other == object)) sim::BreakJoint(form, end);
+void BreakJointsOf(editor::Construction& c, sim::Run& run, const TGLBaseSceneObject* object) {
+  for (int i = 0; i < c.BeamEndCount; ++i) {
+    TBeamEnd& end = c.BeamEnds[i];
+    if (end.Active && (end.Beam == object || end.Other == object)) sim::BreakJoint(run, end);
   }
 }
 
-void SettleStrayBodies(TForm1& form) {
-  for (TGLODEDynamic* body : physics::TakeStrayBodies(form.GLODEManager1)) {
+void SettleStrayBodies(level::Session& level, editor::Construction& c, sim::Run& run,
+                       sim::StepEvents* events) {
+  for (TGLODEDynamic* body : physics::TakeStrayBodies(level.GLODEManager1)) {
     const TGLBaseSceneObject* object = body->OwnerObject;
-    for (TBarrelEntry& barrel : form.Barrels) {
+    for (size_t i = 0; i < run.Barrels.size(); ++i) {
+      TBarrelEntry& barrel = run.Barrels[i];
       if (barrel.Body != body) continue;
       barrel.Object->Material.LibMaterialName = UnableMaterial;
       barrel.Intact = false;
+      if (events) events->BarrelsBroken.push_back(i);
     }
-    BreakJointsOf(form, object);
+    BreakJointsOf(c, run, object);
   }
 }
 
-void ReportEngineMessages() {
+void CollectEngineMessages(sim::StepEvents& events) {
   // The engine may repeat a warning every step; the player hears of each one once.
   static std::string lastShown;
   for (const std::string& message : physics::TakeEngineMessages()) {
     if (message == lastShown) continue;
     lastShown = message;
-    forms::Application().ShowException(message);
+    events.EngineMessages.push_back(message);
   }
 }
 
@@ -44,17 +46,18 @@ void ReportEngineMessages() {
 
 namespace sim {
 
-void StepPhysics(TForm1& form, double deltaTime) {
+void StepPhysics(level::Session& level, editor::Construction& c, Run& run, double deltaTime,
+                 StepEvents& events) {
   try {
-    form.GLODEManager1.Step(deltaTime);
+    level.GLODEManager1.Step(deltaTime);
   } catch (const EPhysicsError&) {
-    SettleStrayBodies(form);
+    SettleStrayBodies(level, c, run, nullptr);
     // Nothing the engine held in that step can be trusted: every body goes back to where the run started.
-    if (form.Simulating) form.GLButton1ButtonClick(form.GLButton1);
+    if (run.Simulating) ResetRun(level, c, run);
     throw;
   }
-  SettleStrayBodies(form);
-  ReportEngineMessages();
+  SettleStrayBodies(level, c, run, &events);
+  CollectEngineMessages(events);
 }
 
 }  // namespace sim

@@ -1,13 +1,11 @@
 #pragma once
 // What a run tells the player beyond the defect count: the time controls (pause, slow motion) and why it
-// failed (the piece that broke first and when, each piece's peak load, why a barrel broke).
+// failed (the piece that broke first and when, each piece's peak load, why a barrel broke). The shell shows
+// it (shell/run_report_view.cpp).
 #include <string>
 #include <vector>
 
 class TGLBaseSceneObject;
-class TGLCube;
-class TGLHUDText;
-class TGLLabel;
 
 enum class TBarrelFailure { None, KnockedTooHard, TooFastIntoGoal };
 
@@ -24,12 +22,6 @@ struct TRunReport {
   TGLBaseSceneObject* FirstBroken = nullptr;
   int FirstBreakStep = 0;
   std::vector<TBarrelFailure> BarrelFailures;
-
-  // What shows it, made at first use.
-  TGLLabel* StatusLabel = nullptr;
-  TGLCube* BreakMark = nullptr;
-  TGLHUDText* PeakLoadText = nullptr;
-  std::vector<TGLHUDText*> BarrelNotes;
 };
 
 namespace sim {

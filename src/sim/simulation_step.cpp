@@ -1,16 +1,13 @@
-// The level scene's fixed-rate step: clock, physics, barrels, stress (stress_pass.cpp), camera keys.
-#include <cassert>
+// The level scene's fixed-rate step: the building clock, then while a run is on the physics, the barrels and
+// the loads (stress_pass.cpp).
 #include <cmath>
 #include <string>
 
 #include "editor/material_spec.h"
-#include "level/progress.h"
-#include "level/progress_form.h"
-#include "platform/os/key_state.h"
-#include "shell/form1.h"
 #include "sim/physics_guard.h"
-#include "sim/simulation_phases.h"
+#include "sim/simulation.h"
 #include "sim/step_rules.h"
+#include "sim/stress_pass.h"
 
 namespace {
 
@@ -20,80 +17,48 @@ long double SpeedOf(dBodyID body) {
   return std::sqrt(x * x + y * y + z * z);
 }
 
-void BreakBarrel(TForm1& form, size_t index, TBarrelFailure why) {
-  TBarrelEntry& barrel = form.Barrels[index];
+void BreakBarrel(sim::Run& run, size_t index, TBarrelFailure why, sim::StepEvents& events) {
+  TBarrelEntry& barrel = run.Barrels[index];
   barrel.Object->Material.LibMaterialName = UnableMaterial;
   barrel.Intact = false;
-  std::vector<TBarrelFailure>& failures = form.RunReport.BarrelFailures;
+  std::vector<TBarrelFailure>& failures = run.RunReport.BarrelFailures;
   if (failures.size() <= index) failures.resize(index + 1, TBarrelFailure::None);
   if (failures[index] == TBarrelFailure::None) failures[index] = why;  // the first cause is the one to tell
+  events.BarrelsBroken.push_back(index);
 }
 
-bool AllBarrelsArrived(const TForm1& form) {
-  for (const TBarrelEntry& barrel : form.Barrels)
+bool AllBarrelsArrived(const sim::Run& run) {
+  for (const TBarrelEntry& barrel : run.Barrels)
     if (!barrel.Arrived) return false;
   return true;
 }
 
-// ODE writes each joint's load into the feedback block registered with it, inside BeamEnds. The editor adds
-// no records while a run is on, so the array never moves; should it ever, the blocks are registered again
-// at their new place before ODE writes into the old one.
-void KeepFeedbackRegistered(TForm1& form) {
-  for (int i = 0; i < form.BeamEndCount; ++i) {
-    const TBeamEnd& end = form.BeamEnds[i];
-    if (!end.Active) continue;
-    if (dJointGetFeedback(end.JointHandle) == &end.Feedback) return;
-    assert(!"BeamEnds moved while its joints were registered");
-    for (int j = i; j < form.BeamEndCount; ++j)
-      if (form.BeamEnds[j].Active)
-        dJointSetFeedback(form.BeamEnds[j].JointHandle, &form.BeamEnds[j].Feedback);
-    return;
-  }
-}
-
-}  // namespace
-
-namespace sim {
-
-void RunLevelClock(TForm1& form, double deltaTime) {
-  if (form.Simulating || form.CurrentLevel.IsDone()) return;
-  form.CurrentLevel.Time += deltaTime;
-  form.LevelTimeText = level::LevelTimeText(form.CurrentLevel.Time);
-  form.GLLabel13->Caption = form.Text("TIME") + ": " + form.LevelTimeText;
-}
-
-void RunPhysicsStep(TForm1& form, double deltaTime, double newTime) {
-  if (!form.Simulating) return;
-  if (form.AimCube) form.AimCube->SetTurnAngle(static_cast<float>(newTime * 100));
-  KeepFeedbackRegistered(form);
-  StepPhysics(form, deltaTime);
-  form.RunReport.StepsRun += 1;
-}
-
-void RunBarrelPass(TForm1& form, double deltaTime) {
-  if (!form.Simulating) return;
-  for (size_t i = 0; i < form.Barrels.size(); ++i) {
-    TBarrelEntry& barrel = form.Barrels[i];
+// Judges every barrel (arrival, breaking) and keeps it on the plane of play. A win ends the pass: the run is
+// over and the caller resets it.
+void RunBarrelPass(const level::Session& level, sim::Run& run, double deltaTime, sim::StepEvents& events) {
+  for (size_t i = 0; i < run.Barrels.size(); ++i) {
+    TBarrelEntry& barrel = run.Barrels[i];
     const dBodyID body = barrel.Body->Body();
     const TGLCoordinates& at = barrel.Object->Position;
-    // The barrel camera rides just above the first barrel, whatever its state.
-    if (i == 0) form.GLCamera4->Position.SetPoint(at.X, at.Y + 0.75f, 1);
 
     if (!barrel.Arrived && barrel.Intact &&
-        InsideGoalSquare(at.X, at.Y, form.CurrentLevel.AimX, form.CurrentLevel.AimY)) {
-      if (ArrivesTooFast(SpeedOf(body), deltaTime)) {
-        BreakBarrel(form, i, TBarrelFailure::TooFastIntoGoal);
+        sim::InsideGoalSquare(at.X, at.Y, level.CurrentLevel.AimX, level.CurrentLevel.AimY)) {
+      if (sim::ArrivesTooFast(SpeedOf(body), deltaTime)) {
+        BreakBarrel(run, i, TBarrelFailure::TooFastIntoGoal, events);
       } else {
         barrel.Arrived = true;
         barrel.Object->Visible = false;
-        // A win resets the run; the rest of the pass then sees the restored start state.
-        if (AllBarrelsArrived(form)) level::WinLevel(form);
+        events.Arrived.push_back(i);
+        if (AllBarrelsArrived(run)) {
+          events.LevelWon = true;
+          return;
+        }
       }
     }
 
     const long double speed = SpeedOf(body);
-    if (KnockedTooHard(barrel.LastSpeed, speed, deltaTime))
-      BreakBarrel(form, i, TBarrelFailure::KnockedTooHard);
+    if (sim::KnockedTooHard(barrel.LastSpeed, speed, deltaTime))
+      BreakBarrel(run, i, TBarrelFailure::KnockedTooHard, events);
     barrel.LastSpeed = speed;
 
     // Barrels roll in the plane of play: no drift in depth, no tumbling out of it.
@@ -104,31 +69,30 @@ void RunBarrelPass(TForm1& form, double deltaTime) {
   }
 }
 
-void RunCameraKeys(TForm1& form) {
-  TAsyncKeyState& keys = os::AsyncKeyState();
-  TGLCoordinates& at = form.GLCamera1->Position;
-  const long double halfWidth = form.CurrentLevel.Width / 2;
-  const long double halfHeight = form.CurrentLevel.Height / 2;
-  // Every key is asked every call, so a press since the last call is never left pending.
-  if (keys.GetAsyncKeyState(vk::Right) && at.X < halfWidth) at.X += 0.1f;
-  if (keys.GetAsyncKeyState(vk::Left) && at.X > -halfWidth) at.X -= 0.1f;
-  if (keys.GetAsyncKeyState(vk::Up) && at.Y < halfHeight) at.Y += 0.1f;
-  if (keys.GetAsyncKeyState(vk::Down) && at.Y > -halfHeight) at.Y -= 0.1f;
-  if (keys.GetAsyncKeyState(vk::Add) && at.Z > 2) at.Z -= 0.25f;
-  if (keys.GetAsyncKeyState(vk::Subtract) && at.Z < 25) at.Z += 0.25f;
+}  // namespace
+
+namespace sim {
+
+bool RunLevelClock(level::Session& level, const Run& run, double deltaTime) {
+  if (run.Simulating || level.CurrentLevel.IsDone()) return false;
+  level.CurrentLevel.Time += deltaTime;
+  return true;
+}
+
+StepEvents StepRun(level::Session& level, editor::Construction& c, Run& run, double deltaTime) {
+  StepEvents events;
+  // Pause and slow motion leave out whole steps of the physics, never shorten one, so a slowed run ends as a
+  // normal one.
+  if (!run.Simulating || !PhysicsStepDue(run.RunReport)) return events;
+  events.Stepped = true;
+  c.KeepFeedbackRegistered();
+  const int defectsBefore = run.DefectCount;
+  StepPhysics(level, c, run, deltaTime, events);
+  run.RunReport.StepsRun += 1;
+  RunBarrelPass(level, run, deltaTime, events);
+  if (!events.LevelWon) RunStressPass(level, c, run);
+  events.JointsBroken = run.DefectCount - defectsBefore;
+  return events;
 }
 
 }  // namespace sim
-
-void TForm1::GLCadencer1Progress(double deltaTime, double newTime) {
-  sim::RunLevelClock(*this, deltaTime);
-  // Pause and slow motion leave out whole steps of the physics, never shorten one, so a slowed run ends as a
-  // normal one; the camera keys keep their pace.
-  if (!Simulating || sim::PhysicsStepDue(RunReport)) {
-    sim::RunPhysicsStep(*this, deltaTime, newTime);
-    sim::RunBarrelPass(*this, deltaTime);
-    sim::RunStressPass(*this);
-  }
-  sim::RunCameraKeys(*this);
-  ShowRunReport(newTime);
-}

@@ -1,11 +1,17 @@
 #pragma once
-// Breaking a joint of the construction during a run (the stress pass and the engine guard both do).
-class TForm1;
-struct TBeamEnd;
+// The stress pass of a step, and breaking a joint of the construction during a run (the stress pass and
+// the engine guard both do).
+#include "editor/construction.h"
+#include "level/level_session.h"
+#include "sim/level_run.h"
 
 namespace sim {
 
-// The joint stops holding and is counted: the defect label, and the first broken piece of the run.
-void BreakJoint(TForm1& form, TBeamEnd& end);
+// The joint stops holding and is counted: the defect count, and the first broken piece of the run.
+void BreakJoint(Run& run, TBeamEnd& end);
+
+// Measures every beam piece's load from its joints, keeps its peak (TagFloat) and breaks one overloaded
+// joint per piece.
+void RunStressPass(const level::Session& level, editor::Construction& c, Run& run);
 
 }  // namespace sim

@@ -25,8 +25,8 @@
 #include "platform/os/errors.h"
 #include "platform/os/key_state.h"
 #include "score/form2.h"
-#include "shell/key_value_lines.h"
-#include "shell/text_format.h"
+#include "text/key_value_lines.h"
+#include "text/text_format.h"
 #include "sim/stress_rules.h"
 #include "support/game_folder.h"
 #include "support/solution_builder.h"
@@ -47,7 +47,7 @@ std::string Design(int index, const char* extension) {
 
 LevelRecord DesignOf(int index) {
   const std::string file = Design(index, "txt");
-  return level::ParseLevelText(shell::ReadWholeFile(file, "Level design"), file);
+  return level::ParseLevelText(text::ReadWholeFile(file, "Level design"), file);
 }
 
 long double Cash(const TForm1& f) {
@@ -217,7 +217,7 @@ class LevelSolutions : public GameFolderFixture, public ::testing::WithParamInte
 TEST_P(LevelSolutions, ReferenceSolutionWinsWithinBudgetAndStock) {
   const std::string solutionFile = Design(Index(), "solution");
   const std::vector<SolutionBeam> beams =
-      level::ParseSolution(shell::ReadWholeFile(solutionFile, "Solution"), solutionFile);
+      level::ParseSolution(text::ReadWholeFile(solutionFile, "Solution"), solutionFile);
   ASSERT_FALSE(beams.empty());
 
   bool dialogShown = false;
@@ -268,7 +268,7 @@ TEST_P(LevelSolutions, ReferenceSolutionWinsWithinBudgetAndStock) {
   if (Index() < LevelCount - 1) {
     EXPECT_FALSE(f.Simulating);
     EXPECT_TRUE(f.GLForm2->Visible);
-    EXPECT_EQ(f.GLLabel11->Caption, shell::Format(f.Text("LEVELDONE1"), {f.LevelTimeText}));
+    EXPECT_EQ(f.GLLabel11->Caption, text::Format(f.Text("LEVELDONE1"), {f.LevelTimeText}));
     EXPECT_EQ(f.GLLabel12->Caption, f.Text("LEVELDONE2"));
     EXPECT_FALSE(level::ReadLevelFile(level::LevelPath(Index() + 1)).IsLocked());
     EXPECT_FALSE(dialogShown);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor/material_spec.h"
-#include "shell/text_format.h"
+#include "text/text_format.h"
 #include "sim/step_rules.h"
 #include "sim_fixture.h"
 
@@ -492,7 +492,7 @@ TEST_F(FailureNotes, PieceUnderThePointerShowsItsPeakLoad) {
   Key(game, KeyS);
   ASSERT_GT(piece->TagFloat, 0);
   const long double strength = MaterialSpec[piece->Tag].Strength * 2;  // a deck piece
-  const std::string reading = shell::Format("peak load %.0f %%", {piece->TagFloat / strength * 100});
+  const std::string reading = text::Format("peak load %.0f %%", {piece->TagFloat / strength * 100});
 
   struct Case {
     const char* name;

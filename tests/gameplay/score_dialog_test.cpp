@@ -14,7 +14,7 @@
 #include "platform/forms/application.h"
 #include "platform/os/errors.h"
 #include "score/score_address.h"
-#include "shell/text_format.h"
+#include "text/text_format.h"
 #include "support/environment_value.h"
 #include "support/game_folder.h"
 
@@ -184,7 +184,7 @@ TEST_F(GameComplete, ShowsTheDialogWithTheScoreThenEndsTheProgram) {
       EXPECT_EQ(dialog().Score, row.score);
       EXPECT_EQ(dialog().Image1.PictureFile, "data\\logo.bmp");
       EXPECT_EQ(form().LevelsDone, 11);
-      EXPECT_EQ(dialog().Label3.Caption, shell::Format(form().Text("GAMEDONE"), {form().TotalTimeText}));
+      EXPECT_EQ(dialog().Label3.Caption, text::Format(form().Text("GAMEDONE"), {form().TotalTimeText}));
       return TModalResult::mrCancel;  // the close box: nothing sent, nothing written
     };
     form().GameComplete();

@@ -4,7 +4,7 @@
 #include "level/progress.h"
 #include "platform/forms/application.h"
 #include "score/form2.h"
-#include "shell/text_format.h"
+#include "text/text_format.h"
 #include "sim/simulation_phases.h"
 #include "sim_fixture.h"
 
@@ -52,7 +52,7 @@ TEST_F(SimOutcome, BarrelRollingIntoTheGoalWinsTheLevel) {
   EXPECT_TRUE(game->Barrels[0].Object->Visible);
   EXPECT_FALSE(game->Barrels[0].Arrived);
   EXPECT_EQ(game->GLGameMenu1->Items()[0], game->Text("NEXTLEVEL"));
-  EXPECT_EQ(game->GLLabel11->Caption, shell::Format(game->Text("LEVELDONE1"), {std::string("0:00:01")}));
+  EXPECT_EQ(game->GLLabel11->Caption, text::Format(game->Text("LEVELDONE1"), {std::string("0:00:01")}));
   EXPECT_EQ(game->GLLabel12->Caption, game->Text("LEVELDONE2"));
   EXPECT_TRUE(game->GLForm2->Visible);
   EXPECT_TRUE(game->GLForm1->Visible);
@@ -73,7 +73,7 @@ TEST_F(SimOutcome, BarrelRollingIntoTheGoalWinsTheLevel) {
   game->GLButton1ButtonClick(game->GLButton1);
   ASSERT_GT(RunUntilWon(game, 400), 0) << "the replay never arrived";
   EXPECT_TRUE(game->GLForm2->Visible);
-  EXPECT_EQ(game->GLLabel11->Caption, shell::Format(game->Text("LEVELDONE1"), {std::string("0:00:01")}));
+  EXPECT_EQ(game->GLLabel11->Caption, text::Format(game->Text("LEVELDONE1"), {std::string("0:00:01")}));
   EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(0)).Time.SameBytes(saved.Time));
 }
 
@@ -291,7 +291,7 @@ TEST_F(SimOutcome, WinningTheLastLevelOpensTheHighScoreDialog) {
   ASSERT_TRUE(shown);
   EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(10)).IsDone());
   EXPECT_EQ(game->Form2->Score, 100100);  // 1001 s in hundredths
-  EXPECT_EQ(game->Form2->Label3.Caption, shell::Format(game->Text("GAMEDONE"), {std::string("00:16:41")}));
+  EXPECT_EQ(game->Form2->Label3.Caption, text::Format(game->Text("GAMEDONE"), {std::string("00:16:41")}));
   EXPECT_FALSE(game->Visible);
   EXPECT_TRUE(game->CloseRequested());
 }

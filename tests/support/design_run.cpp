@@ -12,7 +12,7 @@
 #include "editor/material_spec.h"
 #include "level/level_text.h"
 #include "shell/form1.h"
-#include "shell/key_value_lines.h"
+#include "text/key_value_lines.h"
 #include "sim/simulation_phases.h"
 #include "sim/step_rules.h"
 #include "sim/stress_rules.h"
@@ -67,11 +67,11 @@ bool Near(float a, float b) {
 }  // namespace
 
 LevelRecord ReadDesign(const std::string& levelTextFile) {
-  return level::ParseLevelText(shell::ReadWholeFile(levelTextFile, "Level design"), levelTextFile);
+  return level::ParseLevelText(text::ReadWholeFile(levelTextFile, "Level design"), levelTextFile);
 }
 
 std::vector<SolutionBeam> ReadConstruction(const std::string& solutionFile) {
-  return level::ParseSolution(shell::ReadWholeFile(solutionFile, "Construction"), solutionFile);
+  return level::ParseSolution(text::ReadWholeFile(solutionFile, "Construction"), solutionFile);
 }
 
 std::vector<SolutionBeam> ShuffledBuildingOrder(const std::vector<SolutionBeam>& beams,

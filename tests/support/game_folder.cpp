@@ -55,7 +55,7 @@ HeadlessGame GameFolderFixture::MakeForms() const {
   HeadlessGame game;
   game.Form = std::make_unique<TForm1>();
   game.Form->GameFolder = folder_.string();
-  game.Dialog = std::make_unique<TForm2>(*game.Form);
+  game.Dialog = std::make_unique<TForm2>(game.Form->ScoreDialogHost());
   game.Form->Form2 = game.Dialog.get();
   return game;
 }

@@ -1,11 +1,11 @@
-#include "shell/language_table.h"
+#include "text/language_table.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "platform/os/errors.h"
-#include "shell/text_format.h"
+#include "text/text_format.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -120,10 +120,10 @@ TEST(Language, ShippedFilesDefineEveryKeyOnce) {
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(table.Lines().size(), std::size(kKeys) + std::size(ownKeys));
     for (const char* key : ownKeys) EXPECT_FALSE(table.Text(key).empty()) << key;
-    EXPECT_NE(shell::Format(table.Text("SLOWMOTION"), {std::string("1/2x")}).find("1/2x"), std::string::npos);
-    EXPECT_NE(shell::Format(table.Text("FIRSTBREAK"), {std::string("0.35")}).find("0.35 s"),
+    EXPECT_NE(text::Format(table.Text("SLOWMOTION"), {std::string("1/2x")}).find("1/2x"), std::string::npos);
+    EXPECT_NE(text::Format(table.Text("FIRSTBREAK"), {std::string("0.35")}).find("0.35 s"),
               std::string::npos);
-    EXPECT_NE(shell::Format(table.Text("PEAKLOAD"), {47.4L}).find("47 %"), std::string::npos);
+    EXPECT_NE(text::Format(table.Text("PEAKLOAD"), {47.4L}).find("47 %"), std::string::npos);
     for (const char* key : kKeys) {
       const std::string text = table.Text(key);
       EXPECT_FALSE(text.empty()) << key;
@@ -132,7 +132,7 @@ TEST(Language, ShippedFilesDefineEveryKeyOnce) {
       if (pattern) {
         EXPECT_EQ(text.substr(percent, 2), "%s") << key;
         EXPECT_EQ(text.find('%', percent + 1), std::string::npos) << key;
-        EXPECT_NE(shell::Format(text, {std::string("0:12:05")}).find("0:12:05"), std::string::npos) << key;
+        EXPECT_NE(text::Format(text, {std::string("0:12:05")}).find("0:12:05"), std::string::npos) << key;
       } else {
         EXPECT_EQ(percent, std::string::npos) << key;
       }

@@ -8,12 +8,12 @@
 #include "level/level_names.h"
 #include "level/level_text.h"
 #include "platform/os/errors.h"
-#include "shell/key_value_lines.h"
+#include "text/key_value_lines.h"
 
 namespace {
 
 std::string LevelSource(int i) {
-  return shell::ReadWholeFile(
+  return text::ReadWholeFile(
       std::string(DT_SOURCE_DIR) + "/assets/levels/" + LevelNames[i].substr(0, 7) + ".txt", "Level source");
 }
 

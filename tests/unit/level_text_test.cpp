@@ -8,7 +8,7 @@
 
 #include "level/level_names.h"
 #include "platform/os/errors.h"
-#include "shell/key_value_lines.h"
+#include "text/key_value_lines.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -19,7 +19,7 @@ std::string Encoded(const LevelRecord& r) {
 }
 
 std::string LevelSource(int i) {
-  return shell::ReadWholeFile(
+  return text::ReadWholeFile(
       std::string(DT_SOURCE_DIR) + "/assets/levels/" + LevelNames[i].substr(0, 7) + ".txt", "Level source");
 }
 

@@ -7,7 +7,7 @@
 
 #include "level/level_names.h"
 #include "platform/os/errors.h"
-#include "shell/language_table.h"
+#include "text/language_table.h"
 #include "support/scratch_folder.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "level/level_record.h"
 #include "level/level_text.h"
 #include "platform/os/errors.h"
-#include "shell/key_value_lines.h"
+#include "text/key_value_lines.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   try {
     if (command == "compile" && argc == 4) {
       level::WriteLevelFile(argv[3],
-                            level::CompileLevelText(shell::ReadWholeFile(argv[2], "Level source"), argv[2]));
+                            level::CompileLevelText(text::ReadWholeFile(argv[2], "Level source"), argv[2]));
     } else if (command == "print" && argc == 3) {
       std::cout << level::PrintLevelText(level::ReadLevelFile(argv[2]));
     } else if (command == "decompile" && argc == 4) {

@@ -19,7 +19,7 @@
 #include "platform/os/errors.h"
 #include "platform/scene/picking.h"
 #include "shell/form1.h"
-#include "shell/key_value_lines.h"
+#include "text/key_value_lines.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     const int width = Number(argv[2], "width");
     const int height = Number(argv[3], "height");
     const std::vector<SolutionBeam> beams =
-        level::ParseSolution(shell::ReadWholeFile(file, "Solution"), file);
+        level::ParseSolution(text::ReadWholeFile(file, "Solution"), file);
 
     // The viewer and the level camera as the Start button leaves them, the panel in its top right corner.
     TForm1 form;

@@ -3,12 +3,12 @@
 #include <initializer_list>
 #include <string>
 
-#include "shell/text_format.h"
+#include "text/text_format.h"
 
-namespace shell {
+namespace text {
 
 // Format, except that a text that does not fit its arguments is shown as it stands: a slip in a language file
 // never costs the player a dialog.
 std::string FormatLanguageText(const std::string& pattern, std::initializer_list<FormatArg> args);
 
-}  // namespace shell
+}  // namespace text

@@ -1,4 +1,4 @@
-#include "shell/key_value_lines.h"
+#include "text/key_value_lines.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include "platform/os/errors.h"
 
-namespace shell {
+namespace text {
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -27,7 +27,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-}  // namespace shell
+}  // namespace text
 
 namespace {
 
@@ -42,7 +42,7 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-namespace shell {
+namespace text {
 
 std::string ValueOfKey(const std::vector<std::string>& lines, const std::string& key) {
   for (const std::string& line : lines) {
@@ -76,4 +76,4 @@ std::string ReadWholeFile(const std::string& file, const std::string& what) {
   return content;
 }
 
-}  // namespace shell
+}  // namespace text

@@ -18,3 +18,10 @@ void TForm1::SubmitScore(int32_t score, const std::string& player, const std::st
 void TForm1::Button2Click(TButton* /*sender*/) {
   score::OpenInBrowser(score::HighScoreTableAddress(score::ReadScoreSettings(ScoreSettingsFile).Server));
 }
+
+TScoreDialogHost TForm1::ScoreDialogHost() {
+  return {[this](const std::string& key) { return Text(key); },
+          [this](int32_t score, const std::string& player, const std::string& email, bool sendNow) {
+            SubmitScore(score, player, email, sendNow);
+          }};
+}

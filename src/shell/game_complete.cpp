@@ -2,8 +2,8 @@
 #include "score/form2.h"
 #include "score/score_address.h"
 #include "shell/form1.h"
-#include "shell/language_pattern.h"
-#include "shell/text_format.h"
+#include "text/language_pattern.h"
+#include "text/text_format.h"
 
 void TForm1::GameComplete() {
   Hide();
@@ -15,9 +15,9 @@ void TForm1::GameComplete() {
   // The player's score must always reach the dialog: a step that fails is reported and the rest goes on.
   forms::Application().Guard([this] { ShowProgress(); });
   forms::Application().Guard([this] { GLFullScreenViewer1.SetActive(false); });
-  Form2->Score = score::ScoreFromTotalTime(TotalTime);
+  Form2->Score = score::ScoreFromTotalTime(Progress.TotalTime);
   forms::Application().Guard([this] { Form2->Image1.LoadFromFile("data\\logo.bmp"); });
-  Form2->Label3.Caption = shell::FormatLanguageText(Text("GAMEDONE"), {TotalTimeText});
+  Form2->Label3.Caption = text::FormatLanguageText(Text("GAMEDONE"), {Progress.TotalTimeText});
   try {
     forms::Application().ShowModal(*Form2);
   } catch (...) {

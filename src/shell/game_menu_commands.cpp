@@ -36,7 +36,7 @@ void TForm1::RunSelectedMenuItem() {
       std::optional<int> first = level::FindFirstUnfinished();
       if (first) {
         LoadLevel(level::LevelPath(*first));
-        LevelIndex = *first;
+        Core.Level.LevelIndex = *first;
         InMenu = false;
         GLForm2->Visible = false;
         GLForm1->Visible = true;

@@ -1,8 +1,9 @@
 // The mouse's camera controls and the two grid options of the panel.
-#include "editor/view_controls.h"
+#include "shell/view_controls.h"
 
 #include <cstdlib>
 
+#include "editor/beam_placement.h"
 #include "platform/os/key_state.h"
 #include "shell/form1.h"
 
@@ -14,7 +15,7 @@ constexpr float NearestZ = 2, FarthestZ = 25;
 constexpr float FreeCameraPerWheelUnit = 0.001f;
 }  // namespace
 
-namespace editor {
+namespace shell {
 
 void PanAndOrbit(TForm1& form, TShiftState shift, int x, int y) {
   if (shift.Middle) {
@@ -22,8 +23,8 @@ void PanAndOrbit(TForm1& form, TShiftState shift, int x, int y) {
     // carry the camera past a limit; from there it can only come back.
     const int dx = x - form.LastMouseX;
     const int dy = y - form.LastMouseY;
-    const long double halfW = form.CurrentLevel.Width / 2;
-    const long double halfH = form.CurrentLevel.Height / 2;
+    const long double halfW = form.Core.Level.CurrentLevel.Width / 2;
+    const long double halfH = form.Core.Level.CurrentLevel.Height / 2;
     TGLCoordinates& camera = form.GLCamera1->Position;
     if (dx < 0 && camera.X < halfW) camera.X = static_cast<float>(camera.X + PanPerPixel * std::abs(dx));
     if (dx > 0 && camera.X > -halfW) camera.X = static_cast<float>(camera.X - PanPerPixel * dx);
@@ -36,7 +37,7 @@ void PanAndOrbit(TForm1& form, TShiftState shift, int x, int y) {
                                      (form.LastMouseX - x) * OrbitDegreesPerPixel);
 }
 
-}  // namespace editor
+}  // namespace shell
 
 void TForm1::GLFullScreenViewer1MouseWheel(TShiftState, int wheelDelta, int, int, bool&) {
   if (InMenu) {
@@ -61,7 +62,7 @@ void TForm1::GLCheckBox5Change(TGLCheckBox*) {
 
 void TForm1::GLCheckBox6Change(TGLCheckBox*) {
   // Only the step changes: the editable area keeps the bounds the level was loaded with.
-  const float step = GLCheckBox6->Checked() ? 0.2f : 0.4f;
+  const float step = GLCheckBox6->Checked() ? editor::FineGridStep : editor::CoarseGridStep;
   grid->XSamplingScale.Step = step;
   grid->YSamplingScale.Step = step;
 }

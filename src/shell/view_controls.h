@@ -5,8 +5,8 @@
 
 class TForm1;
 
-namespace editor {
+namespace shell {
 
 void PanAndOrbit(TForm1& form, TShiftState shift, int x, int y);
 
-}  // namespace editor
+}  // namespace shell

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace shell {
+namespace text {
 
 // Splits text into lines; CR LF, a lone LF and a lone CR each end a line. Text after the last line end is a
 // last line; a line end at the very end adds no empty line.
@@ -17,4 +17,4 @@ std::string ValueOfKey(const std::vector<std::string>& lines, const std::string&
 // kind of file in the message ("Settings file", "Language file").
 std::string ReadWholeFile(const std::string& file, const std::string& what);
 
-}  // namespace shell
+}  // namespace text

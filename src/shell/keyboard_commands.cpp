@@ -2,6 +2,7 @@
 // hold-to-look cameras in a level.
 #include "platform/os/key_state.h"
 #include "shell/form1.h"
+#include "sim/simulation.h"
 
 namespace {
 constexpr uint16_t KeyDigit1 = 49, KeyDigit2 = 50, KeyDigit3 = 51;
@@ -67,7 +68,7 @@ void TForm1::GLFullScreenViewer1KeyUp(uint16_t& key, TShiftState) {
     GLButton2ButtonClick(GLButton2);  // the quit-to-menu question, as the panel's Menu button
   if (key == KeyS) GLButton1ButtonClick(GLButton1);
   // On key-up like S, so a held key switches once.
-  if (key == KeyP) TogglePause();
-  if (key == KeyO) CycleSlowMotion();
+  if (key == KeyP) sim::TogglePause(Core.Run);
+  if (key == KeyO) sim::CycleSlowMotion(Core.Run);
   if (key == vk::F2 || key == vk::F3 || key == vk::F4) GLFullScreenViewer1.Camera = GLCamera1;
 }

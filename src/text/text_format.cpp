@@ -1,9 +1,9 @@
-#include "shell/text_format.h"
+#include "text/text_format.h"
 
 #include <cstdio>
 
 #include "platform/os/errors.h"
-#include "shell/language_pattern.h"
+#include "text/language_pattern.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ std::string Fixed(long double value, int decimals) {
 
 }  // namespace
 
-namespace shell {
+namespace text {
 
 std::string Format(const std::string& pattern, std::initializer_list<FormatArg> args) {
   std::string out;
@@ -95,4 +95,4 @@ std::string FormatLanguageText(const std::string& pattern, std::initializer_list
   }
 }
 
-}  // namespace shell
+}  // namespace text

@@ -7,7 +7,7 @@
 
 using FormatArg = std::variant<std::string, long long, long double>;
 
-namespace shell {
+namespace text {
 
 // Understands %s (text), %d, %.1d, %.2d, %.4d (whole numbers, at least that many digits), %.0f, %.1f
 // (numbers, rounded) and %%. Any other specifier, a missing argument or an argument of the wrong kind raises
@@ -15,4 +15,4 @@ namespace shell {
 // is.
 std::string Format(const std::string& pattern, std::initializer_list<FormatArg> args);
 
-}  // namespace shell
+}  // namespace text

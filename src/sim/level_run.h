@@ -1,0 +1,32 @@
+#pragma once
+// A run of the construction: whether one is on, the level's barrels as the run judges them, every body's
+// start state, the joints broken, the time controls and what the run found out (run_report.h).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/barrel_entry.h"
+#include "sim/body_state.h"
+#include "sim/run_report.h"
+
+namespace sim {
+
+struct Run {
+  bool Simulating = false;
+  std::vector<TBarrelEntry> Barrels;
+  std::vector<TBodyState> SavedBodies;  // the construction bodies' start state, as ConstructionBodies
+  int32_t DefectCount = 0;              // joints broken in this run
+  TRunReport RunReport;
+};
+
+// What one step did, for the caller to show, sound or save: the step itself changes only the world.
+struct StepEvents {
+  bool Stepped = false;              // the physics advanced (not paused or waiting in slow motion)
+  std::vector<size_t> Arrived;       // barrels that came to rest in the goal in this step
+  std::vector<size_t> BarrelsBroken; // knocked too hard, too fast into the goal, or out of the box
+  int JointsBroken = 0;
+  bool LevelWon = false;  // every barrel has arrived; the run is over and waits to be reset
+  std::vector<std::string> EngineMessages;  // warnings the engine printed, each different one once
+};
+
+}  // namespace sim
