@@ -20,10 +20,10 @@ constexpr int kPieces = 500;
 std::unique_ptr<TForm1> MakeConstruction() {
   auto form = std::make_unique<TForm1>();
   TForm1& f = *form;
-  f.CurrentLevel.Width = 10;
-  f.CurrentLevel.Height = 8;
-  f.CurrentLevel.Budget = 1e9L;
-  for (auto& stock : f.CurrentLevel.Stock) stock = 1e9L;
+  f.Core.Level.CurrentLevel.Width = 10;
+  f.Core.Level.CurrentLevel.Height = 8;
+  f.Core.Level.CurrentLevel.Budget = 1e9L;
+  for (auto& stock : f.Core.Level.CurrentLevel.Stock) stock = 1e9L;
   f.grid->XSamplingScale = {-4.6f, 4.6f, 0.4f};
   f.grid->YSamplingScale = {-3.6f, 3.6f, 0.4f};
   f.GLFullScreenViewer1.Width = 1024;
@@ -32,14 +32,14 @@ std::unique_ptr<TForm1> MakeConstruction() {
   f.LevelDrawn = true;
 
   auto piece = [&f](float x0, float y0, float x1, float y1, int tag, float z) {
-    auto* cube = f.userworld->AddNewChild<TGLCube>();
+    auto* cube = f.Core.Level.userworld->AddNewChild<TGLCube>();
     cube->Tag = tag;
     cube->Material.MaterialLibrary = &f.GLMaterialLibrary1;
-    f.DraggedBeam = cube;
+    f.Core.Construction.DraggedBeam = cube;
     f.FitBeam({x0, y0, 0.4f, 0}, {x1, y1, 0.4f, 0}, true);
     cube->Position.Z = z;
     if (z != 0) cube->CubeDepth = 0.05f;
-    f.DraggedBeam = nullptr;
+    f.Core.Construction.DraggedBeam = nullptr;
   };
   int made = 0;
   for (int step = 0; made < kPieces; ++step) {
@@ -60,7 +60,7 @@ std::unique_ptr<TForm1> MakeConstruction() {
         made += 1;
         break;
       default: {  // a connector
-        auto* connector = f.userworld->AddNewChild<TGLCube>();
+        auto* connector = f.Core.Level.userworld->AddNewChild<TGLCube>();
         connector->Tag = 3;
         connector->Position.SetPoint(x, y, 0);
         connector->CubeWidth = connector->CubeHeight = 0.1f;
@@ -70,12 +70,12 @@ std::unique_ptr<TForm1> MakeConstruction() {
     }
   }
   // The beam being dragged, along the top row where no piece lies.
-  auto* dragged = f.userworld->AddNewChild<TGLCube>();
+  auto* dragged = f.Core.Level.userworld->AddNewChild<TGLCube>();
   dragged->Visible = false;
   dragged->Material.MaterialLibrary = &f.GLMaterialLibrary1;
   dragged->Material.LibMaterialName = "unable";
-  f.DraggedBeam = dragged;
-  f.StartPoint = {-1.2f, 3.2f, 0.4f, 0};
+  f.Core.Construction.DraggedBeam = dragged;
+  f.Core.Construction.StartPoint = {-1.2f, 3.2f, 0.4f, 0};
   return form;
 }
 
@@ -85,11 +85,11 @@ void BM_FitBeamWhileDragging(benchmark::State& state) {
   const std::array<std::array<float, 4>, 2> ends{{{0, 3.2f, 0.4f, 0}, {-0.4f, 3.2f, 0.4f, 0}}};
   size_t i = 0;
   for (auto _ : state) {
-    f.FitBeam(f.StartPoint, ends[i++ & 1], false);
-    benchmark::DoNotOptimize(f.DraggedBeam->Material.LibMaterialName.data());
+    f.FitBeam(f.Core.Construction.StartPoint, ends[i++ & 1], false);
+    benchmark::DoNotOptimize(f.Core.Construction.DraggedBeam->Material.LibMaterialName.data());
   }
-  state.counters["pieces"] = f.userworld->Count() - 1;
-  if (f.DraggedBeam->Material.LibMaterialName != "mat1") state.SkipWithError("the dragged beam was refused");
+  state.counters["pieces"] = f.Core.Level.userworld->Count() - 1;
+  if (f.Core.Construction.DraggedBeam->Material.LibMaterialName != "mat1") state.SkipWithError("the dragged beam was refused");
 }
 BENCHMARK(BM_FitBeamWhileDragging)->Unit(benchmark::kMicrosecond);
 
@@ -108,7 +108,7 @@ void BM_MouseMoveWhileDragging(benchmark::State& state) {
     const auto& p = at[i++ & 1];
     f.GLFullScreenViewer1MouseMove(left, p[0], p[1]);
   }
-  if (f.DraggedBeam->Material.LibMaterialName != "mat1") state.SkipWithError("the dragged beam was refused");
+  if (f.Core.Construction.DraggedBeam->Material.LibMaterialName != "mat1") state.SkipWithError("the dragged beam was refused");
 }
 BENCHMARK(BM_MouseMoveWhileDragging)->Unit(benchmark::kMicrosecond);
 

@@ -22,10 +22,10 @@ void BM_LoadLevel(benchmark::State& state) {
   const std::string path = level::LevelPath(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     form->LoadLevel(path);
-    benchmark::DoNotOptimize(form->world->Count());
+    benchmark::DoNotOptimize(form->Core.Level.world->Count());
   }
-  if (form->LevelFileName != path) state.SkipWithError(("no level file " + path).c_str());
-  state.counters["objects"] = form->world->Count();
+  if (form->Core.Level.LevelFileName != path) state.SkipWithError(("no level file " + path).c_str());
+  state.counters["objects"] = form->Core.Level.world->Count();
 }
 BENCHMARK(BM_LoadLevel)->DenseRange(0, LevelCount - 1)->Unit(benchmark::kMillisecond);
 

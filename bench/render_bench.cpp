@@ -230,7 +230,7 @@ class Driver {
 // A large construction over the whole level box: side pairs and deck beams in every material, rolled at
 // many angles, with a connector at one end of each beam.
 void BuildConstruction(TForm1& f, int pieces) {
-  const float w = float(f.CurrentLevel.Width), h = float(f.CurrentLevel.Height);
+  const float w = float(f.Core.Level.CurrentLevel.Width), h = float(f.Core.Level.CurrentLevel.Height);
   const int beams =
       std::max(1, pieces * 2 / 3);  // two thirds side pairs (2 pieces), one third deck (1 piece)
   const int cols = std::max(1, int(std::ceil(std::sqrt(beams * w / std::max(h, 0.1f)))));
@@ -245,7 +245,7 @@ void BuildConstruction(TForm1& f, int pieces) {
     const float length = std::min(cw, ch) * 1.1f;
     const float roll = float((i * 37) % 180);
     for (int side = 0; side < (deck ? 1 : 2) && made < pieces; ++side, ++made) {
-      auto* cube = f.userworld->AddNewChild<TGLCube>();
+      auto* cube = f.Core.Level.userworld->AddNewChild<TGLCube>();
       cube->Tag = tag;
       cube->CubeWidth = 0.05f;
       cube->CubeHeight = length;
@@ -255,7 +255,7 @@ void BuildConstruction(TForm1& f, int pieces) {
       cube->Material.MaterialLibrary = &f.GLMaterialLibrary1;
       cube->Material.LibMaterialName = "mat" + std::to_string(tag + 1);
     }
-    auto* con = f.userworld->AddNewChild<TGLCube>();
+    auto* con = f.Core.Level.userworld->AddNewChild<TGLCube>();
     con->Tag = 3;
     con->CubeWidth = con->CubeHeight = 0.1f;
     con->CubeDepth = 0.8f;
@@ -268,8 +268,8 @@ void BuildConstruction(TForm1& f, int pieces) {
 
 // The stress view: every piece detached from the library and coloured by a made-up load, as a run does.
 void ShowStress(TForm1& f) {
-  for (int i = 0; i < f.userworld->Count(); ++i) {
-    auto* c = dynamic_cast<TGLCube*>(f.userworld->Children(i));
+  for (int i = 0; i < f.Core.Level.userworld->Count(); ++i) {
+    auto* c = dynamic_cast<TGLCube*>(f.Core.Level.userworld->Children(i));
     if (!c || c->Tag > 2) continue;
     const float r = float((i * 7919) % 130) / 100.0f;
     TColor& d = c->Material.FrontProperties.Diffuse;
@@ -280,8 +280,8 @@ void ShowStress(TForm1& f) {
 
 // The hover highlight on a few pieces.
 void Highlight(TForm1& f, int count) {
-  for (int i = 0; i < f.userworld->Count() && count > 0; i += 17) {
-    auto* c = dynamic_cast<TGLCube*>(f.userworld->Children(i));
+  for (int i = 0; i < f.Core.Level.userworld->Count() && count > 0; i += 17) {
+    auto* c = dynamic_cast<TGLCube*>(f.Core.Level.userworld->Children(i));
     if (!c || c->Tag > 2) continue;
     c->Material.MaterialLibrary = nullptr;
     c->Material.FrontProperties.Diffuse = {1, 1, 0, 1};
@@ -309,13 +309,13 @@ class LevelLayerSwitch {
     auto objects = Objects();
     for (size_t i = 0; i < objects.size(); ++i) objects[i]->Visible = saved_[i];
     f_.GLEarthSkyDome1->Visible = l.Sky;
-    for (int i = 0; i < f_.world->Count(); ++i) {
-      TGLBaseSceneObject* o = f_.world->Children(i);
+    for (int i = 0; i < f_.Core.Level.world->Count(); ++i) {
+      TGLBaseSceneObject* o = f_.Core.Level.world->Children(i);
       o->Visible = dynamic_cast<TGLPlane*>(o) ? l.Background : l.Walls;
     }
-    f_.aimdummy->Visible = l.Walls;
+    f_.Core.Level.aimdummy->Visible = l.Walls;
     f_.grid->Visible = f_.grid->Visible && l.Walls;
-    f_.userworld->Visible = l.Beams;
+    f_.Core.Level.userworld->Visible = l.Beams;
     f_.pointhlg->Visible = f_.pointhlg->Visible && l.Beams;
     f_.GUI->Visible = l.Gui;
     f_.FPSLabel->Visible = f_.FPSLabel->Visible && l.Gui;
@@ -324,9 +324,9 @@ class LevelLayerSwitch {
 
  private:
   std::vector<TGLBaseSceneObject*> Objects() const {
-    std::vector<TGLBaseSceneObject*> all = {f_.GLEarthSkyDome1, f_.aimdummy, f_.grid,    f_.userworld,
+    std::vector<TGLBaseSceneObject*> all = {f_.GLEarthSkyDome1, f_.Core.Level.aimdummy, f_.grid,    f_.Core.Level.userworld,
                                             f_.pointhlg,        f_.GUI,      f_.FPSLabel};
-    for (int i = 0; i < f_.world->Count(); ++i) all.push_back(f_.world->Children(i));
+    for (int i = 0; i < f_.Core.Level.world->Count(); ++i) all.push_back(f_.Core.Level.world->Children(i));
     return all;
   }
   TForm1& f_;
@@ -349,8 +349,8 @@ void ShowMenuLayers(TForm1& f, bool lightning, bool hud, std::vector<bool>& save
 
 // A camera distance at which the level's background plane covers the whole frame.
 float BackgroundFillingDistance(const TForm1& f, int width, int height) {
-  for (int i = 0; i < f.world->Count(); ++i)
-    if (auto* plane = dynamic_cast<TGLPlane*>(f.world->Children(i))) {
+  for (int i = 0; i < f.Core.Level.world->Count(); ++i)
+    if (auto* plane = dynamic_cast<TGLPlane*>(f.Core.Level.world->Children(i))) {
       const float halfWidthPerUnit = 512 * 25.4f / (96 * f.GLCamera1->FocalLength);
       const float halfHeightPerUnit = halfWidthPerUnit * height / width;
       return 0.95f * std::min(plane->Width / 2 / halfWidthPerUnit, plane->Height / 2 / halfHeightPerUnit);
@@ -504,8 +504,8 @@ int main(int argc, char** argv) {
       // colour every frame.
       std::vector<TGLCube*> pieces;
       std::vector<float> rolls;
-      for (int i = 0; i < form->userworld->Count(); ++i)
-        if (auto* c = dynamic_cast<TGLCube*>(form->userworld->Children(i)); c && c->Tag <= 2) {
+      for (int i = 0; i < form->Core.Level.userworld->Count(); ++i)
+        if (auto* c = dynamic_cast<TGLCube*>(form->Core.Level.userworld->Children(i)); c && c->Tag <= 2) {
           pieces.push_back(c);
           rolls.push_back(c->RollAngle());
         }

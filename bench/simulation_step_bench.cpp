@@ -22,7 +22,9 @@
 #include "level/level_text.h"
 #include "platform/scene/picking.h"
 #include "shell/form1.h"
-#include "sim/simulation_phases.h"
+#include "sim/physics_guard.h"
+#include "sim/simulation.h"
+#include "sim/stress_pass.h"
 
 namespace fs = std::filesystem;
 
@@ -81,9 +83,9 @@ class RunningLattice {
     auto x = [](int k) { return kLeft + kCell * k; };
     auto y = [](int j) { return kBottom + kCell * j; };
     auto drag = [&](float x0, float y0, float x1, float y1, int tag) {
-      if (f.BeamEndCount < 2 * kPieces) Drag(f, x0, y0, x1, y1, tag);
+      if (f.Core.Construction.BeamEndCount < 2 * kPieces) Drag(f, x0, y0, x1, y1, tag);
     };
-    for (int j = 1; f.BeamEndCount < 2 * kPieces && j < 10; ++j) {
+    for (int j = 1; f.Core.Construction.BeamEndCount < 2 * kPieces && j < 10; ++j) {
       for (int k = 0; k <= kColumns; ++k) drag(x(k), y(j - 1), x(k), y(j), 2);
       for (int k = 0; k < kColumns; ++k) drag(x(k), y(j), x(k + 1), y(j), 1);
       for (int k = 0; k < kColumns; ++k) drag(x(k), y(j - 1), x(k + 1), y(j), 2);
@@ -95,7 +97,7 @@ class RunningLattice {
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
   }
-  TForm1* Form() { return form_ && form_->Simulating ? form_.get() : nullptr; }
+  TForm1* Form() { return form_ && form_->Core.Run.Simulating ? form_.get() : nullptr; }
 
  private:
   fs::path folder_;
@@ -144,11 +146,11 @@ double ThreadSeconds() {
 void BM_SimulationStepVsBareOde(benchmark::State& state) {
   RunningLattice lattice;
   TForm1* form = lattice.Form();
-  if (form == nullptr || form->BeamEndCount != 2 * kPieces) {
+  if (form == nullptr || form->Core.Construction.BeamEndCount != 2 * kPieces) {
     state.SkipWithError("the lattice could not be built and started");
     return;
   }
-  BareStep bare(form->GLODEManager1.World(), form->GLODEManager1.Space());
+  BareStep bare(form->Core.Level.GLODEManager1.World(), form->Core.Level.GLODEManager1.Space());
   double progress = 0, bareTime = 0, now = 0;
   bool progressFirst = true;
   for (auto _ : state) {
@@ -170,10 +172,10 @@ void BM_SimulationStepVsBareOde(benchmark::State& state) {
   }
   const double steps = static_cast<double>(state.iterations());
   int barrelsIntact = 0;
-  for (const TBarrelEntry& barrel : form->Barrels) barrelsIntact += barrel.Intact ? 1 : 0;
-  state.counters["beam_ends"] = form->BeamEndCount;
+  for (const TBarrelEntry& barrel : form->Core.Run.Barrels) barrelsIntact += barrel.Intact ? 1 : 0;
+  state.counters["beam_ends"] = form->Core.Construction.BeamEndCount;
   state.counters["barrels_intact"] = barrelsIntact;
-  state.counters["defects"] = form->DefectCount;
+  state.counters["defects"] = form->Core.Run.DefectCount;
   state.counters["progress_ms"] = progress / steps * 1000;
   state.counters["bare_ms"] = bareTime / steps * 1000;
   state.counters["overhead_pct"] = (progress / bareTime - 1) * 100;
@@ -189,7 +191,7 @@ BENCHMARK(BM_SimulationStepVsBareOde)->UseManualTime()->Iterations(400)->Unit(be
 void BM_SimulationStepPhases(benchmark::State& state) {
   RunningLattice lattice;
   TForm1* form = lattice.Form();
-  if (form == nullptr || form->BeamEndCount != 2 * kPieces) {
+  if (form == nullptr || form->Core.Construction.BeamEndCount != 2 * kPieces) {
     state.SkipWithError("the lattice could not be built and started");
     return;
   }
@@ -197,12 +199,17 @@ void BM_SimulationStepPhases(benchmark::State& state) {
   for (auto _ : state) {
     now += kStep;
     const double start = ThreadSeconds();
-    sim::RunLevelClock(*form, kStep);
-    sim::RunPhysicsStep(*form, kStep, now);
+    TLevelCore& core = form->Core;
+    sim::RunLevelClock(core.Level, core.Run, kStep);
+    sim::StepEvents events;
+    events.Stepped = true;
+    core.Construction.KeepFeedbackRegistered();
+    sim::StepPhysics(core.Level, core.Construction, core.Run, kStep, events);
+    core.Run.RunReport.StepsRun += 1;
     const double stepped = ThreadSeconds();
-    sim::RunBarrelPass(*form, kStep);
-    sim::RunStressPass(*form);
-    sim::RunCameraKeys(*form);
+    sim::RunBarrelPass(core.Level, core.Run, kStep, events);
+    if (!events.LevelWon) sim::RunStressPass(core.Level, core.Construction, core.Run);
+    form->ShowStep(events, now);
     const double end = ThreadSeconds();
     physics += stepped - start;
     passes += end - stepped;

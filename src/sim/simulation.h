@@ -28,6 +28,10 @@ bool RunLevelClock(level::Session& level, const Run& run, double deltaTime);
 // stress pass (loads, breaks). An engine failure resets the run and raises EPhysicsError.
 StepEvents StepRun(level::Session& level, editor::Construction& c, Run& run, double deltaTime);
 
+// The phases of StepRun, for tests and benchmarks that time or drive one alone. The barrel pass judges every
+// barrel (arrival, knocks) and keeps it on the plane of play; a win ends it (events.LevelWon).
+void RunBarrelPass(const level::Session& level, Run& run, double deltaTime, StepEvents& events);
+
 // The time controls of a run (P, O), and forgetting the last run's notes (an edit, a new level).
 void TogglePause(Run& run);
 void CycleSlowMotion(Run& run);

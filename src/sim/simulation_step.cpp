@@ -33,9 +33,11 @@ bool AllBarrelsArrived(const sim::Run& run) {
   return true;
 }
 
-// Judges every barrel (arrival, breaking) and keeps it on the plane of play. A win ends the pass: the run is
-// over and the caller resets it.
-void RunBarrelPass(const level::Session& level, sim::Run& run, double deltaTime, sim::StepEvents& events) {
+}  // namespace
+
+namespace sim {
+
+void RunBarrelPass(const level::Session& level, Run& run, double deltaTime, StepEvents& events) {
   for (size_t i = 0; i < run.Barrels.size(); ++i) {
     TBarrelEntry& barrel = run.Barrels[i];
     const dBodyID body = barrel.Body->Body();
@@ -68,10 +70,6 @@ void RunBarrelPass(const level::Session& level, sim::Run& run, double deltaTime,
     dBodySetAngularVel(body, 0, 0, spin[2]);
   }
 }
-
-}  // namespace
-
-namespace sim {
 
 bool RunLevelClock(level::Session& level, const Run& run, double deltaTime) {
   if (run.Simulating || level.CurrentLevel.IsDone()) return false;

@@ -37,10 +37,10 @@ TEST_F(AuditFaults, TheCashLabelTurnsSilverWhenADragEndsHoweverItEnds) {
     Move(0, 0);
     Press(TMouseButton::mbLeft, 0, 0, Held(true));
     Move(1.2f, 0, Held(true));
-    ASSERT_NE(F().DraggedBeam, nullptr);
+    ASSERT_NE(F().Core.Construction.DraggedBeam, nullptr);
     ASSERT_EQ(F().GLLabel9->DefaultColor, clr::Red);
     ending.end();
-    EXPECT_EQ(F().DraggedBeam, nullptr);
+    EXPECT_EQ(F().Core.Construction.DraggedBeam, nullptr);
     EXPECT_EQ(F().GLLabel9->DefaultColor, clr::Silver);
     Release(TMouseButton::mbLeft, 1.2f, 0);
   }

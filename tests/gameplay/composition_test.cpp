@@ -132,7 +132,7 @@ TEST_F(Composition, BothScenesHoldEveryDesignObject) {
   CheckScene(f.GLScene2, kMenuScene);
   // The form's members are the objects of the trees.
   EXPECT_EQ(f.GLScene1.Objects.FindChild("GLCheckBox7"), f.GLCheckBox7);
-  EXPECT_EQ(f.GLScene1.Objects.FindChild("userworld"), f.userworld);
+  EXPECT_EQ(f.GLScene1.Objects.FindChild("userworld"), f.Core.Level.userworld);
   EXPECT_EQ(f.GLScene2.Objects.FindChild("bmp"), f.bmp);
   EXPECT_EQ(f.GLScene2.Objects.FindChild("GLCamera6"), f.GLCamera6);
 }
@@ -232,10 +232,10 @@ TEST_F(Composition, NonVisualComponentsAndLauncher) {
   EXPECT_DOUBLE_EQ(f.GLCadencer2.MaxDeltaTime, 0.1);
   EXPECT_FALSE(f.GLCadencer2.OnProgress);
 
-  EXPECT_DOUBLE_EQ(f.GLODEManager1.Gravity()[1], -9.81);
-  EXPECT_EQ(f.GLODEManager1.Iterations, 10);
-  EXPECT_EQ(f.GLODEManager1.MaxContacts, 8);
-  EXPECT_TRUE(f.GLODEJointList1.Joints.empty());
+  EXPECT_DOUBLE_EQ(f.Core.Level.GLODEManager1.Gravity()[1], -9.81);
+  EXPECT_EQ(f.Core.Level.GLODEManager1.Iterations, 10);
+  EXPECT_EQ(f.Core.Level.GLODEManager1.MaxContacts, 8);
+  EXPECT_TRUE(f.Core.Level.GLODEJointList1.Joints.empty());
   EXPECT_EQ(f.GLThorFXManager1.Cadencer, &f.GLCadencer2);
   EXPECT_EQ(f.GLThorFXManager1.Target, (TGLCoordinates{0, 5, 0}));
 

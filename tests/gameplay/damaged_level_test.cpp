@@ -23,7 +23,7 @@ class DamagedLevel : public EditorFixture {
 TEST_F(DamagedLevel, RefusalKeepsTheSceneTheStateAndTheFiles) {
   Play(Level());
   Beam(0, 0, 1.2f, 0);
-  const int objects = F().world->Count();
+  const int objects = F().Core.Level.world->Count();
   const std::string current = ReadFile("levels/level01.lvl");
   WriteDamaged([](LevelRecord& r) { r.GravityY = std::numeric_limits<long double>::quiet_NaN(); });
 
@@ -33,18 +33,18 @@ TEST_F(DamagedLevel, RefusalKeepsTheSceneTheStateAndTheFiles) {
   } catch (const EInOutError& e) {
     EXPECT_EQ(std::string(e.what()), "Level file \"levels/level05.lvl\": gravity is not a number");
   }
-  EXPECT_EQ(F().LevelFileName, level::LevelPath(0));
-  EXPECT_EQ(F().CurrentLevel.Width, 10.0L);
-  EXPECT_EQ(F().world->Count(), objects);
-  EXPECT_EQ(F().userworld->Count(), 2);
-  EXPECT_EQ(F().BeamEndCount, 2);
-  EXPECT_EQ(F().GLODEManager1.Gravity()[1], -9.81);
+  EXPECT_EQ(F().Core.Level.LevelFileName, level::LevelPath(0));
+  EXPECT_EQ(F().Core.Level.CurrentLevel.Width, 10.0L);
+  EXPECT_EQ(F().Core.Level.world->Count(), objects);
+  EXPECT_EQ(F().Core.Level.userworld->Count(), 2);
+  EXPECT_EQ(F().Core.Construction.BeamEndCount, 2);
+  EXPECT_EQ(F().Core.Level.GLODEManager1.Gravity()[1], -9.81);
   EXPECT_EQ(ReadFile("levels/level05.lvl"), before_);
   EXPECT_EQ(ReadFile("levels/level01.lvl"), current);
 
   // The level on show still plays: a run starts and saves under its own name only.
   F().GLButton1ButtonClick(F().GLButton1);
-  EXPECT_TRUE(F().Simulating);
+  EXPECT_TRUE(F().Core.Run.Simulating);
   EXPECT_EQ(ReadFile("levels/level05.lvl"), before_);
 }
 
@@ -65,7 +65,7 @@ TEST_F(DamagedLevel, NumbersTheEngineRefusesNeverReachIt) {
   // A sound record loads exactly as before.
   LevelRecord sound = level::ReadLevelFile(level::LevelPath(0));
   F().LoadLevel(level::LevelPath(0));
-  EXPECT_EQ(level::EncodeLevelRecord(F().CurrentLevel), level::EncodeLevelRecord(sound));
+  EXPECT_EQ(level::EncodeLevelRecord(F().Core.Level.CurrentLevel), level::EncodeLevelRecord(sound));
 }
 
 TEST_F(DamagedLevel, ADamagedPictureIsRefusedByName) {
@@ -83,11 +83,11 @@ TEST_F(DamagedLevel, ADamagedPictureIsRefusedByName) {
   } catch (const EInOutError& e) {
     EXPECT_NE(std::string(e.what()).find("Picture file \"data/back05.bmp\""), std::string::npos) << e.what();
   }
-  EXPECT_EQ(F().LevelFileName, level::LevelPath(0));
+  EXPECT_EQ(F().Core.Level.LevelFileName, level::LevelPath(0));
   // A missing picture only shows as none.
   std::filesystem::remove(Folder() / "data/back05.bmp");
   F().LoadLevel(level::LevelPath(4));
-  EXPECT_EQ(F().LevelFileName, level::LevelPath(4));
+  EXPECT_EQ(F().Core.Level.LevelFileName, level::LevelPath(4));
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ class EditorFixture : public GameFolderFixture {
   void Play(const LevelRecord& record) {
     level::WriteLevelFile(level::LevelPath(0), record);
     F().LoadLevel(level::LevelPath(0));
-    F().LevelIndex = 0;
+    F().Core.Level.LevelIndex = 0;
     F().InMenu = false;
     F().LevelDrawn = true;
     F().GLFullScreenViewer1.Camera = F().GLCamera1;
@@ -109,10 +109,10 @@ class EditorFixture : public GameFolderFixture {
 
   int Count(int tag) {
     int n = 0;
-    for (int i = 0; i < F().userworld->Count(); ++i) n += F().userworld->Children(i)->Tag == tag;
+    for (int i = 0; i < F().Core.Level.userworld->Count(); ++i) n += F().Core.Level.userworld->Children(i)->Tag == tag;
     return n;
   }
-  TGLCube* Cube(int i) { return dynamic_cast<TGLCube*>(F().userworld->Children(i)); }
+  TGLCube* Cube(int i) { return dynamic_cast<TGLCube*>(F().Core.Level.userworld->Children(i)); }
 
   HeadlessGame game_;
 };

@@ -14,8 +14,8 @@ class LevelLoading : public EditorFixture {
  protected:
   std::vector<TGLCube*> WorldCubes() {
     std::vector<TGLCube*> cubes;
-    for (int i = 0; i < F().world->Count(); ++i)
-      if (auto* cube = dynamic_cast<TGLCube*>(F().world->Children(i))) cubes.push_back(cube);
+    for (int i = 0; i < F().Core.Level.world->Count(); ++i)
+      if (auto* cube = dynamic_cast<TGLCube*>(F().Core.Level.world->Children(i))) cubes.push_back(cube);
     return cubes;
   }
   static const TODEElementBox* StaticBox(const TGLBaseSceneObject* object) {
@@ -32,22 +32,22 @@ TEST_F(LevelLoading, ShippedLevelBecomesTheScene) {
   ASSERT_GT(record.BarrelsUsed(), 0);
   F().LoadLevel(path);
 
-  EXPECT_EQ(F().LevelFileName, path);
-  EXPECT_EQ(level::EncodeLevelRecord(F().CurrentLevel), level::EncodeLevelRecord(record));
-  EXPECT_FALSE(F().Simulating);
-  EXPECT_EQ(F().GLODEManager1.Gravity()[1], static_cast<dReal>(static_cast<long double>(record.GravityY)));
-  EXPECT_EQ(F().GLODEManager1.Gravity()[0], 0);
-  EXPECT_EQ(F().GLODEManager1.Gravity()[2], 0);
+  EXPECT_EQ(F().Core.Level.LevelFileName, path);
+  EXPECT_EQ(level::EncodeLevelRecord(F().Core.Level.CurrentLevel), level::EncodeLevelRecord(record));
+  EXPECT_FALSE(F().Core.Run.Simulating);
+  EXPECT_EQ(F().Core.Level.GLODEManager1.Gravity()[1], static_cast<dReal>(static_cast<long double>(record.GravityY)));
+  EXPECT_EQ(F().Core.Level.GLODEManager1.Gravity()[0], 0);
+  EXPECT_EQ(F().Core.Level.GLODEManager1.Gravity()[2], 0);
 
   // Children of world: four walls, the background, the anchors, the barrels, the boards.
   const int anchors = record.AnchorsUsed(), barrels = record.BarrelsUsed(), boards = record.BoardsUsed();
-  ASSERT_EQ(F().world->Count(), 5 + anchors + barrels + boards);
+  ASSERT_EQ(F().Core.Level.world->Count(), 5 + anchors + barrels + boards);
   const float w = static_cast<float>(record.Width), h = static_cast<float>(record.Height);
   const float t = static_cast<float>(record.WallThickness);
   const float walls[4][4] = {
       {0, -h / 2, w + t, t}, {0, h / 2, w + t, t}, {-w / 2, 0, t, h + t}, {w / 2, 0, t, h + t}};
   for (int i = 0; i < 4; ++i) {
-    auto* wall = dynamic_cast<TGLCube*>(F().world->Children(i));
+    auto* wall = dynamic_cast<TGLCube*>(F().Core.Level.world->Children(i));
     ASSERT_NE(wall, nullptr);
     EXPECT_FLOAT_EQ(wall->Position.X, walls[i][0]);
     EXPECT_FLOAT_EQ(wall->Position.Y, walls[i][1]);
@@ -60,7 +60,7 @@ TEST_F(LevelLoading, ShippedLevelBecomesTheScene) {
     EXPECT_FLOAT_EQ(box->BoxWidth, wall->CubeWidth);
     EXPECT_FLOAT_EQ(box->BoxHeight, wall->CubeHeight);
   }
-  auto* background = dynamic_cast<TGLPlane*>(F().world->Children(4));
+  auto* background = dynamic_cast<TGLPlane*>(F().Core.Level.world->Children(4));
   ASSERT_NE(background, nullptr);
   EXPECT_FLOAT_EQ(background->Position.Z, -0.99f);
   EXPECT_FLOAT_EQ(background->Width, w + t / 2);
@@ -75,14 +75,14 @@ TEST_F(LevelLoading, ShippedLevelBecomesTheScene) {
   EXPECT_FALSE(wallsMaterial->Material.Texture.Disabled);
 
   // Anchors are the first construction points, in file order.
-  ASSERT_EQ(F().PointCount, anchors);
-  EXPECT_EQ(F().Points.size(), 64u);
+  ASSERT_EQ(F().Core.Construction.PointCount, anchors);
+  EXPECT_EQ(F().Core.Construction.Points.size(), 64u);
   for (int i = 0; i < anchors; ++i) {
-    EXPECT_EQ(F().Points[i].X, static_cast<long double>(record.Anchors[i].X));
-    EXPECT_EQ(F().Points[i].Y, static_cast<long double>(record.Anchors[i].Y));
-    auto* marker = dynamic_cast<TGLCube*>(F().Points[i].Marker);
+    EXPECT_EQ(F().Core.Construction.Points[i].X, static_cast<long double>(record.Anchors[i].X));
+    EXPECT_EQ(F().Core.Construction.Points[i].Y, static_cast<long double>(record.Anchors[i].Y));
+    auto* marker = dynamic_cast<TGLCube*>(F().Core.Construction.Points[i].Marker);
     ASSERT_NE(marker, nullptr);
-    EXPECT_EQ(marker->Parent(), F().world);
+    EXPECT_EQ(marker->Parent(), F().Core.Level.world);
     EXPECT_EQ(marker->Material.LibMaterialName, "statics");
     EXPECT_FLOAT_EQ(marker->CubeWidth, 0.15f);
     const TODEElementBox* box = StaticBox(marker);
@@ -92,9 +92,9 @@ TEST_F(LevelLoading, ShippedLevelBecomesTheScene) {
   }
 
   // Barrels: disabled bodies carrying their push, with the start state saved.
-  ASSERT_EQ(F().Barrels.size(), static_cast<size_t>(barrels));
+  ASSERT_EQ(F().Core.Run.Barrels.size(), static_cast<size_t>(barrels));
   for (int i = 0; i < barrels; ++i) {
-    const TBarrelEntry& barrel = F().Barrels[i];
+    const TBarrelEntry& barrel = F().Core.Run.Barrels[i];
     ASSERT_NE(barrel.Object, nullptr);
     EXPECT_EQ(barrel.Object->Material.LibMaterialName, "barrel");
     EXPECT_FLOAT_EQ(barrel.Object->PitchAngle(), 90);
@@ -122,25 +122,25 @@ TEST_F(LevelLoading, ShippedLevelBecomesTheScene) {
     for (int k = 0; k < 12; ++k) EXPECT_EQ(barrel.StartRotation[k], dBodyGetRotation(body)[k]);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(barrel.StartOrientation[k], dBodyGetQuaternion(body)[k]);
   }
-  const TGLCylinder* first = F().Barrels[0].Object;
+  const TGLCylinder* first = F().Core.Run.Barrels[0].Object;
   EXPECT_EQ(F().GLCamera2->TargetObject, first);
   EXPECT_FLOAT_EQ(F().GLCamera4->Position.X, first->Position.X);
   EXPECT_FLOAT_EQ(F().GLCamera4->Position.Y, first->Position.Y + 0.75f);
   EXPECT_FLOAT_EQ(F().GLCamera4->Position.Z, 1);
 
-  ASSERT_NE(F().AimCube, nullptr);
-  EXPECT_EQ(F().AimCube->Parent(), F().aimdummy);
-  EXPECT_EQ(F().aimdummy->Count(), 1);
-  EXPECT_EQ(F().AimCube->Material.LibMaterialName, "aim");
-  EXPECT_TRUE(F().AimCube->Behaviours.empty());
-  EXPECT_FLOAT_EQ(F().AimCube->Position.X, static_cast<float>(record.AimX));
+  ASSERT_NE(F().Core.Level.AimCube, nullptr);
+  EXPECT_EQ(F().Core.Level.AimCube->Parent(), F().Core.Level.aimdummy);
+  EXPECT_EQ(F().Core.Level.aimdummy->Count(), 1);
+  EXPECT_EQ(F().Core.Level.AimCube->Material.LibMaterialName, "aim");
+  EXPECT_TRUE(F().Core.Level.AimCube->Behaviours.empty());
+  EXPECT_FLOAT_EQ(F().Core.Level.AimCube->Position.X, static_cast<float>(record.AimX));
   EXPECT_FLOAT_EQ(F().GLCamera2->Position.X, static_cast<float>(record.AimX));
   EXPECT_FLOAT_EQ(F().GLCamera2->Position.Z, 2);
-  EXPECT_EQ(F().GLCamera4->TargetObject, F().AimCube);
+  EXPECT_EQ(F().GLCamera4->TargetObject, F().Core.Level.AimCube);
 
   // Boards come last, rolled by their angle.
   for (int i = 0; i < boards; ++i) {
-    auto* board = dynamic_cast<TGLCube*>(F().world->Children(5 + anchors + barrels + i));
+    auto* board = dynamic_cast<TGLCube*>(F().Core.Level.world->Children(5 + anchors + barrels + i));
     ASSERT_NE(board, nullptr);
     EXPECT_FLOAT_EQ(board->CubeHeight, static_cast<float>(record.Boards[i].Length));
     EXPECT_FLOAT_EQ(board->RollAngle(), static_cast<float>(record.Boards[i].Angle));
@@ -159,77 +159,77 @@ TEST_F(LevelLoading, ShippedLevelBecomesTheScene) {
 
 TEST_F(LevelLoading, LoadingAgainThrowsTheConstructionAway) {
   Play(Level());
-  const int worldObjects = F().world->Count();
+  const int worldObjects = F().Core.Level.world->Count();
   Beam(0, 0, 1.2f, 0, 0, false);
   Beam(2.4f, 0, 1.2f, 0);
-  F().Highlighted.push_back(Cube(0));
-  F().GLODEJointList1.Add<TODEJointFixed>()->SetManager(&F().GLODEManager1);
-  F().Simulating = true;
-  F().LevelIndex = 3;
+  F().Core.Construction.Highlighted.push_back(Cube(0));
+  F().Core.Level.GLODEJointList1.Add<TODEJointFixed>()->SetManager(&F().Core.Level.GLODEManager1);
+  F().Core.Run.Simulating = true;
+  F().Core.Level.LevelIndex = 3;
 
   F().LoadLevel(level::LevelPath(0));
-  EXPECT_EQ(F().userworld->Count(), 0);
-  EXPECT_EQ(F().world->Count(), worldObjects);
-  EXPECT_EQ(F().aimdummy->Count(), 1);
-  EXPECT_TRUE(F().GLODEJointList1.Joints.empty());
-  EXPECT_EQ(F().BeamEndCount, 0);
-  EXPECT_TRUE(F().BeamEnds.empty());
-  EXPECT_TRUE(F().ConstructionBodies.empty());
-  EXPECT_TRUE(F().Highlighted.empty());
-  EXPECT_EQ(F().DraggedBeam, nullptr);
-  EXPECT_EQ(F().PointCount, 3);
-  EXPECT_EQ(F().Barrels.size(), 0u);
-  EXPECT_EQ(F().MaterialUsed, (std::array<long double, 3>{0, 0, 0}));
-  EXPECT_FALSE(F().Simulating);
-  EXPECT_EQ(F().LevelIndex, 3);  // the caller's
+  EXPECT_EQ(F().Core.Level.userworld->Count(), 0);
+  EXPECT_EQ(F().Core.Level.world->Count(), worldObjects);
+  EXPECT_EQ(F().Core.Level.aimdummy->Count(), 1);
+  EXPECT_TRUE(F().Core.Level.GLODEJointList1.Joints.empty());
+  EXPECT_EQ(F().Core.Construction.BeamEndCount, 0);
+  EXPECT_TRUE(F().Core.Construction.BeamEnds.empty());
+  EXPECT_TRUE(F().Core.Construction.ConstructionBodies.empty());
+  EXPECT_TRUE(F().Core.Construction.Highlighted.empty());
+  EXPECT_EQ(F().Core.Construction.DraggedBeam, nullptr);
+  EXPECT_EQ(F().Core.Construction.PointCount, 3);
+  EXPECT_EQ(F().Core.Run.Barrels.size(), 0u);
+  EXPECT_EQ(F().Core.Construction.MaterialUsed, (std::array<long double, 3>{0, 0, 0}));
+  EXPECT_FALSE(F().Core.Run.Simulating);
+  EXPECT_EQ(F().Core.Level.LevelIndex, 3);  // the caller's
   EXPECT_EQ(F().GLLabel9->Caption, "Cash: 100000$");
   EXPECT_EQ(F().GLLabel2->Caption, "Wood (1000)");
 }
 
 TEST_F(LevelLoading, LevelWithoutBarrelsOrAnchors) {
   Play(Level("barrel -3 1 20 0\n"));
-  TGLCylinder* oldBarrel = F().Barrels[0].Object;
+  TGLCylinder* oldBarrel = F().Core.Run.Barrels[0].Object;
   ASSERT_EQ(F().GLCamera2->TargetObject, oldBarrel);
   const TGLCoordinates barrelCamera = F().GLCamera4->Position;
 
   level::WriteLevelFile(level::LevelPath(1),
                         level::ParseLevelText("size 8 6\nwall 0.4\nbudget 50\naim 1 2\n", "empty"));
   F().LoadLevel(level::LevelPath(1));
-  EXPECT_TRUE(F().Barrels.empty());
-  EXPECT_EQ(F().PointCount, 0);
-  EXPECT_EQ(F().Points.size(), 64u);
+  EXPECT_TRUE(F().Core.Run.Barrels.empty());
+  EXPECT_EQ(F().Core.Construction.PointCount, 0);
+  EXPECT_EQ(F().Core.Construction.Points.size(), 64u);
   EXPECT_EQ(F().GLCamera4->Position, barrelCamera);
-  EXPECT_EQ(F().GLCamera4->TargetObject, F().AimCube);
+  EXPECT_EQ(F().GLCamera4->TargetObject, F().Core.Level.AimCube);
   EXPECT_EQ(F().GLCamera2->TargetObject, nullptr);  // not the freed barrel of the previous level
   EXPECT_FLOAT_EQ(F().GLCamera2->Position.Y, 2);
-  EXPECT_EQ(F().world->Count(), 5);
+  EXPECT_EQ(F().Core.Level.world->Count(), 5);
   EXPECT_EQ(F().GLLabel9->Caption, "Cash: 50$");
   // With no construction point no beam can start.
   Beam(0, 0, 0.8f, 0);
-  EXPECT_EQ(F().userworld->Count(), 0);
+  EXPECT_EQ(F().Core.Level.userworld->Count(), 0);
 }
 
 TEST_F(LevelLoading, MissingFileChangesNothing) {
   Play(Level());
   Beam(0, 0, 1.2f, 0);
   F().LoadLevel("levels\\nosuchlevel.lvl");
-  EXPECT_EQ(F().LevelFileName, level::LevelPath(0));
-  EXPECT_EQ(F().userworld->Count(), 2);
-  EXPECT_EQ(F().BeamEndCount, 2);
+  EXPECT_EQ(F().Core.Level.LevelFileName, level::LevelPath(0));
+  EXPECT_EQ(F().Core.Level.userworld->Count(), 2);
+  EXPECT_EQ(F().Core.Construction.BeamEndCount, 2);
 }
 
 TEST_F(LevelLoading, ShortFileRaisesAnInputOutputError) {
   Play(Level());
   WriteFile("levels/level02.lvl", std::string(100, '\0'));
   EXPECT_THROW(F().LoadLevel(level::LevelPath(1)), EInOutError);
-  EXPECT_EQ(F().world->Count(), 5 + 3);  // the previous level's objects stay
+  EXPECT_EQ(F().Core.Level.world->Count(), 5 + 3);  // the previous level's objects stay
 }
 
 TEST_F(LevelLoading, GravityReplacesOnlyTheVerticalComponent) {
   Play(Level("", "100000", "1000 1000 1000", "-3.5"));
-  EXPECT_EQ(F().GLODEManager1.Gravity()[0], 0);
-  EXPECT_EQ(F().GLODEManager1.Gravity()[1], -3.5);
-  EXPECT_EQ(F().GLODEManager1.Gravity()[2], 0);
+  EXPECT_EQ(F().Core.Level.GLODEManager1.Gravity()[0], 0);
+  EXPECT_EQ(F().Core.Level.GLODEManager1.Gravity()[1], -3.5);
+  EXPECT_EQ(F().Core.Level.GLODEManager1.Gravity()[2], 0);
 }
 
 TEST_F(LevelLoading, ProgressLineAndReset) {
@@ -242,16 +242,16 @@ TEST_F(LevelLoading, ProgressLineAndReset) {
   level::WriteLevelFile(level::LevelPath(1), second);
 
   F().ShowProgress();
-  EXPECT_EQ(F().LevelsDone, 1);
-  EXPECT_NEAR(F().TotalTime, 3825.9L, 1e-9);
-  EXPECT_EQ(F().TotalTimeText, "01:03:45");
+  EXPECT_EQ(F().Progress.LevelsDone, 1);
+  EXPECT_NEAR(F().Progress.TotalTime, 3825.9L, 1e-9);
+  EXPECT_EQ(F().Progress.TotalTimeText, "01:03:45");
   EXPECT_EQ(F().GLHUDText2->Text, level::ProgressLine(F().LanguageTable, level::ReadProgress()));
   EXPECT_NE(F().GLHUDText2->Text.find("1/11"), std::string::npos);
 
   F().ResetProgress();
-  EXPECT_EQ(F().LevelsDone, 0);
-  EXPECT_EQ(F().TotalTime, 0);
-  EXPECT_EQ(F().TotalTimeText, "00:00:00");
+  EXPECT_EQ(F().Progress.LevelsDone, 0);
+  EXPECT_EQ(F().Progress.TotalTime, 0);
+  EXPECT_EQ(F().Progress.TotalTimeText, "00:00:00");
   EXPECT_FALSE(level::ReadLevelFile(level::LevelPath(0)).IsDone());
   EXPECT_NE(F().GLHUDText2->Text.find("0/11"), std::string::npos);
 
@@ -262,7 +262,7 @@ TEST_F(LevelLoading, ProgressLineAndReset) {
   std::filesystem::remove(Folder() / "levels" / "level11.lvl");
   EXPECT_THROW(F().ShowProgress(), EInOutError);
   EXPECT_EQ(F().GLHUDText2->Text, line);
-  EXPECT_EQ(F().LevelsDone, 0);
+  EXPECT_EQ(F().Progress.LevelsDone, 0);
 }
 
 }  // namespace

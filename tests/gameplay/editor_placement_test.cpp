@@ -27,7 +27,7 @@ class EditorPlacement : public EditorFixture {
 TEST_F(EditorPlacement, DeckBeamToAnEmptyPointMakesBeamConnectorBodiesAndEnds) {
   Beam(0, 0, 1.2f, 0, 0, true);
 
-  ASSERT_EQ(F().userworld->Count(), 2);
+  ASSERT_EQ(F().Core.Level.userworld->Count(), 2);
   TGLCube* beam = Cube(0);
   TGLCube* connector = Cube(1);
   EXPECT_EQ(beam->Tag, 0);
@@ -48,14 +48,14 @@ TEST_F(EditorPlacement, DeckBeamToAnEmptyPointMakesBeamConnectorBodiesAndEnds) {
   EXPECT_FLOAT_EQ(connector->CubeWidth, 0.1f);
   EXPECT_FLOAT_EQ(connector->CubeDepth, 0.8f);
 
-  ASSERT_EQ(F().PointCount, 4);
-  EXPECT_EQ(F().Points[3].Marker, connector);
-  EXPECT_NEAR(F().Points[3].X, 1.2, 1e-6);
+  ASSERT_EQ(F().Core.Construction.PointCount, 4);
+  EXPECT_EQ(F().Core.Construction.Points[3].Marker, connector);
+  EXPECT_NEAR(F().Core.Construction.Points[3].X, 1.2, 1e-6);
 
-  ASSERT_EQ(F().BeamEndCount, 2);
-  EXPECT_EQ(F().BeamEnds.size(), 64u);
-  const TBeamEnd& first = F().BeamEnds[0];
-  const TBeamEnd& second = F().BeamEnds[1];
+  ASSERT_EQ(F().Core.Construction.BeamEndCount, 2);
+  EXPECT_EQ(F().Core.Construction.BeamEnds.size(), 64u);
+  const TBeamEnd& first = F().Core.Construction.BeamEnds[0];
+  const TBeamEnd& second = F().Core.Construction.BeamEnds[1];
   EXPECT_EQ(first.Beam, beam);
   EXPECT_EQ(first.Other, nullptr);  // the level anchor: held to the world
   EXPECT_FLOAT_EQ(first.Point[0], 0);
@@ -67,9 +67,9 @@ TEST_F(EditorPlacement, DeckBeamToAnEmptyPointMakesBeamConnectorBodiesAndEnds) {
   EXPECT_FALSE(first.Active);
 
   // Beam first, then the connector; both disabled until a run starts. A deck beam is a fifth as dense.
-  ASSERT_EQ(F().ConstructionBodies.size(), 2u);
-  const TGLODEDynamic* beamBody = F().ConstructionBodies[0];
-  const TGLODEDynamic* connectorBody = F().ConstructionBodies[1];
+  ASSERT_EQ(F().Core.Construction.ConstructionBodies.size(), 2u);
+  const TGLODEDynamic* beamBody = F().Core.Construction.ConstructionBodies[0];
+  const TGLODEDynamic* connectorBody = F().Core.Construction.ConstructionBodies[1];
   EXPECT_EQ(beamBody->OwnerObject, beam);
   EXPECT_EQ(connectorBody->OwnerObject, connector);
   EXPECT_FALSE(dBodyIsEnabled(beamBody->Body()));
@@ -77,16 +77,16 @@ TEST_F(EditorPlacement, DeckBeamToAnEmptyPointMakesBeamConnectorBodiesAndEnds) {
   EXPECT_NEAR(MassOf(beamBody), 80 * 0.2 * beam->CubeWidth * beam->CubeHeight * beam->CubeDepth, 1e-9);
   EXPECT_NEAR(MassOf(connectorBody), 50 * 0.05 * 0.05 * 0.8, 1e-12);
 
-  EXPECT_NEAR(F().MaterialUsed[0], 3 * beam->CubeHeight, 1e-6);
+  EXPECT_NEAR(F().Core.Construction.MaterialUsed[0], 3 * beam->CubeHeight, 1e-6);
   EXPECT_EQ(F().GLLabel2->Caption, "Wood (997)");
   EXPECT_EQ(F().GLLabel9->Caption, "Cash: 99967$");  // 100000 - 28.43 - 5
-  EXPECT_EQ(F().DraggedBeam, nullptr);
+  EXPECT_EQ(F().Core.Construction.DraggedBeam, nullptr);
 }
 
 TEST_F(EditorPlacement, SidePairIsTwoThinCubesWithFourEndsAndTwoBodies) {
   Beam(0, 0, 0, 1.2f, 1, false);
 
-  ASSERT_EQ(F().userworld->Count(), 3);  // front, back, connector
+  ASSERT_EQ(F().Core.Level.userworld->Count(), 3);  // front, back, connector
   TGLCube* front = Cube(0);
   TGLCube* back = Cube(1);
   for (TGLCube* cube : {front, back}) {
@@ -101,8 +101,8 @@ TEST_F(EditorPlacement, SidePairIsTwoThinCubesWithFourEndsAndTwoBodies) {
   EXPECT_FLOAT_EQ(front->Position.Z, 0.4f);
   EXPECT_FLOAT_EQ(back->Position.Z, -0.4f);
 
-  ASSERT_EQ(F().BeamEndCount, 4);
-  const TBeamEnd* ends = F().BeamEnds.data();
+  ASSERT_EQ(F().Core.Construction.BeamEndCount, 4);
+  const TBeamEnd* ends = F().Core.Construction.BeamEnds.data();
   EXPECT_EQ(ends[0].Beam, front);
   EXPECT_EQ(ends[1].Beam, front);
   EXPECT_EQ(ends[2].Beam, back);
@@ -110,15 +110,15 @@ TEST_F(EditorPlacement, SidePairIsTwoThinCubesWithFourEndsAndTwoBodies) {
   EXPECT_EQ(ends[2].Other, nullptr);
   EXPECT_EQ(ends[3].Other, Cube(2));
 
-  ASSERT_EQ(F().ConstructionBodies.size(), 3u);
-  EXPECT_EQ(F().ConstructionBodies[0]->OwnerObject, front);
-  EXPECT_EQ(F().ConstructionBodies[1]->OwnerObject, back);
-  EXPECT_NEAR(MassOf(F().ConstructionBodies[0]),
+  ASSERT_EQ(F().Core.Construction.ConstructionBodies.size(), 3u);
+  EXPECT_EQ(F().Core.Construction.ConstructionBodies[0]->OwnerObject, front);
+  EXPECT_EQ(F().Core.Construction.ConstructionBodies[1]->OwnerObject, back);
+  EXPECT_NEAR(MassOf(F().Core.Construction.ConstructionBodies[0]),
               170.0 * front->CubeWidth * front->CubeHeight * front->CubeDepth, 1e-9);
 
   // The pair uses its material once.
-  EXPECT_NEAR(F().MaterialUsed[1], 3 * front->CubeHeight, 1e-6);
-  EXPECT_EQ(F().MaterialUsed[0], 0);
+  EXPECT_NEAR(F().Core.Construction.MaterialUsed[1], 3 * front->CubeHeight, 1e-6);
+  EXPECT_EQ(F().Core.Construction.MaterialUsed[0], 0);
 }
 
 TEST_F(EditorPlacement, ConnectorIsMadeOnceAndReused) {
@@ -128,11 +128,11 @@ TEST_F(EditorPlacement, ConnectorIsMadeOnceAndReused) {
   Beam(1.2f, 0, 1.2f, 1.2f);  // and starting from the connector
 
   EXPECT_EQ(Count(3), 2);  // the first connector, and one at (1.2, 1.2)
-  EXPECT_EQ(F().PointCount, 5);
-  ASSERT_EQ(F().BeamEndCount, 6);
-  EXPECT_EQ(F().BeamEnds[3].Other, connector);
-  EXPECT_EQ(F().BeamEnds[4].Other, connector);
-  EXPECT_EQ(F().ConstructionBodies.size(), 5u);  // three beams, two connectors
+  EXPECT_EQ(F().Core.Construction.PointCount, 5);
+  ASSERT_EQ(F().Core.Construction.BeamEndCount, 6);
+  EXPECT_EQ(F().Core.Construction.BeamEnds[3].Other, connector);
+  EXPECT_EQ(F().Core.Construction.BeamEnds[4].Other, connector);
+  EXPECT_EQ(F().Core.Construction.ConstructionBodies.size(), 5u);  // three beams, two connectors
 }
 
 TEST_F(EditorPlacement, BeamEndsAndPointsGrowBy64WithoutLosingRecords) {
@@ -143,32 +143,32 @@ TEST_F(EditorPlacement, BeamEndsAndPointsGrowBy64WithoutLosingRecords) {
   chain(0, 1, 11);
   chain(0, -1, 11);
   chain(-2.4f, 1, 9);
-  ASSERT_EQ(F().BeamEndCount, 62);
-  EXPECT_EQ(F().BeamEnds.size(), 64u);
+  ASSERT_EQ(F().Core.Construction.BeamEndCount, 62);
+  EXPECT_EQ(F().Core.Construction.BeamEnds.size(), 64u);
   Beam(0, -2.4f, 0, -2.0f);  // ends 63 and 64: the array would be full
-  ASSERT_EQ(F().BeamEndCount, 64);
-  EXPECT_EQ(F().BeamEnds.size(), 128u);
-  EXPECT_EQ(F().PointCount, 3 + 31);  // the chain along y = 0 passes the anchor at (2.4, 0)
-  EXPECT_EQ(F().Points.size(), 64u);
+  ASSERT_EQ(F().Core.Construction.BeamEndCount, 64);
+  EXPECT_EQ(F().Core.Construction.BeamEnds.size(), 128u);
+  EXPECT_EQ(F().Core.Construction.PointCount, 3 + 31);  // the chain along y = 0 passes the anchor at (2.4, 0)
+  EXPECT_EQ(F().Core.Construction.Points.size(), 64u);
 
   // Every beam cube is still the beam of exactly two records, start first.
-  for (int i = 0; i < F().userworld->Count(); ++i) {
+  for (int i = 0; i < F().Core.Level.userworld->Count(); ++i) {
     TGLCube* cube = Cube(i);
     if (cube->Tag == 3) continue;
     std::vector<int> ends;
-    for (int e = 0; e < F().BeamEndCount; ++e)
-      if (F().BeamEnds[e].Beam == cube) ends.push_back(e);
+    for (int e = 0; e < F().Core.Construction.BeamEndCount; ++e)
+      if (F().Core.Construction.BeamEnds[e].Beam == cube) ends.push_back(e);
     ASSERT_EQ(ends.size(), 2u);
     EXPECT_EQ(ends[1], ends[0] + 1);
   }
 
   // Points grow the same way when the count reaches the length.
   for (int i = 0; i < 29; ++i) F().AddPoint(nullptr, 9, i);
-  EXPECT_EQ(F().PointCount, 63);
-  EXPECT_EQ(F().Points.size(), 64u);
+  EXPECT_EQ(F().Core.Construction.PointCount, 63);
+  EXPECT_EQ(F().Core.Construction.Points.size(), 64u);
   F().AddPoint(nullptr, 9, 29);
-  EXPECT_EQ(F().PointCount, 64);
-  EXPECT_EQ(F().Points.size(), 128u);
+  EXPECT_EQ(F().Core.Construction.PointCount, 64);
+  EXPECT_EQ(F().Core.Construction.Points.size(), 128u);
   EXPECT_EQ(F().FindPoint(9, 29), 63);
   EXPECT_EQ(F().FindPoint(9.0099L, 27.991L), 62);
   EXPECT_EQ(F().FindPoint(9.011L, 29), -1);
@@ -176,31 +176,31 @@ TEST_F(EditorPlacement, BeamEndsAndPointsGrowBy64WithoutLosingRecords) {
 
 TEST_F(EditorPlacement, PressAwayFromConstructionPointsStartsNothing) {
   Drag(0.4f, 0.4f, 1.2f, 1.2f);
-  EXPECT_EQ(F().userworld->Count(), 0);
+  EXPECT_EQ(F().Core.Level.userworld->Count(), 0);
   // Releasing where it was pressed gives a zero-length beam, which is dropped.
   Drag(0, 0, 0, 0);
-  EXPECT_EQ(F().userworld->Count(), 0);
-  EXPECT_EQ(F().BeamEndCount, 0);
+  EXPECT_EQ(F().Core.Level.userworld->Count(), 0);
+  EXPECT_EQ(F().Core.Construction.BeamEndCount, 0);
 }
 
 TEST_F(EditorPlacement, DraggedBeamFollowsTheCursorOnlyWhileAGridPointIsHighlighted) {
   ChooseMaterial(0, true);
   Move(0, 0);
   Press(TMouseButton::mbLeft, 0, 0, Held(true));
-  ASSERT_NE(F().DraggedBeam, nullptr);
-  EXPECT_FALSE(F().DraggedBeam->Visible);
+  ASSERT_NE(F().Core.Construction.DraggedBeam, nullptr);
+  EXPECT_FALSE(F().Core.Construction.DraggedBeam->Visible);
   Move(1.2f, 0.4f, Held(true));
   EXPECT_TRUE(F().pointhlg->Visible);
-  EXPECT_TRUE(F().DraggedBeam->Visible);
-  EXPECT_EQ(F().DraggedBeam->Material.LibMaterialName, "mat1");
+  EXPECT_TRUE(F().Core.Construction.DraggedBeam->Visible);
+  EXPECT_EQ(F().Core.Construction.DraggedBeam->Material.LibMaterialName, "mat1");
   // Beyond the editable area (x up to 4.6) the marker hides and the beam keeps its last end.
   Move(4.9f, 0.4f, Held(true));
   EXPECT_FALSE(F().pointhlg->Visible);
-  EXPECT_FLOAT_EQ(F().DraggedBeam->Position.X, 0.6f);
+  EXPECT_FLOAT_EQ(F().Core.Construction.DraggedBeam->Position.X, 0.6f);
   Release(TMouseButton::mbLeft, 4.9f, 0.4f);
-  ASSERT_EQ(F().BeamEndCount, 2);
-  EXPECT_FLOAT_EQ(F().BeamEnds[1].Point[0], 1.2f);
-  EXPECT_FLOAT_EQ(F().BeamEnds[1].Point[1], 0.4f);
+  ASSERT_EQ(F().Core.Construction.BeamEndCount, 2);
+  EXPECT_FLOAT_EQ(F().Core.Construction.BeamEnds[1].Point[0], 1.2f);
+  EXPECT_FLOAT_EQ(F().Core.Construction.BeamEnds[1].Point[1], 0.4f);
 }
 
 TEST_F(EditorPlacement, ReleaseOverThePanelCommitsAtTheLastGridPoint) {
@@ -212,8 +212,8 @@ TEST_F(EditorPlacement, ReleaseOverThePanelCommitsAtTheLastGridPoint) {
             py = static_cast<int>(F().GLForm1->Position.Y) + 5;
   F().GLFullScreenViewer1MouseMove(Held(true), px, py);
   F().GLFullScreenViewer1MouseUp(TMouseButton::mbLeft, Held(), px, py);
-  ASSERT_EQ(F().BeamEndCount, 2);
-  EXPECT_FLOAT_EQ(F().BeamEnds[1].Point[0], 1.2f);
+  ASSERT_EQ(F().Core.Construction.BeamEndCount, 2);
+  EXPECT_FLOAT_EQ(F().Core.Construction.BeamEnds[1].Point[0], 1.2f);
 }
 
 TEST_F(EditorPlacement, PressesOnThePanelGoToItAndACheckedMaterialBoxIgnoresTheMouse) {
@@ -227,7 +227,7 @@ TEST_F(EditorPlacement, PressesOnThePanelGoToItAndACheckedMaterialBoxIgnoresTheM
   EXPECT_FALSE(F().GLCheckBox1->Checked());
   click(F().GLCheckBox2);  // already checked: stays the chosen material
   EXPECT_TRUE(F().GLCheckBox2->Checked());
-  EXPECT_EQ(F().userworld->Count(), 0);
+  EXPECT_EQ(F().Core.Level.userworld->Count(), 0);
 
   bool accept = true;
   F().GLCheckBox1AcceptMouseQuery(F().GLCheckBox1, {}, TGUIMouseAction::maDown, TMouseButton::mbLeft, 0, 0,
@@ -254,9 +254,9 @@ TEST_F(EditorPlacement, HoverHighlightsBothCubesOfASidePairAndGivesThemBack) {
   TGLCube* deck = Cube(3);
 
   Move(0.6f, 0);
-  ASSERT_EQ(F().Highlighted.size(), 2u);
-  EXPECT_EQ(F().Highlighted[0], front);
-  EXPECT_EQ(F().Highlighted[1], back);
+  ASSERT_EQ(F().Core.Construction.Highlighted.size(), 2u);
+  EXPECT_EQ(F().Core.Construction.Highlighted[0], front);
+  EXPECT_EQ(F().Core.Construction.Highlighted[1], back);
   for (TGLCube* cube : {front, back}) {
     EXPECT_EQ(cube->Material.MaterialLibrary, nullptr);
     EXPECT_EQ(cube->Material.FrontProperties.Diffuse, (TColor{1, 1, 0, 1}));
@@ -265,28 +265,28 @@ TEST_F(EditorPlacement, HoverHighlightsBothCubesOfASidePairAndGivesThemBack) {
   EXPECT_EQ(deck->Material.MaterialLibrary, &F().GLMaterialLibrary1);
 
   Move(0, 0.6f);
-  ASSERT_EQ(F().Highlighted.size(), 1u);
-  EXPECT_EQ(F().Highlighted[0], deck);
+  ASSERT_EQ(F().Core.Construction.Highlighted.size(), 1u);
+  EXPECT_EQ(F().Core.Construction.Highlighted[0], deck);
   EXPECT_EQ(front->Material.MaterialLibrary, &F().GLMaterialLibrary1);
   EXPECT_EQ(back->Material.MaterialLibrary, &F().GLMaterialLibrary1);
 
   // Nothing is highlighted while the left button is held.
   Move(-2, 2);
   Move(0.6f, 0, Held(true));
-  EXPECT_TRUE(F().Highlighted.empty());
+  EXPECT_TRUE(F().Core.Construction.Highlighted.empty());
 }
 
 TEST_F(EditorPlacement, DeletingTheOnlyBeamAtAConnectorRemovesItAndGivesMaterialBackOnce) {
   Beam(0, 0, 1.2f, 0, 0, false);
-  ASSERT_EQ(F().userworld->Count(), 3);
+  ASSERT_EQ(F().Core.Level.userworld->Count(), 3);
   RightClick(0.6f, 0, 0.4f);
 
-  EXPECT_EQ(F().userworld->Count(), 0);
-  EXPECT_EQ(F().BeamEndCount, 0);
-  EXPECT_EQ(F().PointCount, 3);
-  EXPECT_TRUE(F().ConstructionBodies.empty());
-  EXPECT_TRUE(F().Highlighted.empty());
-  EXPECT_NEAR(F().MaterialUsed[0], 0, 1e-9);
+  EXPECT_EQ(F().Core.Level.userworld->Count(), 0);
+  EXPECT_EQ(F().Core.Construction.BeamEndCount, 0);
+  EXPECT_EQ(F().Core.Construction.PointCount, 3);
+  EXPECT_TRUE(F().Core.Construction.ConstructionBodies.empty());
+  EXPECT_TRUE(F().Core.Construction.Highlighted.empty());
+  EXPECT_NEAR(F().Core.Construction.MaterialUsed[0], 0, 1e-9);
   EXPECT_EQ(F().GLLabel2->Caption, "Wood (1000)");
   EXPECT_EQ(F().GLLabel9->Caption, "Cash: 100000$");
 }
@@ -298,21 +298,21 @@ TEST_F(EditorPlacement, DeletingOneOfTwoBeamsAtAConnectorKeepsIt) {
   TGLCube* remaining = Cube(2);
   RightClick(0.6f, 0, 0);
 
-  ASSERT_EQ(F().userworld->Count(), 2);
+  ASSERT_EQ(F().Core.Level.userworld->Count(), 2);
   EXPECT_EQ(Cube(0), connector);
-  EXPECT_EQ(F().PointCount, 4);
-  ASSERT_EQ(F().BeamEndCount, 2);
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(F().BeamEnds[i].Beam, remaining);
-  ASSERT_EQ(F().ConstructionBodies.size(), 2u);
-  EXPECT_EQ(F().ConstructionBodies[0]->OwnerObject, connector);
-  EXPECT_EQ(F().ConstructionBodies[1]->OwnerObject, remaining);
-  EXPECT_NEAR(F().MaterialUsed[0], 3 * remaining->CubeHeight, 1e-6);
+  EXPECT_EQ(F().Core.Construction.PointCount, 4);
+  ASSERT_EQ(F().Core.Construction.BeamEndCount, 2);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(F().Core.Construction.BeamEnds[i].Beam, remaining);
+  ASSERT_EQ(F().Core.Construction.ConstructionBodies.size(), 2u);
+  EXPECT_EQ(F().Core.Construction.ConstructionBodies[0]->OwnerObject, connector);
+  EXPECT_EQ(F().Core.Construction.ConstructionBodies[1]->OwnerObject, remaining);
+  EXPECT_NEAR(F().Core.Construction.MaterialUsed[0], 3 * remaining->CubeHeight, 1e-6);
 
   // Removing the last beam there takes the connector too; the anchors stay.
   RightClick(1.8f, 0, 0);
-  EXPECT_EQ(F().userworld->Count(), 0);
-  EXPECT_EQ(F().PointCount, 3);
-  EXPECT_EQ(F().BeamEndCount, 0);
+  EXPECT_EQ(F().Core.Level.userworld->Count(), 0);
+  EXPECT_EQ(F().Core.Construction.PointCount, 3);
+  EXPECT_EQ(F().Core.Construction.BeamEndCount, 0);
 }
 
 // Beams that break a rule are dropped at the release; only the cash label changes.
@@ -336,18 +336,18 @@ TEST_P(EditorRefusals, BeamIsPlacedOrDropped) {
   F().GLCheckBox6->SetChecked(r.fine);
   Play(Level(r.extra, r.budget, r.stock));
   if (r.before[0] != 99) Beam(r.before[0], r.before[1], r.before[2], r.before[3], 0, r.before[4] != 0);
-  const int cubesBefore = F().userworld->Count();
-  const int endsBefore = F().BeamEndCount;
-  const long double woodBefore = F().MaterialUsed[0];
+  const int cubesBefore = F().Core.Level.userworld->Count();
+  const int endsBefore = F().Core.Construction.BeamEndCount;
+  const long double woodBefore = F().Core.Construction.MaterialUsed[0];
 
   Beam(r.x0, r.y0, r.x1, r.y1, r.tag, r.deck);
 
-  EXPECT_EQ(F().userworld->Count() > cubesBefore, r.placed) << r.what;
-  EXPECT_EQ(F().BeamEndCount > endsBefore, r.placed) << r.what;
+  EXPECT_EQ(F().Core.Level.userworld->Count() > cubesBefore, r.placed) << r.what;
+  EXPECT_EQ(F().Core.Construction.BeamEndCount > endsBefore, r.placed) << r.what;
   if (!r.placed) {
-    EXPECT_EQ(F().MaterialUsed[0], woodBefore) << r.what;
+    EXPECT_EQ(F().Core.Construction.MaterialUsed[0], woodBefore) << r.what;
   }
-  EXPECT_EQ(F().DraggedBeam, nullptr);
+  EXPECT_EQ(F().Core.Construction.DraggedBeam, nullptr);
   EXPECT_EQ(F().GLLabel9->DefaultColor, clr::Silver) << r.what;
 }
 
@@ -414,7 +414,7 @@ TEST_F(EditorPlacement, CrossingBeamIsPlaceable) {
   Play(Level("anchor -0.8 0.4\n"));
   Beam(0, 0, 0, 1.2f, 1, true);
   Beam(-0.8f, 0.4f, 0.4f, 0.4f, 1, true);  // crosses the upright one at (0, 0.4)
-  EXPECT_EQ(F().BeamEndCount, 4);
+  EXPECT_EQ(F().Core.Construction.BeamEndCount, 4);
 }
 
 TEST_F(EditorPlacement, BudgetCheckColoursTheCashLabelWhileDragging) {
@@ -423,18 +423,18 @@ TEST_F(EditorPlacement, BudgetCheckColoursTheCashLabelWhileDragging) {
   Move(0, 0);
   Press(TMouseButton::mbLeft, 0, 0, Held(true));
   Move(1.2f, 0, Held(true));  // a deck beam of 28.43
-  EXPECT_EQ(F().DraggedBeam->Material.LibMaterialName, "unable");
+  EXPECT_EQ(F().Core.Construction.DraggedBeam->Material.LibMaterialName, "unable");
   EXPECT_EQ(F().GLLabel9->DefaultColor, clr::Red);
   EXPECT_EQ(F().GLLabel9->Caption, "Cash: -8$");
   F().GLCheckBox4->SetChecked(false);  // as a side pair it costs half, from the next move on
   Move(1.2f, 0, Held(true));
-  EXPECT_EQ(F().DraggedBeam->Material.LibMaterialName, "mat1");
+  EXPECT_EQ(F().Core.Construction.DraggedBeam->Material.LibMaterialName, "mat1");
   EXPECT_EQ(F().GLLabel9->DefaultColor, clr::Silver);
   EXPECT_EQ(F().GLLabel9->Caption, "Cash: 6$");
   F().GLCheckBox4->SetChecked(true);
   Move(1.2f, 0, Held(true));
   Release(TMouseButton::mbLeft, 1.2f, 0);
-  EXPECT_EQ(F().userworld->Count(), 0);
+  EXPECT_EQ(F().Core.Level.userworld->Count(), 0);
   EXPECT_EQ(F().GLLabel9->DefaultColor, clr::Silver);
   EXPECT_EQ(F().GLLabel9->Caption, "Cash: 20$");
 }
@@ -449,24 +449,24 @@ TEST_F(EditorPlacement, ABeamThatSpendsTheWholeBudgetIsPlaced) {
   Move(1.2f, 0, Held(true));
   const long double price = F().ConstructionCost();
   ASSERT_GT(price, 0);
-  F().CurrentLevel.Budget = price;
-  ASSERT_EQ(F().CurrentLevel.Budget - F().ConstructionCost(), 0);
+  F().Core.Level.CurrentLevel.Budget = price;
+  ASSERT_EQ(F().Core.Level.CurrentLevel.Budget - F().ConstructionCost(), 0);
   Move(1.2f, 0, Held(true));
-  EXPECT_EQ(F().DraggedBeam->Material.LibMaterialName, "mat1");
+  EXPECT_EQ(F().Core.Construction.DraggedBeam->Material.LibMaterialName, "mat1");
   EXPECT_EQ(F().GLLabel9->DefaultColor, clr::Silver);
   Release(TMouseButton::mbLeft, 1.2f, 0);
-  EXPECT_EQ(F().userworld->Count(), 2);  // the beam and the connector at its free end
+  EXPECT_EQ(F().Core.Level.userworld->Count(), 2);  // the beam and the connector at its free end
 }
 
 TEST_F(EditorPlacement, ANewConnectorCanLeaveTheCashBelowZeroAndThenEveryBeamIsRefused) {
   Play(Level("", "16"));
   Beam(0, 0, 1.2f, 0, 0, false);  // 14.22, then a connector of 5
-  EXPECT_EQ(F().userworld->Count(), 3);
+  EXPECT_EQ(F().Core.Level.userworld->Count(), 3);
   EXPECT_EQ(F().GLLabel9->Caption, "Cash: -3$");
   EXPECT_EQ(F().GLLabel9->DefaultColor, clr::Silver);
 
   Beam(0, 0, 0, 0.4f, 0, false);  // even the shortest beam
-  EXPECT_EQ(F().userworld->Count(), 3);
+  EXPECT_EQ(F().Core.Level.userworld->Count(), 3);
   EXPECT_EQ(F().GLLabel9->Caption, "Cash: -3$");
 }
 

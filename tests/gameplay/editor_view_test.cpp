@@ -67,7 +67,7 @@ TEST_F(EditorView, WheelAndPressesInTheMenuBecomeKeys) {
   // A right press is Escape, which points at the quit item.
   F().GLFullScreenViewer1MouseDown(TMouseButton::mbRight, Held(false, true), 500, 400);
   EXPECT_EQ(F().GLGameMenu1->Selected(), 4);
-  EXPECT_EQ(F().userworld->Count(), 0);
+  EXPECT_EQ(F().Core.Level.userworld->Count(), 0);
 }
 
 TEST_F(EditorView, MiddleDragPansWithTheLimitTestedBeforeTheMove) {
@@ -198,12 +198,12 @@ TEST_F(EditorView, GridOptionsShowTheGridAndChangeOnlyTheStep) {
 TEST_F(EditorView, SimulatingHidesTheMarkerAndIgnoresTheEditor) {
   Move(0, 0);
   EXPECT_TRUE(F().pointhlg->Visible);
-  F().Simulating = true;
+  F().Core.Run.Simulating = true;
   Move(0.4f, 0);
   EXPECT_FALSE(F().pointhlg->Visible);
   Press(TMouseButton::mbLeft, 0, 0, Held(true));
-  EXPECT_EQ(F().DraggedBeam, nullptr);
-  F().Simulating = false;
+  EXPECT_EQ(F().Core.Construction.DraggedBeam, nullptr);
+  F().Core.Run.Simulating = false;
 }
 
 }  // namespace

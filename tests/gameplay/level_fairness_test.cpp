@@ -59,7 +59,7 @@ class LevelFairness : public GameFolderFixture {
     level::WriteLevelFile(level::LevelPath(0), record);
     HeadlessGame game = MakeStartedGame();
     game->LoadLevel(level::LevelPath(0));
-    game->LevelIndex = 0;
+    game->Core.Level.LevelIndex = 0;
     game->InMenu = false;
     game->GLForm2->Visible = false;
     game->GLForm1->Visible = true;
@@ -69,12 +69,11 @@ class LevelFairness : public GameFolderFixture {
     return game;
   }
 
-  // A fresh game with the construction built in the given order, and its run.
-  DesignRun Play(const LevelRecord& level, const std::vector<SolutionBeam>& beams) {
-    HeadlessGame game = Start(level);
-    const std::string problem = BuildConstruction(*game, beams);
-    EXPECT_EQ(problem, "");
-    return RunConstruction(*game);
+  // The construction built in the given order and run by the core, as rundesign and the score server do.
+  static DesignRun Play(const LevelRecord& level, const std::vector<SolutionBeam>& beams) {
+    const DesignRun run = RunDesignInCore(level, beams);
+    EXPECT_EQ(run.Refused, "");
+    return run;
   }
 };
 
@@ -93,16 +92,16 @@ TEST_F(LevelFairness, DesignTryout) {
   const std::string problem = BuildConstruction(*game, beams);
   std::printf("cash %.1f of %.0f; wood %.1f of %.0f, iron %.1f of %.0f, steel %.1f of %.0f\n",
               static_cast<double>(game->ConstructionCost()), static_cast<double>(level.Budget.Value()),
-              static_cast<double>(game->MaterialUsed[0]), static_cast<double>(level.Stock[0].Value()),
-              static_cast<double>(game->MaterialUsed[1]), static_cast<double>(level.Stock[1].Value()),
-              static_cast<double>(game->MaterialUsed[2]), static_cast<double>(level.Stock[2].Value()));
+              static_cast<double>(game->Core.Construction.MaterialUsed[0]), static_cast<double>(level.Stock[0].Value()),
+              static_cast<double>(game->Core.Construction.MaterialUsed[1]), static_cast<double>(level.Stock[1].Value()),
+              static_cast<double>(game->Core.Construction.MaterialUsed[2]), static_cast<double>(level.Stock[2].Value()));
   ASSERT_EQ(problem, "");
   const DesignRun run = RunConstruction(*game);
   std::printf("%s%s\n", run.Trace.c_str(), run.Summary().c_str());
 }
 
-// Every shipped level: the reference wins with margin, in five building orders and after a win and after
-// resets, bit for bit the same, and still wins with every push a tenth weaker and stronger; levelNN.naive
+// Every shipped level: the reference wins with margin, in five building orders, built by the mouse or by the
+// core, and after a win and after resets, bit for bit the same, and still wins with every push a tenth weaker and stronger; levelNN.naive
 // fails and levelNN.alt wins.
 class ShippedLevelFairness : public LevelFairness, public ::testing::WithParamInterface<int> {};
 
@@ -118,9 +117,9 @@ TEST_P(ShippedLevelFairness, ReferenceWinsWithMarginInAnyOrderAndAfterAnyHistory
   EXPECT_GE(level.Budget.Value(), 1.1L * cost);
   EXPECT_LE(level.Budget.Value(), 1.4L * cost);
   for (int m = 0; m < 3; ++m) {
-    if (game->MaterialUsed[m] <= 0) continue;
-    EXPECT_GE(level.Stock[m].Value(), 1.1L * game->MaterialUsed[m]) << "material " << m;
-    EXPECT_LE(level.Stock[m].Value(), 1.4L * game->MaterialUsed[m]) << "material " << m;
+    if (game->Core.Construction.MaterialUsed[m] <= 0) continue;
+    EXPECT_GE(level.Stock[m].Value(), 1.1L * game->Core.Construction.MaterialUsed[m]) << "material " << m;
+    EXPECT_LE(level.Stock[m].Value(), 1.4L * game->Core.Construction.MaterialUsed[m]) << "material " << m;
   }
   const DesignRun first = RunConstruction(*game);
   ASSERT_GT(first.WinStep, 0) << first.Trace << first.Summary();
@@ -128,6 +127,9 @@ TEST_P(ShippedLevelFairness, ReferenceWinsWithMarginInAnyOrderAndAfterAnyHistory
   EXPECT_LE(first.WorstKnock, MaxKnock) << first.Summary();
   EXPECT_LE(first.WorstArrival, MaxArrival) << first.Summary();
   EXPECT_EQ(first.Defects, 0) << first.Summary();
+
+  // The core builds and runs the same construction without a form: the same run, bit for bit.
+  EXPECT_EQ(Play(level, reference).Fingerprint, first.Fingerprint) << "the core's run";
 
   // Played again after the win and "no": the same run, bit for bit.
   ASSERT_TRUE(game->GLForm2->Visible);
@@ -137,8 +139,8 @@ TEST_P(ShippedLevelFairness, ReferenceWinsWithMarginInAnyOrderAndAfterAnyHistory
   // After five runs broken off at different moments and reset: the same again.
   for (int reset = 1; reset <= 5; ++reset) {
     RunConstruction(*game, 15 * reset);
-    if (game->Simulating) game->GLButton1ButtonClick(game->GLButton1);
-    ASSERT_FALSE(game->Simulating);
+    if (game->Core.Run.Simulating) game->GLButton1ButtonClick(game->GLButton1);
+    ASSERT_FALSE(game->Core.Run.Simulating);
   }
   EXPECT_EQ(RunConstruction(*game).Fingerprint, first.Fingerprint) << "after five resets";
 

@@ -51,10 +51,10 @@ LevelRecord DesignOf(int index) {
 }
 
 long double Cash(const TForm1& f) {
-  return f.CurrentLevel.Budget - f.ConstructionCost();
+  return f.Core.Level.CurrentLevel.Budget - f.ConstructionCost();
 }
 long double StockLeft(const TForm1& f, int i) {
-  return f.CurrentLevel.Stock[i] - f.MaterialUsed[i];
+  return f.Core.Level.CurrentLevel.Stock[i] - f.Core.Construction.MaterialUsed[i];
 }
 
 double SpeedOf(const TBarrelEntry& barrel) {
@@ -69,9 +69,9 @@ class RunTrace {
 
   // After each step: a line every quarter second and at every change of a barrel's state.
   void Record(const TForm1& f, int step) {
-    if (last_.size() != f.Barrels.size()) last_.assign(f.Barrels.size(), State{});
-    for (size_t i = 0; i < f.Barrels.size(); ++i) {
-      const TBarrelEntry& barrel = f.Barrels[i];
+    if (last_.size() != f.Core.Run.Barrels.size()) last_.assign(f.Core.Run.Barrels.size(), State{});
+    for (size_t i = 0; i < f.Core.Run.Barrels.size(); ++i) {
+      const TBarrelEntry& barrel = f.Core.Run.Barrels[i];
       State now{barrel.Intact, barrel.Arrived, SpeedOf(barrel)};
       const double knock = step > 1 ? std::fabs(now.Speed - last_[i].Speed) / Step : 0;
       const bool changed = now.Intact != last_[i].Intact || now.Arrived != last_[i].Arrived;
@@ -81,15 +81,15 @@ class RunTrace {
         std::snprintf(line, sizeof line,
                       "t=%6.3f barrel %zu at (%6.2f, %6.2f) v=%5.2f knock=%6.1f%s%s defects=%d", step * Step,
                       i, barrel.Object->Position.X, barrel.Object->Position.Y, now.Speed, knock,
-                      now.Intact ? "" : " BROKEN", now.Arrived ? " ARRIVED" : "", f.DefectCount);
+                      now.Intact ? "" : " BROKEN", now.Arrived ? " ARRIVED" : "", f.Core.Run.DefectCount);
         Note(line);
       }
       last_[i] = now;
     }
     // Each piece's load of this step against the strength the step applies.
-    peaks_.resize(f.userworld->Count(), 0);
-    for (int i = 0; i < f.userworld->Count(); ++i) {
-      const double ratio = LoadRatio(f, f.userworld->Children(i));
+    peaks_.resize(f.Core.Level.userworld->Count(), 0);
+    for (int i = 0; i < f.Core.Level.userworld->Count(); ++i) {
+      const double ratio = LoadRatio(f, f.Core.Level.userworld->Children(i));
       if (ratio > peaks_[i] && ratio > 0.75) {
         char line[120];
         std::snprintf(line, sizeof line, "t=%6.3f piece %d at %.0f%% of its strength", step * Step, i,
@@ -98,8 +98,8 @@ class RunTrace {
       }
       peaks_[i] = std::max(peaks_[i], ratio);
     }
-    if (f.DefectCount != defects_) {
-      defects_ = f.DefectCount;
+    if (f.Core.Run.DefectCount != defects_) {
+      defects_ = f.Core.Run.DefectCount;
       Note("t=" + std::to_string(step * Step) +
            " joint broken; pieces loaded beyond their strength:" + Overloaded(f));
     }
@@ -114,8 +114,8 @@ class RunTrace {
   static double LoadRatio(const TForm1& f, const TGLBaseSceneObject* piece) {
     if (piece->Tag < 0 || piece->Tag > 2) return 0;
     double sum = 0;
-    for (int j = 0; j < f.BeamEndCount; ++j) {
-      const TBeamEnd& end = f.BeamEnds[j];
+    for (int j = 0; j < f.Core.Construction.BeamEndCount; ++j) {
+      const TBeamEnd& end = f.Core.Construction.BeamEnds[j];
       if (end.Beam == piece && end.Active) sum += std::hypot(end.Feedback.f1[0], end.Feedback.f1[1]);
     }
     return sum / 2 / Strength(piece);
@@ -124,8 +124,8 @@ class RunTrace {
   // The pieces whose highest load so far passed their strength.
   static std::string Overloaded(const TForm1& f) {
     std::string list;
-    for (int i = 0; i < f.userworld->Count(); ++i) {
-      const TGLBaseSceneObject* piece = f.userworld->Children(i);
+    for (int i = 0; i < f.Core.Level.userworld->Count(); ++i) {
+      const TGLBaseSceneObject* piece = f.Core.Level.userworld->Children(i);
       if (piece->Tag > 2 || piece->TagFloat <= Strength(piece)) continue;
       static const char* const kMaterials[] = {"wood", "iron", "steel"};
       char text[120];
@@ -139,8 +139,8 @@ class RunTrace {
   // Every beam piece's highest load in per cent of its strength, in child order.
   std::string Loads(const TForm1& f) const {
     std::string list = "highest loads (%):";
-    for (int i = 0; i < f.userworld->Count() && i < static_cast<int>(peaks_.size()); ++i)
-      if (f.userworld->Children(i)->Tag <= 2) list += " " + std::to_string(static_cast<int>(100 * peaks_[i]));
+    for (int i = 0; i < f.Core.Level.userworld->Count() && i < static_cast<int>(peaks_.size()); ++i)
+      if (f.Core.Level.userworld->Children(i)->Tag <= 2) list += " " + std::to_string(static_cast<int>(100 * peaks_[i]));
     return list;
   }
 
@@ -189,8 +189,8 @@ class LevelSolutions : public GameFolderFixture, public ::testing::WithParamInte
     uint16_t enter = KeyEnter;
     game->GLFullScreenViewer1KeyDown(enter, {});
     EXPECT_FALSE(game->InMenu);
-    EXPECT_EQ(game->LevelIndex, Index());
-    EXPECT_EQ(game->LevelFileName, level::LevelPath(Index()));
+    EXPECT_EQ(game->Core.Level.LevelIndex, Index());
+    EXPECT_EQ(game->Core.Level.LevelFileName, level::LevelPath(Index()));
     return game;
   }
 
@@ -198,12 +198,12 @@ class LevelSolutions : public GameFolderFixture, public ::testing::WithParamInte
   int Run(HeadlessGame& game, RunTrace& trace) {
     uint16_t s = KeyS;
     game->GLFullScreenViewer1KeyUp(s, {});
-    EXPECT_TRUE(game->Simulating);
+    EXPECT_TRUE(game->Core.Run.Simulating);
     double now = 0;
     for (int step = 1; step <= MinuteOfSteps; ++step) {
       now += Step;
       game->GLCadencer1Progress(Step, now);
-      if (game->CurrentLevel.IsDone()) {
+      if (game->Core.Level.CurrentLevel.IsDone()) {
         trace.Note("won after " + std::to_string(step * Step) + " s; " + trace.Loads(*game));
         return step;
       }
@@ -236,28 +236,28 @@ TEST_P(LevelSolutions, ReferenceSolutionWinsWithinBudgetAndStock) {
       const std::string problem = GridPointReachProblem(f, x, y);
       ASSERT_EQ(problem, "") << where;
     }
-    const int before = f.userworld->Count();
+    const int before = f.Core.Level.userworld->Count();
     BuildBeam(f, beam);
-    ASSERT_GT(f.userworld->Count(), before)
+    ASSERT_GT(f.Core.Level.userworld->Count(), before)
         << where
         << ": the beam was not placed (too long or short, overlapping, or over budget or stock: cash left "
         << static_cast<double>(Cash(f)) << ", stock left " << static_cast<double>(StockLeft(f, 0)) << " "
         << static_cast<double>(StockLeft(f, 1)) << " " << static_cast<double>(StockLeft(f, 2)) << ")";
     // The drag went between the grid points the line names: they lie on the grid it chose.
-    ASSERT_NEAR(f.StartPoint[0], beam.X1, 0.01) << where;
-    ASSERT_NEAR(f.StartPoint[1], beam.Y1, 0.01) << where;
-    ASSERT_NEAR(f.EndPoint[0], beam.X2, 0.01) << where;
-    ASSERT_NEAR(f.EndPoint[1], beam.Y2, 0.01) << where;
+    ASSERT_NEAR(f.Core.Construction.StartPoint[0], beam.X1, 0.01) << where;
+    ASSERT_NEAR(f.Core.Construction.StartPoint[1], beam.Y1, 0.01) << where;
+    ASSERT_NEAR(f.Core.Construction.EndPoint[0], beam.X2, 0.01) << where;
+    ASSERT_NEAR(f.Core.Construction.EndPoint[1], beam.Y2, 0.01) << where;
     ASSERT_GE(Cash(f), 0) << where;
     for (int i = 0; i < 3; ++i) ASSERT_GE(StockLeft(f, i), 0) << where << ": material " << i;
   }
   char usage[200];
   std::snprintf(usage, sizeof usage,
                 "cash %.1f of %.0f; wood %.1f of %.0f, iron %.1f of %.0f, steel %.1f of %.0f",
-                static_cast<double>(f.ConstructionCost()), static_cast<double>(f.CurrentLevel.Budget),
-                static_cast<double>(f.MaterialUsed[0]), static_cast<double>(f.CurrentLevel.Stock[0]),
-                static_cast<double>(f.MaterialUsed[1]), static_cast<double>(f.CurrentLevel.Stock[1]),
-                static_cast<double>(f.MaterialUsed[2]), static_cast<double>(f.CurrentLevel.Stock[2]));
+                static_cast<double>(f.ConstructionCost()), static_cast<double>(f.Core.Level.CurrentLevel.Budget),
+                static_cast<double>(f.Core.Construction.MaterialUsed[0]), static_cast<double>(f.Core.Level.CurrentLevel.Stock[0]),
+                static_cast<double>(f.Core.Construction.MaterialUsed[1]), static_cast<double>(f.Core.Level.CurrentLevel.Stock[1]),
+                static_cast<double>(f.Core.Construction.MaterialUsed[2]), static_cast<double>(f.Core.Level.CurrentLevel.Stock[2]));
   trace.Note(LevelNames[Index()] + ": " + std::to_string(beams.size()) + " beams, " + usage);
 
   const int steps = Run(game, trace);
@@ -266,7 +266,7 @@ TEST_P(LevelSolutions, ReferenceSolutionWinsWithinBudgetAndStock) {
 
   EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(Index())).IsDone());
   if (Index() < LevelCount - 1) {
-    EXPECT_FALSE(f.Simulating);
+    EXPECT_FALSE(f.Core.Run.Simulating);
     EXPECT_TRUE(f.GLForm2->Visible);
     EXPECT_EQ(f.GLLabel11->Caption, text::Format(f.Text("LEVELDONE1"), {f.LevelTimeText}));
     EXPECT_EQ(f.GLLabel12->Caption, f.Text("LEVELDONE2"));

@@ -194,7 +194,7 @@ TEST_F(MenuKeys, EveryLevelDoneStartAsksThenNoKeepsAndYesResets) {
   Down(vk::Down);
   Down(vk::Return);  // NO
   EXPECT_EQ(LevelFiles(), before);
-  EXPECT_EQ(Form().LevelsDone, 11);
+  EXPECT_EQ(Form().Progress.LevelsDone, 11);
 
   Down(vk::Return);  // start again: the question again
   ASSERT_EQ(Form().MenuMode, 2);
@@ -217,8 +217,8 @@ TEST_F(MenuKeys, StartPlaysTheFirstUnfinishedLevel) {
   }
   Form().GLGameMenu1->SetItem(0, "Next level");
   StartLevel();
-  EXPECT_EQ(Form().LevelIndex, 2);
-  EXPECT_EQ(Form().LevelFileName, "levels\\level03.lvl");
+  EXPECT_EQ(Form().Core.Level.LevelIndex, 2);
+  EXPECT_EQ(Form().Core.Level.LevelFileName, "levels\\level03.lvl");
   EXPECT_EQ(Form().GLGameMenu1->Items()[0], "Start game");
   EXPECT_TRUE(Form().GLForm1->Visible);
   EXPECT_FALSE(Form().GLForm2->Visible);
@@ -275,19 +275,19 @@ TEST_F(MenuKeys, SActsOnReleaseOnly) {
   StartLevel();
   Down(KeyS);
   Down(KeyS);  // held: repeats of the key-down do nothing
-  EXPECT_FALSE(Form().Simulating);
+  EXPECT_FALSE(Form().Core.Run.Simulating);
   Up(KeyS);
-  EXPECT_TRUE(Form().Simulating);
+  EXPECT_TRUE(Form().Core.Run.Simulating);
   EXPECT_EQ(Form().GLButton1->Caption, "Reset");
   Up(KeyS);
-  EXPECT_FALSE(Form().Simulating);
+  EXPECT_FALSE(Form().Core.Run.Simulating);
   EXPECT_EQ(Form().GLButton1->Caption, "Simulate");
 }
 
 // Launch, start, level 1, Escape released, yes: back in the menu with the progress line read again.
 TEST_F(MenuKeys, EscapeYesReturnsToTheMenuWithTheProgressRecomputed) {
   StartLevel();
-  EXPECT_EQ(Form().LevelIndex, 0);
+  EXPECT_EQ(Form().Core.Level.LevelIndex, 0);
   Down(vk::Escape);  // nothing on the way down
   EXPECT_FALSE(Form().GLForm2->Visible);
   Up(vk::Escape);

@@ -104,7 +104,7 @@ class PlayerAids : public SimFixture {
 
   // The hover highlight follows the pointer, wherever it happens to be: it is no part of the construction.
   static bool Hovered(const TForm1& f, const TGLCube* cube) {
-    return std::find(f.Highlighted.begin(), f.Highlighted.end(), cube) != f.Highlighted.end();
+    return std::find(f.Core.Construction.Highlighted.begin(), f.Core.Construction.Highlighted.end(), cube) != f.Core.Construction.Highlighted.end();
   }
 
   // Everything the editor keeps of the construction, bit for bit: the pieces in scene order with their
@@ -113,15 +113,15 @@ class PlayerAids : public SimFixture {
     const TForm1& f = *game;
     auto index = [&f](const TGLBaseSceneObject* o) -> std::string {
       if (o == nullptr) return "none";
-      for (int i = 0; i < f.userworld->Count(); ++i)
-        if (f.userworld->Children(i) == o) return "piece" + std::to_string(i);
-      for (int i = 0; i < f.world->Count(); ++i)
-        if (f.world->Children(i) == o) return "level" + std::to_string(i);
+      for (int i = 0; i < f.Core.Level.userworld->Count(); ++i)
+        if (f.Core.Level.userworld->Children(i) == o) return "piece" + std::to_string(i);
+      for (int i = 0; i < f.Core.Level.world->Count(); ++i)
+        if (f.Core.Level.world->Children(i) == o) return "level" + std::to_string(i);
       return "stray";
     };
     std::string s;
-    for (int i = 0; i < f.userworld->Count(); ++i) {
-      const auto* c = dynamic_cast<const TGLCube*>(f.userworld->Children(i));
+    for (int i = 0; i < f.Core.Level.userworld->Count(); ++i) {
+      const auto* c = dynamic_cast<const TGLCube*>(f.Core.Level.userworld->Children(i));
       if (c == nullptr) return "not a cube";
       s += "piece " + std::to_string(c->Tag) + " " + Hex(c->Position.X) + " " + Hex(c->Position.Y) + " " +
            Hex(c->Position.Z) + " " + Hex(c->RollAngle()) + " " + Hex(c->CubeWidth) + " " +
@@ -139,18 +139,18 @@ class PlayerAids : public SimFixture {
       }
       s += "\n";
     }
-    s += "points " + std::to_string(f.PointCount) + "/" + std::to_string(f.Points.size()) + "\n";
-    for (int i = 0; i < f.PointCount; ++i)
-      s += Hex(f.Points[i].X) + " " + Hex(f.Points[i].Y) + " " + index(f.Points[i].Marker) + "\n";
-    s += "ends " + std::to_string(f.BeamEndCount) + "/" + std::to_string(f.BeamEnds.size()) + "\n";
-    for (int i = 0; i < f.BeamEndCount; ++i) {
-      const TBeamEnd& e = f.BeamEnds[i];
+    s += "points " + std::to_string(f.Core.Construction.PointCount) + "/" + std::to_string(f.Core.Construction.Points.size()) + "\n";
+    for (int i = 0; i < f.Core.Construction.PointCount; ++i)
+      s += Hex(f.Core.Construction.Points[i].X) + " " + Hex(f.Core.Construction.Points[i].Y) + " " + index(f.Core.Construction.Points[i].Marker) + "\n";
+    s += "ends " + std::to_string(f.Core.Construction.BeamEndCount) + "/" + std::to_string(f.Core.Construction.BeamEnds.size()) + "\n";
+    for (int i = 0; i < f.Core.Construction.BeamEndCount; ++i) {
+      const TBeamEnd& e = f.Core.Construction.BeamEnds[i];
       s += index(e.Beam) + " " + index(e.Other) + " " + Hex(e.Point[0]) + " " + Hex(e.Point[1]) + " " +
            Hex(e.Point[2]) + " " + Hex(e.RollAngle) + (e.Active ? " active" : "") + "\n";
     }
     s += "bodies";
-    for (const TGLODEDynamic* body : f.ConstructionBodies) s += " " + index(body->OwnerObject);
-    s += "\nused " + Hex(f.MaterialUsed[0]) + " " + Hex(f.MaterialUsed[1]) + " " + Hex(f.MaterialUsed[2]) +
+    for (const TGLODEDynamic* body : f.Core.Construction.ConstructionBodies) s += " " + index(body->OwnerObject);
+    s += "\nused " + Hex(f.Core.Construction.MaterialUsed[0]) + " " + Hex(f.Core.Construction.MaterialUsed[1]) + " " + Hex(f.Core.Construction.MaterialUsed[2]) +
          "\n";
     const TColor cash = f.GLLabel9->DefaultColor;
     s += f.GLLabel2->Caption + "|" + f.GLLabel3->Caption + "|" + f.GLLabel4->Caption + "|" +
@@ -161,8 +161,8 @@ class PlayerAids : public SimFixture {
   // Runs the level from the construction for `steps` physics steps; the bits of every body afterwards.
   std::vector<BodyBits> Run(HeadlessGame& game, int steps) {
     Key(game, KeyS);
-    EXPECT_TRUE(game->Simulating);
-    for (int i = 0; i < steps && game->Simulating; ++i) Step(game);
+    EXPECT_TRUE(game->Core.Run.Simulating);
+    for (int i = 0; i < steps && game->Core.Run.Simulating; ++i) Step(game);
     return WorldBits(*game);
   }
 };
@@ -261,11 +261,11 @@ TEST_F(PlayerAids, UndoneConstructionEqualsOneBuiltWithoutTheStep) {
     for (const Edit& e : c.without) Apply(plain, e);
 
     ASSERT_EQ(Construction(undone), Construction(plain));
-    EXPECT_GT(undone->BeamEndCount, 0);
+    EXPECT_GT(undone->Core.Construction.BeamEndCount, 0);
     const std::vector<BodyBits> a = Run(undone, 160);
     const std::vector<BodyBits> b = Run(plain, 160);
     EXPECT_TRUE(a == b) << "the runs part";
-    EXPECT_EQ(undone->DefectCount, plain->DefectCount);
+    EXPECT_EQ(undone->Core.Run.DefectCount, plain->Core.Run.DefectCount);
   }
 }
 
@@ -282,32 +282,32 @@ TEST_F(PlayerAids, UndoWaitsForAFinishedConstructionAndForgetsAtLevelLoad) {
   game->GLFullScreenViewer1MouseMove(TShiftState{}, ax, ay);
   game->GLFullScreenViewer1MouseDown(TMouseButton::mbLeft, left, ax, ay);
   game->GLFullScreenViewer1MouseMove(left, bx, by);
-  ASSERT_NE(game->DraggedBeam, nullptr);
+  ASSERT_NE(game->Core.Construction.DraggedBeam, nullptr);
   ASSERT_EQ(game->GLLabel9->DefaultColor, clr::Red);
-  TGLCube* dragged = game->DraggedBeam;
-  const int children = game->userworld->Count();
+  TGLCube* dragged = game->Core.Construction.DraggedBeam;
+  const int children = game->Core.Level.userworld->Count();
   Key(game, KeyZ, true);
   Key(game, KeyY, true);
-  EXPECT_EQ(game->DraggedBeam, dragged);
-  EXPECT_EQ(game->userworld->Count(), children);
+  EXPECT_EQ(game->Core.Construction.DraggedBeam, dragged);
+  EXPECT_EQ(game->Core.Level.userworld->Count(), children);
   EXPECT_EQ(game->GLLabel9->DefaultColor, clr::Red);
   game->GLFullScreenViewer1MouseUp(TMouseButton::mbLeft, TShiftState{}, bx, by);
   EXPECT_EQ(Construction(game), built);
 
   // During a run: refused; after the reset it works.
   Key(game, KeyS);
-  ASSERT_TRUE(game->Simulating);
+  ASSERT_TRUE(game->Core.Run.Simulating);
   Step(game, 5);
   Key(game, KeyZ, true);
-  EXPECT_EQ(game->BeamEndCount, 2);
-  EXPECT_EQ(game->ConstructionBodies.size(), game->SavedBodies.size());
+  EXPECT_EQ(game->Core.Construction.BeamEndCount, 2);
+  EXPECT_EQ(game->Core.Construction.ConstructionBodies.size(), game->Core.Run.SavedBodies.size());
   Key(game, KeyS);
-  ASSERT_FALSE(game->Simulating);
+  ASSERT_FALSE(game->Core.Run.Simulating);
   Key(game, KeyZ, true);
-  EXPECT_EQ(game->BeamEndCount, 0);
-  EXPECT_EQ(game->userworld->Count(), 0);
+  EXPECT_EQ(game->Core.Construction.BeamEndCount, 0);
+  EXPECT_EQ(game->Core.Level.userworld->Count(), 0);
   Key(game, KeyY, true);
-  EXPECT_EQ(game->BeamEndCount, 2);
+  EXPECT_EQ(game->Core.Construction.BeamEndCount, 2);
 
   // A level load clears the history both ways.
   Key(game, KeyZ, true);
@@ -319,7 +319,7 @@ TEST_F(PlayerAids, UndoWaitsForAFinishedConstructionAndForgetsAtLevelLoad) {
   EXPECT_EQ(Construction(game), empty);
   game->LoadLevel(level::LevelPath(0));
   Key(game, KeyY, true);
-  EXPECT_EQ(game->BeamEndCount, 0);
+  EXPECT_EQ(game->Core.Construction.BeamEndCount, 0);
 }
 
 // --- Pause and slow motion ---------------------------------------------------------------------------------
@@ -346,27 +346,27 @@ TEST_F(PlayerAids, PausedAndSlowedRunsEndBitIdenticalToANormalRun) {
       Apply(game, e);
     Step(game, 3);
     Key(game, KeyS);
-    ASSERT_TRUE(game->Simulating);
+    ASSERT_TRUE(game->Core.Run.Simulating);
     const std::string clock = game->GLLabel13->Caption;
-    const long double time = game->CurrentLevel.Time;
+    const long double time = game->Core.Level.CurrentLevel.Time;
 
     int call = 0;
-    while (game->RunReport.StepsRun < 120 && call < 1000) {
+    while (game->Core.Run.RunReport.StepsRun < 120 && call < 1000) {
       for (const auto& [at, key] : c.keys)
         if (at == call) Key(game, key);
       Step(game);
       ++call;
     }
     EXPECT_EQ(call, c.calls);
-    EXPECT_EQ(game->CurrentLevel.Time, time);  // the building clock stands still throughout
+    EXPECT_EQ(game->Core.Level.CurrentLevel.Time, time);  // the building clock stands still throughout
     EXPECT_EQ(game->GLLabel13->Caption, clock);
     const std::vector<BodyBits> bits = WorldBits(*game);
     if (normal.empty()) {
       normal = bits;
-      normalDefects = game->DefectCount;
+      normalDefects = game->Core.Run.DefectCount;
     } else {
       EXPECT_TRUE(bits == normal) << "the run parts from the normal one";
-      EXPECT_EQ(game->DefectCount, normalDefects);
+      EXPECT_EQ(game->Core.Run.DefectCount, normalDefects);
     }
   }
 }
@@ -394,18 +394,18 @@ TEST_F(PlayerAids, PanelShowsTheSpeedInBothLanguages) {
       // While building the keys do nothing.
       for (uint16_t key : c.keys) Key(game, key);
       Step(game);
-      EXPECT_EQ(game->RunReport.StatusLabel->Caption, "");
+      EXPECT_EQ(game->RunReportView.StatusLabel->Caption, "");
       Key(game, KeyS);
       for (uint16_t key : c.keys) Key(game, key);
       Step(game);
-      EXPECT_EQ(game->RunReport.StatusLabel->Caption,
+      EXPECT_EQ(game->RunReportView.StatusLabel->Caption,
                 std::string(language) == "english" ? c.english : c.czech);
-      EXPECT_EQ(game->RunReport.StatusLabel->Parent(), game->GLForm1);
+      EXPECT_EQ(game->RunReportView.StatusLabel->Parent(), game->GLForm1);
       // The reset ends the pause; the speed stays for the next run.
       Key(game, KeyS);
       Step(game);
-      EXPECT_FALSE(game->RunReport.Paused);
-      EXPECT_EQ(game->RunReport.StatusLabel->Caption, "");
+      EXPECT_FALSE(game->Core.Run.RunReport.Paused);
+      EXPECT_EQ(game->RunReportView.StatusLabel->Caption, "");
     }
   }
 }
@@ -426,30 +426,30 @@ class FailureNotes : public PlayerAids {
 
 TEST_F(FailureNotes, FirstBrokenPieceIsMarkedWithItsTimeUntilTheNextChange) {
   HeadlessGame game = Dropped();
-  ASSERT_EQ(game->BeamEndCount, 4);
+  ASSERT_EQ(game->Core.Construction.BeamEndCount, 4);
   Key(game, KeyS);
   int steps = 0;
-  while (game->DefectCount == 0 && steps < 200) {
+  while (game->Core.Run.DefectCount == 0 && steps < 200) {
     Step(game);
     ++steps;
   }
-  ASSERT_GT(game->DefectCount, 0) << "nothing broke";
+  ASSERT_GT(game->Core.Run.DefectCount, 0) << "nothing broke";
   // A piece with a record that let go, at the step it did.
-  TGLBaseSceneObject* broken = game->RunReport.FirstBroken;
+  TGLBaseSceneObject* broken = game->Core.Run.RunReport.FirstBroken;
   bool lostAnEnd = false;
-  for (int i = 0; i < game->BeamEndCount; ++i)
-    lostAnEnd = lostAnEnd || (!game->BeamEnds[i].Active && game->BeamEnds[i].Beam == broken);
+  for (int i = 0; i < game->Core.Construction.BeamEndCount; ++i)
+    lostAnEnd = lostAnEnd || (!game->Core.Construction.BeamEnds[i].Active && game->Core.Construction.BeamEnds[i].Beam == broken);
   EXPECT_TRUE(lostAnEnd);
-  EXPECT_EQ(game->RunReport.FirstBreakStep, steps);
+  EXPECT_EQ(game->Core.Run.RunReport.FirstBreakStep, steps);
   char seconds[16];
   std::snprintf(seconds, sizeof seconds, "%.3f", steps * 0.025);
   std::string expected = seconds;
   if (expected.back() == '0') expected.pop_back();
-  EXPECT_EQ(game->RunReport.StatusLabel->Caption, "first break at " + expected + " s");
+  EXPECT_EQ(game->RunReportView.StatusLabel->Caption, "first break at " + expected + " s");
 
   Step(game, 40);  // later breaks do not move the mark
-  EXPECT_EQ(game->RunReport.FirstBroken, broken);
-  TGLCube* mark = game->RunReport.BreakMark;
+  EXPECT_EQ(game->Core.Run.RunReport.FirstBroken, broken);
+  TGLCube* mark = game->RunReportView.BreakMark;
   EXPECT_TRUE(mark->Visible);
   EXPECT_NEAR(mark->Position.X, broken->AbsolutePosition().x, 1e-5);
   EXPECT_NEAR(mark->Position.Y, broken->AbsolutePosition().y, 1e-5);
@@ -460,14 +460,14 @@ TEST_F(FailureNotes, FirstBrokenPieceIsMarkedWithItsTimeUntilTheNextChange) {
   Step(game);
   EXPECT_TRUE(mark->Visible);
   EXPECT_NEAR(mark->Position.X, broken->AbsolutePosition().x, 1e-5);
-  EXPECT_EQ(game->RunReport.StatusLabel->Caption, "first break at " + expected + " s");
+  EXPECT_EQ(game->RunReportView.StatusLabel->Caption, "first break at " + expected + " s");
 
   // Any change ends it: a beam placed (away from the deck, which still breaks), or an undo.
   for (const Edit& change : {Post(), Undo}) {
     Apply(game, change);
     Step(game);
     EXPECT_FALSE(mark->Visible);
-    EXPECT_EQ(game->RunReport.StatusLabel->Caption, "");
+    EXPECT_EQ(game->RunReportView.StatusLabel->Caption, "");
     Key(game, KeyS);
     Step(game, 100);
     Key(game, KeyS);
@@ -478,11 +478,11 @@ TEST_F(FailureNotes, FirstBrokenPieceIsMarkedWithItsTimeUntilTheNextChange) {
 
 TEST_F(FailureNotes, PieceUnderThePointerShowsItsPeakLoad) {
   HeadlessGame game = Dropped();
-  TGLCube* piece = dynamic_cast<TGLCube*>(game->userworld->Children(0));
+  TGLCube* piece = dynamic_cast<TGLCube*>(game->Core.Level.userworld->Children(0));
   ASSERT_NE(piece, nullptr);
   TGLHUDText* text = nullptr;
   Step(game);
-  text = game->RunReport.PeakLoadText;
+  text = game->RunReportView.PeakLoadText;
   PointAt(game, piece->Position.X, piece->Position.Y, 0);
   Step(game);
   EXPECT_FALSE(text->Visible) << "no run yet";
@@ -547,16 +547,16 @@ TEST_F(FailureNotes, BrokenBarrelSaysWhy) {
     Play(game, 0, c.level);
     game->LevelDrawn = true;
     Key(game, KeyS);
-    for (int i = 0; i < 200 && game->Barrels[0].Intact; ++i) Step(game);
-    ASSERT_FALSE(game->Barrels[0].Intact);
+    for (int i = 0; i < 200 && game->Core.Run.Barrels[0].Intact; ++i) Step(game);
+    ASSERT_FALSE(game->Core.Run.Barrels[0].Intact);
     Step(game);
-    ASSERT_EQ(game->RunReport.BarrelFailures.size(), 1u);
-    EXPECT_EQ(game->RunReport.BarrelFailures[0], c.failure);
-    ASSERT_EQ(game->RunReport.BarrelNotes.size(), 1u);
-    const TGLHUDText* note = game->RunReport.BarrelNotes[0];
+    ASSERT_EQ(game->Core.Run.RunReport.BarrelFailures.size(), 1u);
+    EXPECT_EQ(game->Core.Run.RunReport.BarrelFailures[0], c.failure);
+    ASSERT_EQ(game->RunReportView.BarrelNotes.size(), 1u);
+    const TGLHUDText* note = game->RunReportView.BarrelNotes[0];
     EXPECT_TRUE(note->Visible);
     EXPECT_EQ(note->Text, c.english);
-    const glm::vec3 at = game->Barrels[0].Object->AbsolutePosition();
+    const glm::vec3 at = game->Core.Run.Barrels[0].Object->AbsolutePosition();
     const auto [bx, by] = PixelAt(game, at.x, at.y, at.z);
     EXPECT_LT(note->Position.Y, by);  // above the barrel
     EXPECT_NEAR(note->Position.X, bx, 2);

@@ -183,8 +183,8 @@ TEST_F(GameComplete, ShowsTheDialogWithTheScoreThenEndsTheProgram) {
       EXPECT_FALSE(form().GLFullScreenViewer1.Active());
       EXPECT_EQ(dialog().Score, row.score);
       EXPECT_EQ(dialog().Image1.PictureFile, "data\\logo.bmp");
-      EXPECT_EQ(form().LevelsDone, 11);
-      EXPECT_EQ(dialog().Label3.Caption, text::Format(form().Text("GAMEDONE"), {form().TotalTimeText}));
+      EXPECT_EQ(form().Progress.LevelsDone, 11);
+      EXPECT_EQ(dialog().Label3.Caption, text::Format(form().Text("GAMEDONE"), {form().Progress.TotalTimeText}));
       return TModalResult::mrCancel;  // the close box: nothing sent, nothing written
     };
     form().GameComplete();

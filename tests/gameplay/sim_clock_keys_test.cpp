@@ -17,7 +17,7 @@ TEST_F(SimClockKeys, ClockShowsHoursMinutesAndWholeSeconds) {
   } table[] = {
       {0, "0:00:00"}, {59.875L, "0:00:59"}, {725.875L, "0:12:05"}, {3599.5L, "0:59:59"}, {36000, "10:00:00"}};
   for (const auto& row : table) {
-    game->CurrentLevel.Time = row.before;
+    game->Core.Level.CurrentLevel.Time = row.before;
     Step(game);
     EXPECT_EQ(game->LevelTimeText, row.shown) << static_cast<double>(row.before);
     EXPECT_EQ(game->GLLabel13->Caption, game->Text("TIME") + ": " + row.shown);
@@ -28,23 +28,23 @@ TEST_F(SimClockKeys, ClockCountsBuildingTimeOnly) {
   HeadlessGame game = MakeStartedGame();
   Play(game, 0, Level("aim 5 -5.4\nbarrel -4 2 0 0\n"));
   Step(game, 40);
-  const long double built = game->CurrentLevel.Time;
+  const long double built = game->Core.Level.CurrentLevel.Time;
   EXPECT_NEAR(static_cast<double>(built), 1.0, 1e-9);
 
   // A run stops the clock, and its start saves the time counted so far.
   game->GLButton1ButtonClick(game->GLButton1);
-  EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(0)).Time.SameBytes(game->CurrentLevel.Time));
+  EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(0)).Time.SameBytes(game->Core.Level.CurrentLevel.Time));
   Step(game, 40);
-  EXPECT_EQ(game->CurrentLevel.Time, built);
+  EXPECT_EQ(game->Core.Level.CurrentLevel.Time, built);
   game->GLButton1ButtonClick(game->GLButton1);
   Step(game, 20);
-  EXPECT_NEAR(static_cast<double>(game->CurrentLevel.Time), 1.5, 1e-9);
+  EXPECT_NEAR(static_cast<double>(game->Core.Level.CurrentLevel.Time), 1.5, 1e-9);
 
   // A won level keeps its time.
-  game->CurrentLevel.SetDone(true);
-  const Extended done = game->CurrentLevel.Time;
+  game->Core.Level.CurrentLevel.SetDone(true);
+  const Extended done = game->Core.Level.CurrentLevel.Time;
   Step(game, 20);
-  EXPECT_TRUE(game->CurrentLevel.Time.SameBytes(done));
+  EXPECT_TRUE(game->Core.Level.CurrentLevel.Time.SameBytes(done));
 }
 
 TEST_F(SimClockKeys, CameraKeysStopAtTheBox) {

@@ -42,8 +42,8 @@ inline BodyBits BitsOf(dBodyID body) {
 // Every construction body, then every barrel body, in order.
 inline std::vector<BodyBits> WorldBits(const TForm1& form) {
   std::vector<BodyBits> all;
-  for (const TGLODEDynamic* body : form.ConstructionBodies) all.push_back(BitsOf(body->Body()));
-  for (const TBarrelEntry& barrel : form.Barrels) all.push_back(BitsOf(barrel.Body->Body()));
+  for (const TGLODEDynamic* body : form.Core.Construction.ConstructionBodies) all.push_back(BitsOf(body->Body()));
+  for (const TBarrelEntry& barrel : form.Core.Run.Barrels) all.push_back(BitsOf(barrel.Body->Body()));
   return all;
 }
 
@@ -87,7 +87,7 @@ class SimFixture : public GameFolderFixture {
   void Play(HeadlessGame& game, int index, const LevelRecord& record) {
     level::WriteLevelFile(level::LevelPath(index), record);
     game->LoadLevel(level::LevelPath(index));
-    game->LevelIndex = index;
+    game->Core.Level.LevelIndex = index;
     game->InMenu = false;
     game->GLForm2->Visible = false;
     game->GLForm1->Visible = true;
@@ -128,7 +128,7 @@ class SimFixture : public GameFolderFixture {
     return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
   }
 
-  static TGLBaseSceneObject* Piece(HeadlessGame& game, int record) { return game->BeamEnds[record].Beam; }
+  static TGLBaseSceneObject* Piece(HeadlessGame& game, int record) { return game->Core.Construction.BeamEnds[record].Beam; }
 
   double now_ = 0;
 };

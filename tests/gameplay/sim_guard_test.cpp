@@ -5,10 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "level/progress_form.h"
 #include "platform/forms/application.h"
 #include "platform/physics/ode_guard.h"
-#include "sim/simulation_phases.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -37,32 +35,32 @@ TEST_F(SimGuard, ABarrelThatLeavesTheBoxBreaksAndLeavesTheRun) {
     game->GLButton1ButtonClick(game->GLButton1);
     Step(game, 4);
     const std::string before = ReadFile("levels/level01.lvl");
-    const TGLCoordinates shown = game->Barrels[0].Object->Position;
-    c.damage(game->Barrels[0].Body->Body());
+    const TGLCoordinates shown = game->Core.Run.Barrels[0].Object->Position;
+    c.damage(game->Core.Run.Barrels[0].Body->Body());
     Step(game, 3);
-    EXPECT_TRUE(game->Simulating);
-    EXPECT_FALSE(game->Barrels[0].Intact);
-    EXPECT_EQ(game->Barrels[0].Object->Material.LibMaterialName, "unable");
-    EXPECT_FALSE(dBodyIsEnabled(game->Barrels[0].Body->Body()));
-    EXPECT_EQ(game->Barrels[0].Object->Position.X, shown.X);
-    EXPECT_EQ(game->Barrels[0].Object->Position.Y, shown.Y);
+    EXPECT_TRUE(game->Core.Run.Simulating);
+    EXPECT_FALSE(game->Core.Run.Barrels[0].Intact);
+    EXPECT_EQ(game->Core.Run.Barrels[0].Object->Material.LibMaterialName, "unable");
+    EXPECT_FALSE(dBodyIsEnabled(game->Core.Run.Barrels[0].Body->Body()));
+    EXPECT_EQ(game->Core.Run.Barrels[0].Object->Position.X, shown.X);
+    EXPECT_EQ(game->Core.Run.Barrels[0].Object->Position.Y, shown.Y);
     EXPECT_TRUE(std::isfinite(game->GLCamera4->Position.X));
     // A beam piece flung away lets go of its joints at both ends, each counted as a defect.
-    dBodySetAngularVel(game->ConstructionBodies[0]->Body(), 0, 0, std::numeric_limits<dReal>::infinity());
+    dBodySetAngularVel(game->Core.Construction.ConstructionBodies[0]->Body(), 0, 0, std::numeric_limits<dReal>::infinity());
     Step(game);
-    EXPECT_FALSE(dBodyIsEnabled(game->ConstructionBodies[0]->Body()));
-    EXPECT_EQ(game->DefectCount, 2);
+    EXPECT_FALSE(dBodyIsEnabled(game->Core.Construction.ConstructionBodies[0]->Body()));
+    EXPECT_EQ(game->Core.Run.DefectCount, 2);
     EXPECT_EQ(ReadFile("levels/level01.lvl"), before);
 
     // The reset puts everything back, and the next run carries every body again.
     game->GLButton1ButtonClick(game->GLButton1);
-    EXPECT_TRUE(game->Barrels[0].Intact);
-    EXPECT_EQ(game->Barrels[0].Object->Material.LibMaterialName, "barrel");
+    EXPECT_TRUE(game->Core.Run.Barrels[0].Intact);
+    EXPECT_EQ(game->Core.Run.Barrels[0].Object->Material.LibMaterialName, "barrel");
     game->GLButton1ButtonClick(game->GLButton1);
     Step(game, 4);
-    EXPECT_TRUE(game->Barrels[0].Intact);
-    EXPECT_TRUE(dBodyIsEnabled(game->ConstructionBodies[0]->Body()));
-    EXPECT_EQ(game->DefectCount, 0);
+    EXPECT_TRUE(game->Core.Run.Barrels[0].Intact);
+    EXPECT_TRUE(dBodyIsEnabled(game->Core.Construction.ConstructionBodies[0]->Body()));
+    EXPECT_EQ(game->Core.Run.DefectCount, 0);
   }
 }
 
@@ -78,7 +76,7 @@ TEST_F(SimGuard, EngineWarningsReachTheErrorReportOnceAndTheRunGoesOn) {
   ASSERT_EQ(forms::Application().Messages.size(), 1u);
   EXPECT_EQ(forms::Application().Messages[0],
             "Error: Physics engine message 3: LCP internal error, s <= 0 (s=-1.0000e+00)");
-  EXPECT_TRUE(game->Simulating);
+  EXPECT_TRUE(game->Core.Run.Simulating);
 }
 
 TEST_F(SimGuard, AnEngineFailureEndsTheRunNotTheProgram) {
@@ -91,23 +89,23 @@ TEST_F(SimGuard, AnEngineFailureEndsTheRunNotTheProgram) {
   // makes the engine fail inside its step.
   // Whether the engine fails inside the step or the guard takes the spoiled barrel out first depends on the
   // contacts of that step; either way the program goes on.
-  game->GLODEManager1.SetGravityY(std::numeric_limits<dReal>::quiet_NaN());
+  game->Core.Level.GLODEManager1.SetGravityY(std::numeric_limits<dReal>::quiet_NaN());
   try {
     Step(game, 2);
-    EXPECT_FALSE(game->Barrels[0].Intact);
+    EXPECT_FALSE(game->Core.Run.Barrels[0].Intact);
   } catch (const EPhysicsError&) {
-    EXPECT_FALSE(game->Simulating);
+    EXPECT_FALSE(game->Core.Run.Simulating);
     EXPECT_EQ(game->GLButton1->Caption, game->Text("SIMULATE"));
   }
-  EXPECT_TRUE(std::isfinite(game->Barrels[0].Object->Position.Y));
+  EXPECT_TRUE(std::isfinite(game->Core.Run.Barrels[0].Object->Position.Y));
   EXPECT_EQ(ReadFile("levels/level01.lvl"), before);
   // The level goes on: another run steps as before.
-  game->GLODEManager1.SetGravityY(-9.81);
-  if (game->Simulating) game->GLButton1ButtonClick(game->GLButton1);
+  game->Core.Level.GLODEManager1.SetGravityY(-9.81);
+  if (game->Core.Run.Simulating) game->GLButton1ButtonClick(game->GLButton1);
   game->GLButton1ButtonClick(game->GLButton1);
   Step(game, 10);
-  EXPECT_TRUE(game->Simulating);
-  EXPECT_TRUE(game->Barrels[0].Intact);
+  EXPECT_TRUE(game->Core.Run.Simulating);
+  EXPECT_TRUE(game->Core.Run.Barrels[0].Intact);
 }
 
 TEST_F(SimGuard, ALevelDoneTextThatDoesNotFitItsPatternIsShownAsItStands) {
@@ -115,7 +113,7 @@ TEST_F(SimGuard, ALevelDoneTextThatDoesNotFitItsPatternIsShownAsItStands) {
   Play(game, 0, Floor());
   game->LanguageTable.SetText("LEVELDONE1=Done in %s %s\r\nLEVELDONE2=Well done\r\n");
   game->GLButton1ButtonClick(game->GLButton1);
-  level::WinLevel(*game);
+  game->WinLevel();
   EXPECT_EQ(game->GLLabel11->Caption, "Done in %s %s");
   EXPECT_EQ(game->GLLabel12->Caption, "Well done");
   EXPECT_TRUE(game->GLForm2->Visible);

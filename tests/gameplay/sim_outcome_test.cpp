@@ -5,7 +5,6 @@
 #include "platform/forms/application.h"
 #include "score/form2.h"
 #include "text/text_format.h"
-#include "sim/simulation_phases.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -22,7 +21,7 @@ class SimOutcome : public SimFixture {
   int RunUntilWon(HeadlessGame& game, int limit) {
     for (int i = 1; i <= limit; ++i) {
       Step(game);
-      if (!game->Simulating) return i;
+      if (!game->Core.Run.Simulating) return i;
     }
     return -1;
   }
@@ -33,24 +32,24 @@ TEST_F(SimOutcome, BarrelRollingIntoTheGoalWinsTheLevel) {
   Play(game, 0, Ramp());
   Step(game, 40);  // some building time
   game->GLButton1ButtonClick(game->GLButton1);
-  ASSERT_TRUE(game->Simulating);
+  ASSERT_TRUE(game->Core.Run.Simulating);
 
   ASSERT_GT(RunUntilWon(game, 400), 0) << "the barrel never arrived";
-  const long double time = game->CurrentLevel.Time;
+  const long double time = game->Core.Level.CurrentLevel.Time;
   EXPECT_NEAR(static_cast<double>(time), 1.0, 1e-9);
 
   // Saved as done, with its building time; the next level unlocked.
   const LevelRecord saved = level::ReadLevelFile(level::LevelPath(0));
   EXPECT_TRUE(saved.IsDone());
-  EXPECT_TRUE(saved.Time.SameBytes(game->CurrentLevel.Time));
+  EXPECT_TRUE(saved.Time.SameBytes(game->Core.Level.CurrentLevel.Time));
   EXPECT_FALSE(level::ReadLevelFile(level::LevelPath(1)).IsLocked());
 
   // Back in building mode, everything restored, the dialog offering the menu.
-  EXPECT_FALSE(game->Simulating);
+  EXPECT_FALSE(game->Core.Run.Simulating);
   EXPECT_EQ(game->GLButton1->Caption, game->Text("SIMULATE"));
   EXPECT_TRUE(game->pointhlg->Visible);
-  EXPECT_TRUE(game->Barrels[0].Object->Visible);
-  EXPECT_FALSE(game->Barrels[0].Arrived);
+  EXPECT_TRUE(game->Core.Run.Barrels[0].Object->Visible);
+  EXPECT_FALSE(game->Core.Run.Barrels[0].Arrived);
   EXPECT_EQ(game->GLGameMenu1->Items()[0], game->Text("NEXTLEVEL"));
   EXPECT_EQ(game->GLLabel11->Caption, text::Format(game->Text("LEVELDONE1"), {std::string("0:00:01")}));
   EXPECT_EQ(game->GLLabel12->Caption, game->Text("LEVELDONE2"));
@@ -59,12 +58,12 @@ TEST_F(SimOutcome, BarrelRollingIntoTheGoalWinsTheLevel) {
   EXPECT_EQ(game->GLForm2->Position.X, (1024 - 350) / 2);
   EXPECT_EQ(game->GLForm2->Position.Y, (768 - 100) / 2);
 
-  // The rest of that barrel pass measured the restored barrel; the next start forgets it again.
-  EXPECT_EQ(game->Barrels[0].LastSpeed, 0);
+  // The win ended that barrel pass: the restored barrel is not measured until the next run.
+  EXPECT_EQ(game->Core.Run.Barrels[0].LastSpeed, -1);
 
   // The clock stays stopped on a won level.
   Step(game, 10);
-  EXPECT_TRUE(game->CurrentLevel.Time.SameBytes(saved.Time));
+  EXPECT_TRUE(game->Core.Level.CurrentLevel.Time.SameBytes(saved.Time));
 
   // No: back to the won level, which can be played and won again.
   game->GLButton4ButtonClick(game->GLButton4);
@@ -87,13 +86,13 @@ TEST_F(SimOutcome, ReplayOfAWonLevelRepeatsTheFirstRun) {
   std::vector<std::vector<BodyBits>> runs[2];
   for (auto& steps : runs) {
     game->GLButton1ButtonClick(game->GLButton1);
-    ASSERT_TRUE(game->Simulating);
-    for (int i = 0; i < 100 && game->Simulating; ++i) {
+    ASSERT_TRUE(game->Core.Run.Simulating);
+    for (int i = 0; i < 100 && game->Core.Run.Simulating; ++i) {
       Step(game);
-      EXPECT_TRUE(game->Barrels[0].Intact) << "step " << i + 1;
+      EXPECT_TRUE(game->Core.Run.Barrels[0].Intact) << "step " << i + 1;
       steps.push_back(WorldBits(*game));
     }
-    ASSERT_FALSE(game->Simulating) << "never won";
+    ASSERT_FALSE(game->Core.Run.Simulating) << "never won";
     ASSERT_TRUE(game->GLForm2->Visible);
     game->GLButton4ButtonClick(game->GLButton4);  // no: stay on the level
   }
@@ -119,13 +118,13 @@ TEST_F(SimOutcome, ArrivalNeedsTheBarrelStrictlyInsideAndSlowEnough) {
          Level("gravity 0\naim 1 0\nbarrel " + std::to_string(row.x) + " " + std::to_string(row.y) +
                " 0 0\n"));
     game->GLButton1ButtonClick(game->GLButton1);
-    dBodySetLinearVel(game->Barrels[0].Body->Body(), row.speed, 0, 0);
+    dBodySetLinearVel(game->Core.Run.Barrels[0].Body->Body(), row.speed, 0, 0);
     Step(game);
     // An arrival of the only barrel wins the level, which resets the run.
-    EXPECT_EQ(game->CurrentLevel.IsDone(), row.arrived) << label;
-    EXPECT_EQ(game->Simulating, !row.arrived) << label;
-    EXPECT_EQ(game->Barrels[0].Intact, !row.broken) << label;
-    EXPECT_EQ(game->Barrels[0].Object->Material.LibMaterialName, row.broken ? "unable" : "barrel") << label;
+    EXPECT_EQ(game->Core.Level.CurrentLevel.IsDone(), row.arrived) << label;
+    EXPECT_EQ(game->Core.Run.Simulating, !row.arrived) << label;
+    EXPECT_EQ(game->Core.Run.Barrels[0].Intact, !row.broken) << label;
+    EXPECT_EQ(game->Core.Run.Barrels[0].Object->Material.LibMaterialName, row.broken ? "unable" : "barrel") << label;
   }
 }
 
@@ -142,7 +141,7 @@ TEST_F(SimOutcome, KnockBreaksABarrelOnlyAboveItsLimit) {
     HeadlessGame game = MakeStartedGame();
     Play(game, 0, Level("gravity 0\naim 5 -5.4\nbarrel -4 2 0 0\n"));
     game->GLButton1ButtonClick(game->GLButton1);
-    TBarrelEntry& barrel = game->Barrels[0];
+    TBarrelEntry& barrel = game->Core.Run.Barrels[0];
     const dBodyID body = barrel.Body->Body();
     dBodySetLinearVel(body, row.before, 0, 0);
     Step(game);  // the first step of a run only measures
@@ -151,7 +150,7 @@ TEST_F(SimOutcome, KnockBreaksABarrelOnlyAboveItsLimit) {
     Step(game);
     EXPECT_EQ(barrel.Intact, !row.broken) << label;
     EXPECT_EQ(barrel.Object->Material.LibMaterialName, row.broken ? "unable" : "barrel") << label;
-    EXPECT_TRUE(game->Simulating) << label;
+    EXPECT_TRUE(game->Core.Run.Simulating) << label;
   }
 }
 
@@ -167,24 +166,24 @@ TEST_F(SimOutcome, LevelIsWonOnlyWhenEveryBarrelHasArrived) {
   const std::string startItem = game->GLGameMenu1->Items()[0];
   game->GLButton1ButtonClick(game->GLButton1);
   const std::string savedAtStart = ReadFile("levels/level01.lvl");
-  dBodySetLinearVel(game->Barrels[1].Body->Body(), 2, 0, 0);
+  dBodySetLinearVel(game->Core.Run.Barrels[1].Body->Body(), 2, 0, 0);
 
   Step(game, 10);
-  ASSERT_TRUE(game->Barrels[0].Arrived);
-  EXPECT_FALSE(game->Barrels[0].Object->Visible);
-  ASSERT_FALSE(game->Barrels[1].Arrived);
+  ASSERT_TRUE(game->Core.Run.Barrels[0].Arrived);
+  EXPECT_FALSE(game->Core.Run.Barrels[0].Object->Visible);
+  ASSERT_FALSE(game->Core.Run.Barrels[1].Arrived);
   // One home, one on its way: nothing is decided.
-  EXPECT_TRUE(game->Simulating);
-  EXPECT_FALSE(game->CurrentLevel.IsDone());
+  EXPECT_TRUE(game->Core.Run.Simulating);
+  EXPECT_FALSE(game->Core.Level.CurrentLevel.IsDone());
   EXPECT_EQ(ReadFile("levels/level01.lvl"), savedAtStart);
   EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(1)).IsLocked());
   EXPECT_FALSE(game->GLForm2->Visible);
   EXPECT_EQ(game->GLGameMenu1->Items()[0], startItem);
 
   // The second one arrives too: won.
-  for (int i = 0; i < 80 && game->Simulating; ++i) Step(game);
-  EXPECT_FALSE(game->Simulating);
-  EXPECT_TRUE(game->CurrentLevel.IsDone());
+  for (int i = 0; i < 80 && game->Core.Run.Simulating; ++i) Step(game);
+  EXPECT_FALSE(game->Core.Run.Simulating);
+  EXPECT_TRUE(game->Core.Level.CurrentLevel.IsDone());
   EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(0)).IsDone());
   EXPECT_FALSE(level::ReadLevelFile(level::LevelPath(1)).IsLocked());
   EXPECT_TRUE(game->GLForm2->Visible);
@@ -198,25 +197,25 @@ TEST_F(SimOutcome, ABrokenBarrelNeverArrivesSoTheOthersCannotWin) {
   game->GLButton1ButtonClick(game->GLButton1);
   const std::string savedAtStart = ReadFile("levels/level01.lvl");
   Step(game);
-  ASSERT_FALSE(game->Barrels[0].Arrived);
-  ASSERT_TRUE(game->Barrels[1].Arrived);
+  ASSERT_FALSE(game->Core.Run.Barrels[0].Arrived);
+  ASSERT_TRUE(game->Core.Run.Barrels[1].Arrived);
   // The first barrel breaks on a knock, then is carried gently into the goal.
-  dBodySetLinearVel(game->Barrels[0].Body->Body(), 3, 0, 0);
+  dBodySetLinearVel(game->Core.Run.Barrels[0].Body->Body(), 3, 0, 0);
   Step(game);
-  ASSERT_FALSE(game->Barrels[0].Intact);
-  dBodySetPosition(game->Barrels[0].Body->Body(), 1.25, 0.25, 0);
-  dBodySetLinearVel(game->Barrels[0].Body->Body(), 0, 0, 0);
+  ASSERT_FALSE(game->Core.Run.Barrels[0].Intact);
+  dBodySetPosition(game->Core.Run.Barrels[0].Body->Body(), 1.25, 0.25, 0);
+  dBodySetLinearVel(game->Core.Run.Barrels[0].Body->Body(), 0, 0, 0);
   Step(game, 5);
-  EXPECT_FALSE(game->Barrels[0].Arrived);
-  EXPECT_TRUE(game->Simulating);
-  EXPECT_FALSE(game->CurrentLevel.IsDone());
+  EXPECT_FALSE(game->Core.Run.Barrels[0].Arrived);
+  EXPECT_TRUE(game->Core.Run.Simulating);
+  EXPECT_FALSE(game->Core.Level.CurrentLevel.IsDone());
   EXPECT_EQ(ReadFile("levels/level01.lvl"), savedAtStart);
 }
 
 TEST_F(SimOutcome, ResetAfterABrokenBarrelRestoresItAndTheReplayWins) {
   HeadlessGame game = MakeStartedGame();
   Play(game, 0, Ramp());
-  TBarrelEntry& barrel = game->Barrels[0];
+  TBarrelEntry& barrel = game->Core.Run.Barrels[0];
   const TGLCoordinates placed = barrel.Object->Position;
   game->GLButton1ButtonClick(game->GLButton1);
   Step(game, 3);
@@ -245,7 +244,7 @@ TEST_F(SimOutcome, HardKnockBreaksABarrelButNeverTheFirstStep) {
   // Thrown hard across the box: the first step takes it from rest to about 11 units per second.
   Play(game, 0, Level("aim 5 -5.4\nbarrel -6 2 200 0\n"));
   game->GLButton1ButtonClick(game->GLButton1);
-  TBarrelEntry& barrel = game->Barrels[0];
+  TBarrelEntry& barrel = game->Core.Run.Barrels[0];
   Step(game);
   EXPECT_TRUE(barrel.Intact);
   EXPECT_GT(barrel.LastSpeed, 10);
@@ -266,8 +265,8 @@ TEST_F(SimOutcome, HardKnockBreaksABarrelButNeverTheFirstStep) {
   EXPECT_FALSE(barrel.Intact) << "the crash into the box never broke it";
   EXPECT_EQ(barrel.Object->Material.LibMaterialName, "unable");
   EXPECT_TRUE(barrel.Object->Visible);
-  EXPECT_TRUE(game->Simulating);
-  EXPECT_FALSE(game->CurrentLevel.IsDone());
+  EXPECT_TRUE(game->Core.Run.Simulating);
+  EXPECT_FALSE(game->Core.Level.CurrentLevel.IsDone());
 }
 
 TEST_F(SimOutcome, WinningTheLastLevelOpensTheHighScoreDialog) {
@@ -286,7 +285,7 @@ TEST_F(SimOutcome, WinningTheLastLevelOpensTheHighScoreDialog) {
   Play(game, 10, Ramp());
   Step(game, 40);
   game->GLButton1ButtonClick(game->GLButton1);
-  for (int i = 0; i < 400 && !game->CurrentLevel.IsDone(); ++i) Step(game);
+  for (int i = 0; i < 400 && !game->Core.Level.CurrentLevel.IsDone(); ++i) Step(game);
 
   ASSERT_TRUE(shown);
   EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(10)).IsDone());

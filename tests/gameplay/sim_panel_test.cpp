@@ -46,15 +46,15 @@ TEST_F(SimPanel, YesDuringARunResetsItAndGoesToTheMenuWithoutSaving) {
   Step(game, 100);  // 2.5 s of building, saved by the run's start
   game->GLButton1ButtonClick(game->GLButton1);
   const std::string saved = ReadFile("levels/level01.lvl");
-  const TGLCoordinates start = game->Barrels[0].Object->Position;
+  const TGLCoordinates start = game->Core.Run.Barrels[0].Object->Position;
   Step(game, 20);
   game->GLButton2ButtonClick(game->GLButton2);
   Step(game, 5);  // the run goes on under the question
-  ASSERT_TRUE(game->Simulating);
+  ASSERT_TRUE(game->Core.Run.Simulating);
 
   game->GLButton3ButtonClick(game->GLButton3);
-  EXPECT_FALSE(game->Simulating);
-  EXPECT_EQ(game->Barrels[0].Object->Position, start);
+  EXPECT_FALSE(game->Core.Run.Simulating);
+  EXPECT_EQ(game->Core.Run.Barrels[0].Object->Position, start);
   EXPECT_TRUE(game->InMenu);
   EXPECT_EQ(game->LastMouseY, -1);
   EXPECT_EQ(game->GLFullScreenViewer1.Camera, game->GLCamera6);
@@ -78,7 +78,7 @@ TEST_F(SimPanel, YesWhileBuildingGoesToTheMenu) {
   EXPECT_EQ(ReadFile("levels/level01.lvl"), file);
   EXPECT_EQ(game->GLHUDText2->Text, line);
   EXPECT_TRUE(game->InMenu);
-  EXPECT_FALSE(game->Simulating);
+  EXPECT_FALSE(game->Core.Run.Simulating);
   EXPECT_EQ(game->GLFullScreenViewer1.Camera, game->GLCamera6);
 }
 

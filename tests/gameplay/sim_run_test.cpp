@@ -39,10 +39,10 @@ class SimRun : public SimFixture {
     bool operator==(const Outcome&) const = default;
   };
   static Outcome OutcomeOf(const TForm1& form) {
-    Outcome o{WorldBits(form), form.DefectCount, {}, {}};
-    for (int i = 0; i < form.BeamEndCount; ++i) o.Active.push_back(form.BeamEnds[i].Active);
-    for (int i = 0; i < form.userworld->Count(); ++i)
-      o.TagFloats.push_back(form.userworld->Children(i)->TagFloat);
+    Outcome o{WorldBits(form), form.Core.Run.DefectCount, {}, {}};
+    for (int i = 0; i < form.Core.Construction.BeamEndCount; ++i) o.Active.push_back(form.Core.Construction.BeamEnds[i].Active);
+    for (int i = 0; i < form.Core.Level.userworld->Count(); ++i)
+      o.TagFloats.push_back(form.Core.Level.userworld->Children(i)->TagFloat);
     return o;
   }
 };
@@ -51,21 +51,21 @@ TEST_F(SimRun, StartWeldsEveryEndAndSwitchesEveryBodyOn) {
   HeadlessGame game = MakeStartedGame();
   Play(game, 0, Bridge());
   BuildBridge(game);
-  ASSERT_EQ(game->BeamEndCount, 14);  // three deck beams, a side pair, two deck beams
+  ASSERT_EQ(game->Core.Construction.BeamEndCount, 14);  // three deck beams, a side pair, two deck beams
   game->GLCheckBox7->SetChecked(false);
   Step(game, 8);
   game->GLButton1ButtonClick(game->GLButton1);
 
-  EXPECT_TRUE(game->Simulating);
+  EXPECT_TRUE(game->Core.Run.Simulating);
   EXPECT_EQ(game->GLButton1->Caption, game->Text("RESET"));
   EXPECT_FALSE(game->pointhlg->Visible);
   EXPECT_TRUE(game->GLCheckBox7->Checked());  // the load view comes on at every start
-  EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(0)).Time.SameBytes(game->CurrentLevel.Time));
-  EXPECT_EQ(game->DefectCount, 0);
+  EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(0)).Time.SameBytes(game->Core.Level.CurrentLevel.Time));
+  EXPECT_EQ(game->Core.Run.DefectCount, 0);
 
-  ASSERT_EQ(static_cast<int>(game->GLODEJointList1.Joints.size()), game->BeamEndCount);
-  for (int i = 0; i < game->BeamEndCount; ++i) {
-    const TBeamEnd& end = game->BeamEnds[i];
+  ASSERT_EQ(static_cast<int>(game->Core.Level.GLODEJointList1.Joints.size()), game->Core.Construction.BeamEndCount);
+  for (int i = 0; i < game->Core.Construction.BeamEndCount; ++i) {
+    const TBeamEnd& end = game->Core.Construction.BeamEnds[i];
     EXPECT_TRUE(end.Active) << i;
     ASSERT_NE(end.Joint, nullptr) << i;
     EXPECT_EQ(end.JointHandle, end.Joint->JointID()) << i;
@@ -75,12 +75,12 @@ TEST_F(SimRun, StartWeldsEveryEndAndSwitchesEveryBodyOn) {
     const TGLODEDynamic* other = end.Other ? end.Other->GetBehaviour<TGLODEDynamic>() : nullptr;
     EXPECT_EQ(dJointGetBody(end.JointHandle, 1), other ? other->Body() : nullptr) << i;
   }
-  for (const TGLODEDynamic* body : game->ConstructionBodies) EXPECT_TRUE(dBodyIsEnabled(body->Body()));
-  EXPECT_TRUE(dBodyIsEnabled(game->Barrels[0].Body->Body()));
-  ASSERT_EQ(game->SavedBodies.size(), game->ConstructionBodies.size());
-  for (size_t k = 0; k < game->SavedBodies.size(); ++k)
-    EXPECT_EQ(0, std::memcmp(game->SavedBodies[k].Position,
-                             dBodyGetPosition(game->ConstructionBodies[k]->Body()), 3 * sizeof(dReal)));
+  for (const TGLODEDynamic* body : game->Core.Construction.ConstructionBodies) EXPECT_TRUE(dBodyIsEnabled(body->Body()));
+  EXPECT_TRUE(dBodyIsEnabled(game->Core.Run.Barrels[0].Body->Body()));
+  ASSERT_EQ(game->Core.Run.SavedBodies.size(), game->Core.Construction.ConstructionBodies.size());
+  for (size_t k = 0; k < game->Core.Run.SavedBodies.size(); ++k)
+    EXPECT_EQ(0, std::memcmp(game->Core.Run.SavedBodies[k].Position,
+                             dBodyGetPosition(game->Core.Construction.ConstructionBodies[k]->Body()), 3 * sizeof(dReal)));
 }
 
 TEST_F(SimRun, ResetPutsEveryBodyBackExactly) {
@@ -88,43 +88,43 @@ TEST_F(SimRun, ResetPutsEveryBodyBackExactly) {
   Play(game, 0, Bridge());
   BuildBridge(game);
   std::vector<TGLCoordinates> placed;
-  for (int i = 0; i < game->userworld->Count(); ++i) placed.push_back(game->userworld->Children(i)->Position);
-  const TGLCoordinates barrelPlaced = game->Barrels[0].Object->Position;
+  for (int i = 0; i < game->Core.Level.userworld->Count(); ++i) placed.push_back(game->Core.Level.userworld->Children(i)->Position);
+  const TGLCoordinates barrelPlaced = game->Core.Run.Barrels[0].Object->Position;
 
   game->GLButton1ButtonClick(game->GLButton1);
   const std::vector<BodyBits> atStart = WorldBits(*game);
   Step(game, 120);
   ASSERT_NE(WorldBits(*game), atStart);
-  ASSERT_GT(std::abs(game->Barrels[0].Object->Position.X - barrelPlaced.X), 1)
+  ASSERT_GT(std::abs(game->Core.Run.Barrels[0].Object->Position.X - barrelPlaced.X), 1)
       << "the barrel should have rolled";
   game->GLCheckBox7->SetChecked(false);
   Step(game);
 
   game->GLButton1ButtonClick(game->GLButton1);
-  EXPECT_FALSE(game->Simulating);
+  EXPECT_FALSE(game->Core.Run.Simulating);
   EXPECT_EQ(game->GLButton1->Caption, game->Text("SIMULATE"));
   EXPECT_TRUE(game->pointhlg->Visible);
   EXPECT_EQ(game->GLLabel7->Caption, game->Text("DEFECTS") + ": 0");
   EXPECT_TRUE(game->GLCadencer1.Enabled());
-  EXPECT_TRUE(game->GLODEJointList1.Joints.empty());
+  EXPECT_TRUE(game->Core.Level.GLODEJointList1.Joints.empty());
 
   // Same engine state as when the run began, bit for bit; now switched off.
   std::vector<BodyBits> expected = atStart;
   for (BodyBits& bits : expected) bits.Bytes.back() = 0;
   EXPECT_EQ(WorldBits(*game), expected);
-  for (int i = 0; i < game->userworld->Count(); ++i) {
-    const TGLBaseSceneObject* piece = game->userworld->Children(i);
+  for (int i = 0; i < game->Core.Level.userworld->Count(); ++i) {
+    const TGLBaseSceneObject* piece = game->Core.Level.userworld->Children(i);
     EXPECT_EQ(piece->Position, placed[i]) << i;
   }
-  const TBarrelEntry& barrel = game->Barrels[0];
+  const TBarrelEntry& barrel = game->Core.Run.Barrels[0];
   EXPECT_EQ(barrel.Object->Position, barrelPlaced);
   EXPECT_EQ(barrel.Object->Material.LibMaterialName, "barrel");
   EXPECT_TRUE(barrel.Intact);
   EXPECT_FALSE(barrel.Arrived);
   EXPECT_EQ(barrel.LastSpeed, -1);
   EXPECT_TRUE(barrel.Object->Visible);
-  for (int i = 0; i < game->BeamEndCount; ++i) {
-    const TBeamEnd& end = game->BeamEnds[i];
+  for (int i = 0; i < game->Core.Construction.BeamEndCount; ++i) {
+    const TBeamEnd& end = game->Core.Construction.BeamEnds[i];
     EXPECT_FALSE(end.Active) << i;
     EXPECT_EQ(end.Joint, nullptr) << i;
     EXPECT_EQ(end.Beam->Material.MaterialLibrary, &game->GLMaterialLibrary1) << i;
@@ -179,23 +179,23 @@ TEST_F(SimRun, BuildingOrderLeavesNoTraceInARun) {
   };
   auto resultOf = [](const TForm1& form) {
     Result r;
-    for (size_t k = 0; k < form.ConstructionBodies.size(); ++k) {
-      const TGLBaseSceneObject& piece = *form.ConstructionBodies[k]->OwnerObject;
-      const dReal* at = form.SavedBodies[k].Position;
+    for (size_t k = 0; k < form.Core.Construction.ConstructionBodies.size(); ++k) {
+      const TGLBaseSceneObject& piece = *form.Core.Construction.ConstructionBodies[k]->OwnerObject;
+      const dReal* at = form.Core.Run.SavedBodies[k].Position;
       const Key key{static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2]),
                     piece.Tag, piece.RollAngle()};
-      r.Bodies[key] = BitsOf(form.ConstructionBodies[k]->Body());
+      r.Bodies[key] = BitsOf(form.Core.Construction.ConstructionBodies[k]->Body());
       r.Loads[key] = piece.TagFloat;
     }
-    for (const TBarrelEntry& barrel : form.Barrels) r.Barrels.push_back(BitsOf(barrel.Body->Body()));
-    r.Defects = form.DefectCount;
+    for (const TBarrelEntry& barrel : form.Core.Run.Barrels) r.Barrels.push_back(BitsOf(barrel.Body->Body()));
+    r.Defects = form.Core.Run.DefectCount;
     return r;
   };
   auto play = [&](const std::function<void(HeadlessGame&)>& build) {
     HeadlessGame game = MakeStartedGame();
     Play(game, 0, Bridge());
     build(game);
-    EXPECT_EQ(game->BeamEndCount, 14);
+    EXPECT_EQ(game->Core.Construction.BeamEndCount, 14);
     game->GLButton1ButtonClick(game->GLButton1);
     Step(game, Steps);
     return resultOf(*game);
@@ -220,7 +220,7 @@ TEST_F(SimRun, BuildingOrderLeavesNoTraceInARun) {
     DragBeam(game, -2.0f, 0, -0.8f, 0);
     DragBeam(game, 3.2f, -2.0f, 4.4f, -2.0f);
     DragBeam(game, -0.8f, 0, 0.4f, 0);
-    ASSERT_EQ(game->BeamEndCount, 16);
+    ASSERT_EQ(game->Core.Construction.BeamEndCount, 16);
     const glm::vec2 p = scene::ScreenPoint(*game->GLCamera1, game->GLFullScreenViewer1.Width,
                                            game->GLFullScreenViewer1.Height, {1.4f, -2.0f, 0.0f});
     const int px = static_cast<int>(std::lround(p.x)), py = static_cast<int>(std::lround(p.y));
@@ -237,9 +237,9 @@ TEST_F(SimRun, BeamEndOnAnAnchorHoldsInSpace) {
   HeadlessGame game = MakeStartedGame();
   Play(game, 0, Level("aim 5 -5.4\nanchor -2 0\n"));
   DragBeam(game, -2, 0, -0.8f, 0, 2);  // one steel deck beam, its far end on a new connector
-  ASSERT_EQ(game->BeamEndCount, 2);
-  ASSERT_EQ(game->BeamEnds[0].Other, nullptr);
-  const TGLBaseSceneObject* beam = game->BeamEnds[0].Beam;
+  ASSERT_EQ(game->Core.Construction.BeamEndCount, 2);
+  ASSERT_EQ(game->Core.Construction.BeamEnds[0].Other, nullptr);
+  const TGLBaseSceneObject* beam = game->Core.Construction.BeamEnds[0].Beam;
   auto anchorEnd = [beam] {
     // The end of the piece's length axis nearest the anchor.
     const glm::vec3 axis =
@@ -254,19 +254,19 @@ TEST_F(SimRun, BeamEndOnAnAnchorHoldsInSpace) {
     Step(game);
     ASSERT_LT(glm::length(anchorEnd() - glm::vec3{-2, 0, 0}), 0.03f) << "step " << i;
   }
-  EXPECT_TRUE(game->BeamEnds[0].Active);
-  EXPECT_TRUE(game->BeamEnds[1].Active);
-  EXPECT_EQ(game->DefectCount, 0);
+  EXPECT_TRUE(game->Core.Construction.BeamEnds[0].Active);
+  EXPECT_TRUE(game->Core.Construction.BeamEnds[1].Active);
+  EXPECT_EQ(game->Core.Run.DefectCount, 0);
 }
 
 TEST_F(SimRun, WithNothingBuiltOnlyTheBarrelsMove) {
   HeadlessGame game = MakeStartedGame();
   Play(game, 0, Level("aim 5 -5.4\nanchor -2 0\nbarrel -4 2 20 0\n"));
   game->GLButton1ButtonClick(game->GLButton1);
-  EXPECT_TRUE(game->GLODEJointList1.Joints.empty());
-  EXPECT_TRUE(game->SavedBodies.empty());
+  EXPECT_TRUE(game->Core.Level.GLODEJointList1.Joints.empty());
+  EXPECT_TRUE(game->Core.Run.SavedBodies.empty());
   Step(game, 4);
-  const TGLCoordinates at = game->Barrels[0].Object->Position;
+  const TGLCoordinates at = game->Core.Run.Barrels[0].Object->Position;
   EXPECT_LT(at.Y, 2);   // falling
   EXPECT_GT(at.X, -4);  // and pushed to the right
 }
@@ -280,11 +280,11 @@ TEST_F(SimRun, ButtonDoesNothingWhileABeamIsDragged) {
   left.Left = true;
   game->GLFullScreenViewer1MouseMove(TShiftState{}, x, y);
   game->GLFullScreenViewer1MouseDown(TMouseButton::mbLeft, left, x, y);
-  ASSERT_NE(game->DraggedBeam, nullptr);
+  ASSERT_NE(game->Core.Construction.DraggedBeam, nullptr);
   Step(game, 4);
 
   game->GLButton1ButtonClick(game->GLButton1);
-  EXPECT_FALSE(game->Simulating);
+  EXPECT_FALSE(game->Core.Run.Simulating);
   EXPECT_EQ(game->GLButton1->Caption, game->Text("SIMULATE"));
   EXPECT_EQ(ReadFile("levels/level01.lvl"), before);
 }
@@ -296,11 +296,11 @@ TEST_F(SimRun, StartThatCannotSaveTheLevelStartsNothing) {
   std::filesystem::permissions(Folder() / "levels/level01.lvl", std::filesystem::perms::all,
                                std::filesystem::perm_options::remove);
   EXPECT_THROW(game->GLButton1ButtonClick(game->GLButton1), EInOutError);
-  EXPECT_FALSE(game->Simulating);
+  EXPECT_FALSE(game->Core.Run.Simulating);
   EXPECT_EQ(game->GLButton1->Caption, game->Text("SIMULATE"));
-  EXPECT_TRUE(game->GLODEJointList1.Joints.empty());
-  EXPECT_FALSE(dBodyIsEnabled(game->Barrels[0].Body->Body()));
-  EXPECT_FALSE(game->BeamEnds[0].Active);
+  EXPECT_TRUE(game->Core.Level.GLODEJointList1.Joints.empty());
+  EXPECT_FALSE(dBodyIsEnabled(game->Core.Run.Barrels[0].Body->Body()));
+  EXPECT_FALSE(game->Core.Construction.BeamEnds[0].Active);
 }
 
 TEST_F(SimRun, JointLoadsFollowTheBeamEndsIfTheyEverMove) {
@@ -314,10 +314,10 @@ TEST_F(SimRun, JointLoadsFollowTheBeamEndsIfTheyEverMove) {
   Step(game);
   // Records added during a run would move the array; the old block is freed, so a joint still writing
   // there is a use after free (which the sanitizer build reports).
-  game->BeamEnds.reserve(game->BeamEnds.capacity() + 64);
+  game->Core.Construction.BeamEnds.reserve(game->Core.Construction.BeamEnds.capacity() + 64);
   Step(game, 3);
-  for (int i = 0; i < game->BeamEndCount; ++i) {
-    const TBeamEnd& end = game->BeamEnds[i];
+  for (int i = 0; i < game->Core.Construction.BeamEndCount; ++i) {
+    const TBeamEnd& end = game->Core.Construction.BeamEnds[i];
     EXPECT_EQ(dJointGetFeedback(end.JointHandle), &end.Feedback) << i;
     EXPECT_NE(end.Feedback.f1[1], 0) << i;  // the weld's load arrives in the moved record
   }

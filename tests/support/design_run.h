@@ -1,12 +1,14 @@
 #pragma once
 // Playing a construction on a level design and measuring how close the run came to every limit: the loads
-// on the pieces, the knocks and the arrival speeds of the barrels. Used by the level table test and, with
-// DRUMTOPPLE_DESIGN_RUN, to try level designs (see level_fairness_test.cpp).
+// on the pieces, the knocks and the arrival speeds of the barrels. Designs run through the core's own entry
+// (core::RunDesign); constructions built with the mouse on a form run through its own handlers and are
+// measured by the same meter, so both can be compared bit for bit.
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/run_design.h"
 #include "level/level_record.h"
 #include "level/solution_text.h"
 
@@ -34,9 +36,15 @@ struct DesignRun {
   int ArrivedBarrels = 0;
   uint64_t Fingerprint = 0;  // of every body's bits after every step, construction in canonical order
   std::string Trace;         // a line every half second and at every event
+  std::string Refused;       // the beam the core refused to place, and why
   std::string Summary() const;
 };
 
-// Presses S and steps the run phase by phase (as the cadencer does) until the level is won, every barrel
-// has broken or arrived, everything lies still, or `maxSteps` have passed.
+DesignRun FromOutcome(const core::DesignOutcome& outcome);
+
+// The design run by the core without a form, as the rundesign tool and the score server run it.
+DesignRun RunDesignInCore(const LevelRecord& level, const std::vector<SolutionBeam>& beams);
+
+// Presses S on the form and steps the run as the frame step does, until the level is won, every barrel has
+// broken or arrived, everything lies still, or `maxSteps` have passed.
 DesignRun RunConstruction(TForm1& form, int maxSteps = 2400);

@@ -40,7 +40,7 @@ bool ExerciseLevel(TForm1& game, const LevelRecord& record, int steps) {
     return false;
   }
   // As the menu's start item leaves it, with a frame drawn.
-  game.LevelIndex = 0;
+  game.Core.Level.LevelIndex = 0;
   game.InMenu = false;
   game.LevelDrawn = true;
   game.GLForm2->Visible = false;
@@ -49,13 +49,13 @@ bool ExerciseLevel(TForm1& game, const LevelRecord& record, int steps) {
   game.GLCadencer1.SetEnabled(true);
   game.GLFullScreenViewer1.Camera = game.GLCamera1;
 
-  const int anchors = game.CurrentLevel.AnchorsUsed();
+  const int anchors = game.Core.Level.CurrentLevel.AnchorsUsed();
   if (anchors > 0) {
-    const float x0 = static_cast<float>(game.CurrentLevel.Anchors[0].X);
-    const float y0 = static_cast<float>(game.CurrentLevel.Anchors[0].Y);
+    const float x0 = static_cast<float>(game.Core.Level.CurrentLevel.Anchors[0].X);
+    const float y0 = static_cast<float>(game.Core.Level.CurrentLevel.Anchors[0].Y);
     const int second = anchors > 1 ? 1 : 0;
-    const float x1 = static_cast<float>(game.CurrentLevel.Anchors[second].X);
-    const float y1 = static_cast<float>(game.CurrentLevel.Anchors[second].Y);
+    const float x1 = static_cast<float>(game.Core.Level.CurrentLevel.Anchors[second].X);
+    const float y1 = static_cast<float>(game.Core.Level.CurrentLevel.Anchors[second].Y);
     Drag(game, x0, y0, x0 + 1.2f, y0);
     Drag(game, x1, y1, x1, y1 - 1.2f);
   }
@@ -65,6 +65,6 @@ bool ExerciseLevel(TForm1& game, const LevelRecord& record, int steps) {
     now += 0.025;
     game.GLCadencer1Progress(0.025, now);
   }
-  if (game.Simulating) game.GLButton1ButtonClick(game.GLButton1);
+  if (game.Core.Run.Simulating) game.GLButton1ButtonClick(game.GLButton1);
   return true;
 }
