@@ -89,7 +89,8 @@ void BM_FitBeamWhileDragging(benchmark::State& state) {
     benchmark::DoNotOptimize(f.Core.Construction.DraggedBeam->Material.LibMaterialName.data());
   }
   state.counters["pieces"] = f.Core.Level.userworld->Count() - 1;
-  if (f.Core.Construction.DraggedBeam->Material.LibMaterialName != "mat1") state.SkipWithError("the dragged beam was refused");
+  if (f.Core.Construction.DraggedBeam->Material.LibMaterialName != "mat1")
+    state.SkipWithError("the dragged beam was refused");
 }
 BENCHMARK(BM_FitBeamWhileDragging)->Unit(benchmark::kMicrosecond);
 
@@ -108,7 +109,8 @@ void BM_MouseMoveWhileDragging(benchmark::State& state) {
     const auto& p = at[i++ & 1];
     f.GLFullScreenViewer1MouseMove(left, p[0], p[1]);
   }
-  if (f.Core.Construction.DraggedBeam->Material.LibMaterialName != "mat1") state.SkipWithError("the dragged beam was refused");
+  if (f.Core.Construction.DraggedBeam->Material.LibMaterialName != "mat1")
+    state.SkipWithError("the dragged beam was refused");
 }
 BENCHMARK(BM_MouseMoveWhileDragging)->Unit(benchmark::kMicrosecond);
 

@@ -324,8 +324,9 @@ class LevelLayerSwitch {
 
  private:
   std::vector<TGLBaseSceneObject*> Objects() const {
-    std::vector<TGLBaseSceneObject*> all = {f_.GLEarthSkyDome1, f_.Core.Level.aimdummy, f_.grid,    f_.Core.Level.userworld,
-                                            f_.pointhlg,        f_.GUI,      f_.FPSLabel};
+    std::vector<TGLBaseSceneObject*> all = {
+        f_.GLEarthSkyDome1, f_.Core.Level.aimdummy, f_.grid, f_.Core.Level.userworld, f_.pointhlg, f_.GUI,
+        f_.FPSLabel};
     for (int i = 0; i < f_.Core.Level.world->Count(); ++i) all.push_back(f_.Core.Level.world->Children(i));
     return all;
   }

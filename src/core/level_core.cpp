@@ -52,7 +52,8 @@ void ClearLevel(TLevelCore& core) {
 void SetUpWorld(TLevelCore& core) {
   level::Session& l = core.Level;
   l.GLODEManager1.SetGravityY(l.CurrentLevel.GravityY);
-  physics::SetStrayLimits(l.GLODEManager1, static_cast<dReal>(l.CurrentLevel.Width / 2) + LevelLimits::StrayMargin,
+  physics::SetStrayLimits(l.GLODEManager1,
+                          static_cast<dReal>(l.CurrentLevel.Width / 2) + LevelLimits::StrayMargin,
                           static_cast<dReal>(l.CurrentLevel.Height / 2) + LevelLimits::StrayMargin,
                           LevelLimits::StrayMargin, LevelLimits::MaxBodySpeed);
   core.Construction.MaterialUsed = {0, 0, 0};
@@ -139,8 +140,8 @@ void AddBarrels(TLevelCore& core) {
 // The goal marker.
 void AddGoal(level::Session& l) {
   l.AimCube = l.aimdummy->AddNewChild<TGLCube>();
-  l.AimCube->Position.SetPoint(static_cast<float>(l.CurrentLevel.AimX), static_cast<float>(l.CurrentLevel.AimY),
-                               0);
+  l.AimCube->Position.SetPoint(static_cast<float>(l.CurrentLevel.AimX),
+                               static_cast<float>(l.CurrentLevel.AimY), 0);
   l.AimCube->CubeWidth = 0.5f;
   l.AimCube->CubeHeight = 0.5f;
   l.AimCube->CubeDepth = 0.5f;

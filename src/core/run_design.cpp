@@ -109,6 +109,28 @@ std::string RefusalOf(const TLevelCore& core, bool deck) {
   return "lies along another beam";
 }
 
+// Why a run that ended was lost, as a player would say it: the first barrel's failure, else how it ended; and
+// how many joints broke on the way.
+std::string LossReason(const TLevelCore& core, int brokenBarrels, bool stillEnd) {
+  std::string reason;
+  if (brokenBarrels > 0) {
+    const std::vector<TBarrelFailure>& failures = core.Run.RunReport.BarrelFailures;
+    const auto first = std::find_if(failures.begin(), failures.end(),
+                                    [](TBarrelFailure f) { return f != TBarrelFailure::None; });
+    const TBarrelFailure why = first == failures.end() ? TBarrelFailure::None : *first;
+    reason = why == TBarrelFailure::KnockedTooHard    ? "a barrel was knocked too hard"
+             : why == TBarrelFailure::TooFastIntoGoal ? "a barrel came into the goal too fast"
+                                                      : "a barrel fell out of the level";
+  } else if (stillEnd) {
+    reason = "the barrels came to rest outside the goal";
+  } else {
+    reason = "the time ran out before every barrel was home";
+  }
+  const int defects = core.Run.DefectCount;
+  if (defects > 0) reason += Format(" (%d joint%s broke)", defects, defects == 1 ? "" : "s");
+  return reason;
+}
+
 std::optional<std::array<float, 4>> GridPoint(const editor::GridArea& area, float x, float y) {
   const auto snapped = editor::SnapToBuildingGrid(area, x, y);
   if (!snapped || !editor::SameValue((*snapped)[0], x) || !editor::SameValue((*snapped)[1], y))
@@ -158,8 +180,9 @@ bool RunMeter::AfterStep(const TLevelCore& core, int step, bool won) {
     if (done_[i] || (barrel.Intact && !barrel.Arrived)) continue;
     done_[i] = true;
     (barrel.Arrived ? arrivedBarrels_ : brokenBarrels_) += 1;
-    trace_ += Format("t=%5.2f barrel %zu %s at (%5.2f, %5.2f)\n", step * sim::StepSeconds, i,
-                     barrel.Arrived ? "arrived" : "BROKEN", barrel.Object->Position.X, barrel.Object->Position.Y);
+    trace_ +=
+        Format("t=%5.2f barrel %zu %s at (%5.2f, %5.2f)\n", step * sim::StepSeconds, i,
+               barrel.Arrived ? "arrived" : "BROKEN", barrel.Object->Position.X, barrel.Object->Position.Y);
   }
 
   for (const size_t k : canonical_) MixBody(fingerprint_, core.Construction.ConstructionBodies[k]->Body());
@@ -192,20 +215,14 @@ DesignOutcome RunMeter::Outcome(const TLevelCore& core) const {
   for (int i = 0; i < pieces.Count(); ++i) {
     const TGLBaseSceneObject& piece = *pieces.Children(i);
     if (editor::IsBeamTag(piece.Tag))
-      out.PeakLoad = std::max(out.PeakLoad, static_cast<double>(piece.TagFloat / sim::PieceStrength(
-                                                                                    piece.Tag, piece.Position.Z)));
+      out.PeakLoad =
+          std::max(out.PeakLoad,
+                   static_cast<double>(piece.TagFloat / sim::PieceStrength(piece.Tag, piece.Position.Z)));
   }
   uint64_t fingerprint = fingerprint_;
   Mix(fingerprint, &winStep_, sizeof winStep_);
   out.Fingerprint = fingerprint;
-  if (!out.Won) {
-    if (brokenBarrels_ > 0)
-      out.Reason = brokenBarrels_ == 1 ? "a barrel broke" : std::to_string(brokenBarrels_) + " barrels broke";
-    else if (stillEnd_)
-      out.Reason = "the barrels came to rest outside the goal";
-    else
-      out.Reason = "the time ran out before every barrel was home";
-  }
+  if (!out.Won) out.Reason = LossReason(core, brokenBarrels_, stillEnd_);
   return out;
 }
 
@@ -225,7 +242,8 @@ std::string BuildDesign(TLevelCore& core, const std::vector<SolutionBeam>& beams
     c.EndPoint = *start;
     c.StartPoint = c.EndPoint;
     if (!editor::BeginBeam(level, c, beam.Material))
-      return where + Format("starts at (%.2f, %.2f), where there is no anchor or connector", beam.X1, beam.Y1);
+      return where +
+             Format("starts at (%.2f, %.2f), where there is no anchor or connector", beam.X1, beam.Y1);
     c.EndPoint = *end;
     editor::FitBeam(level, c, c.StartPoint, c.EndPoint, false, beam.Deck);
     if (c.DraggedBeam->Material.LibMaterialName == UnableMaterial) {

@@ -63,6 +63,7 @@ class RunMeter {
 std::string BuildDesign(TLevelCore& core, const std::vector<SolutionBeam>& beams);
 
 // Builds the design on a fresh copy of the level and runs it for at most `maxSteps` steps (2400: a minute).
-DesignOutcome RunDesign(const LevelRecord& level, const std::vector<SolutionBeam>& design, int maxSteps = 2400);
+DesignOutcome RunDesign(const LevelRecord& level, const std::vector<SolutionBeam>& design,
+                        int maxSteps = 2400);
 
 }  // namespace core

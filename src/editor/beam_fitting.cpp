@@ -33,7 +33,8 @@ bool FitBeam(level::Session& level, Construction& c, const std::array<float, 4>&
   cube->CubeWidth = 0.05f;
   cube->CubeDepth = 0.8f;
   cube->CubeHeight = static_cast<float>(length - EndAllowance);
-  cube->SetRollAngle(static_cast<float>(DirectionAngle(start, end) * 180 / std::numbers::pi_v<long double> + 90));
+  cube->SetRollAngle(
+      static_cast<float>(DirectionAngle(start, end) * 180 / std::numbers::pi_v<long double> + 90));
 
   // Length limits of the material.
   const int tag = cube->Tag;

@@ -138,7 +138,8 @@ bool CommitBeam(level::Session& level, Construction& c, bool deck) {
   const long double density = MaterialSpec[tag].Density * (deck ? DeckDensityFactor : 1);
   for (TGLCube* cube : made)
     if (cube != nullptr)
-      GiveBody(level, c, cube, cube->CubeWidth, cube->CubeHeight, cube->CubeDepth, static_cast<dReal>(density));
+      GiveBody(level, c, cube, cube->CubeWidth, cube->CubeHeight, cube->CubeDepth,
+               static_cast<dReal>(density));
 
   if (endIndex == -1) {
     auto* connector = level.userworld->AddNewChild<TGLCube>();

@@ -18,7 +18,8 @@ void Construction::AddPoint(TGLBaseSceneObject* marker, long double x, long doub
   Points[PointCount - 1] = TPointEntry{x, y, marker};
 }
 
-void Construction::AppendBeamEnd(TGLCube* beam, TGLBaseSceneObject* other, const std::array<float, 4>& point) {
+void Construction::AppendBeamEnd(TGLCube* beam, TGLBaseSceneObject* other,
+                                 const std::array<float, 4>& point) {
   // Growing moves the records, and a running joint writes into its record's Feedback. Beams are placed only
   // while building, when no joint exists, so growing here is safe.
   while (BeamEndCount + 1 >= static_cast<int>(BeamEnds.size())) BeamEnds.resize(BeamEnds.size() + 64);

@@ -25,7 +25,7 @@ struct Construction {
   std::vector<TBeamEnd> BeamEnds;
   int32_t BeamEndCount = 0;
   std::vector<TGLODEDynamic*> ConstructionBodies;  // every piece's body, in the order made
-  std::array<long double, 3> MaterialUsed{};      // wood, iron, steel
+  std::array<long double, 3> MaterialUsed{};       // wood, iron, steel
 
   // The beam being dragged: made at the press, shaped by every move, placed or dropped at the release.
   TGLCube* DraggedBeam = nullptr;

@@ -42,8 +42,8 @@ ProgressSummary ReadProgress() {
 
 std::string ProgressLine(const LanguageTable& texts, const ProgressSummary& summary) {
   return text::Format("%s: %d/%d - %s: %s",
-                       {texts.Text("PROGRESS"), static_cast<long long>(summary.LevelsDone),
-                        static_cast<long long>(LevelCount), texts.Text("TIME"), summary.TotalTimeText});
+                      {texts.Text("PROGRESS"), static_cast<long long>(summary.LevelsDone),
+                       static_cast<long long>(LevelCount), texts.Text("TIME"), summary.TotalTimeText});
 }
 
 void SaveLevel(const std::string& path, const LevelRecord& record) {

@@ -1,8 +1,9 @@
 #include "score/form2.h"
 
+#include <utility>
+
 #include "platform/forms/application.h"
 #include "score/transliteration.h"
-#include <utility>
 
 namespace {
 

@@ -6,10 +6,12 @@
 
 #include "platform/forms/controls.h"
 
-// What the dialog needs of the game: its texts, and handing a score on (to the browser now, or as a shortcut).
+// What the dialog needs of the game: its texts, and handing a score on (to the browser now, or as a
+// shortcut).
 struct TScoreDialogHost {
   std::function<std::string(const std::string& key)> Text;
-  std::function<void(int32_t score, const std::string& player, const std::string& email, bool sendNow)> Submit;
+  std::function<void(int32_t score, const std::string& player, const std::string& email, bool sendNow)>
+      Submit;
 };
 
 class TForm2 : public TForm {

@@ -7,19 +7,13 @@
 
 #include "platform/os/errors.h"
 #include "platform/os/game_paths.h"
+#include "score_check/score_check.h"
 #include "text/key_value_lines.h"
 
 namespace {
 
-std::string TrimmedBlanks(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::string RequiredValue(const std::vector<std::string>& lines, const std::string& key,
-                          const std::string& file) {
-  std::string value = TrimmedBlanks(text::ValueOfKey(lines, key));
+std::string RequiredValue(const std::string& settings, const std::string& key, const std::string& file) {
+  std::string value = ScoreSettingValue(settings, key);
   if (value.empty())
     throw EInOutError("Score settings \"" + file + "\": the key " + key + " is missing or empty");
   return value;
@@ -31,8 +25,9 @@ namespace score {
 
 ScoreSettings ReadScoreSettings(const std::string& path) {
   const std::string file = os::GamePath(path);
-  const auto lines = text::SplitLines(text::ReadWholeFile(file, "Score settings"));
-  return ScoreSettings{RequiredValue(lines, "ScoreServer", file), RequiredValue(lines, "ScoreSecret", file)};
+  const std::string settings = text::ReadWholeFile(file, "Score settings");
+  return ScoreSettings{RequiredValue(settings, "ScoreServer", file),
+                       RequiredValue(settings, "ScoreSecret", file)};
 }
 
 int32_t ScoreFromTotalTime(long double totalSeconds) {

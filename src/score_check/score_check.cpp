@@ -27,3 +27,36 @@ std::string ScoreCheck(const std::string& player, int32_t score, const std::stri
                        const std::string& rand) {
   return Md5Hex(std::string(GameId) + player + std::to_string(score) + secret + rand);
 }
+
+namespace {
+
+bool SameKey(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const unsigned char x = a[i], y = b[i];
+    if ((x >= 'A' && x <= 'Z' ? x + 32 : x) != (y >= 'A' && y <= 'Z' ? y + 32 : y)) return false;
+  }
+  return true;
+}
+
+std::string WithoutBlanks(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+std::string ScoreSettingValue(const std::string& fileText, const std::string& key) {
+  size_t start = 0;
+  while (start < fileText.size()) {
+    size_t end = fileText.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = fileText.size();
+    const std::string line = fileText.substr(start, end - start);
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos && SameKey(WithoutBlanks(line.substr(0, eq)), key))
+      return WithoutBlanks(line.substr(eq + 1));
+    start = end + 1;
+  }
+  return "";
+}

@@ -18,3 +18,8 @@ std::string Md5Hex(const std::string& bytes);
 // MD5 of "151" + player + score + secret + rand. The e-mail address is not part of it.
 std::string ScoreCheck(const std::string& player, int32_t score, const std::string& secret,
                        const std::string& rand);
+
+// The value of `key` in the text of a score.ini: KEY=value lines ended by CR, LF or both. Keys match without
+// regard to case and the first line with the key counts; blanks around the value are dropped. Empty when no
+// line holds the key. The game (ScoreServer, ScoreSecret) and the score server (ScoreSecret) read it so.
+std::string ScoreSettingValue(const std::string& fileText, const std::string& key);

@@ -148,7 +148,7 @@ class TForm1 : public TForm {
   int32_t LastMouseX = 0;
   int32_t LastMouseY = 0;
   std::string LevelTimeText;
-  int32_t MenuMode = 0;  // MenuMainList, MenuRestartConfirmation or MenuPictureShown
+  int32_t MenuMode = 0;      // MenuMainList, MenuRestartConfirmation or MenuPictureShown
   ProgressSummary Progress;  // levels done and the total time, as the menu's progress line shows them
   // What shows the run's report (sim/run_report.h), made at first use.
   struct TRunReportView {
@@ -183,7 +183,9 @@ class TForm1 : public TForm {
   void WriteCashLabel();
   void WriteMaterialLabels();
   int FindPoint(long double x, long double y) const { return Core.Construction.FindPoint(x, y); }
-  void AddPoint(TGLBaseSceneObject* marker, long double x, long double y) { Core.Construction.AddPoint(marker, x, y); }
+  void AddPoint(TGLBaseSceneObject* marker, long double x, long double y) {
+    Core.Construction.AddPoint(marker, x, y);
+  }
   void GLFullScreenViewer1MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void GLFullScreenViewer1MouseMove(TShiftState shift, int x, int y);
   void GLFullScreenViewer1MouseUp(TMouseButton button, TShiftState shift, int x, int y);

@@ -119,14 +119,14 @@ const TGLCube* PieceUnderPointer(TForm1& f) {
 void PlacePeakLoadText(TForm1& f) {
   TGLHUDText* text = f.RunReportView.PeakLoadText;
   text->Visible = false;
-  if (!f.Core.Run.RunReport.Shown || !f.StressColoursShown() || f.InMenu || !f.LevelDrawn || f.LastMouseY < 0 ||
-      PanelHit(f.GLForm1, f.LastMouseX, f.LastMouseY) || PanelHit(f.GLForm2, f.LastMouseX, f.LastMouseY))
+  if (!f.Core.Run.RunReport.Shown || !f.StressColoursShown() || f.InMenu || !f.LevelDrawn ||
+      f.LastMouseY < 0 || PanelHit(f.GLForm1, f.LastMouseX, f.LastMouseY) ||
+      PanelHit(f.GLForm2, f.LastMouseX, f.LastMouseY))
     return;
   const TGLCube* piece = PieceUnderPointer(f);
   if (piece == nullptr) return;
   const long double strength = sim::PieceStrength(piece->Tag, piece->Position.Z);
-  text->Text =
-      text::Format(f.Text("PEAKLOAD"), {static_cast<long double>(piece->TagFloat) / strength * 100});
+  text->Text = text::Format(f.Text("PEAKLOAD"), {static_cast<long double>(piece->TagFloat) / strength * 100});
   text->Position.SetPoint(static_cast<float>(f.LastMouseX + ReadoutOffset),
                           static_cast<float>(f.LastMouseY - ReadoutOffset), 0);
   text->Visible = true;
@@ -157,7 +157,6 @@ void PlaceBarrelNotes(TForm1& f) {
 
 }  // namespace
 
-
 void TForm1::ShowRunReport(double newTime) {
   MakeObjects(*this);
   const std::string status = StatusText(*this);
@@ -167,7 +166,8 @@ void TForm1::ShowRunReport(double newTime) {
     TGLMaterialLibrary* const library = StressColoursShown() ? nullptr : &GLMaterialLibrary1;
     TGLDummyCube* pieces = Core.Level.userworld;
     for (int i = 0; i < pieces->Count(); ++i)
-      if (editor::IsBeamTag(pieces->Children(i)->Tag)) pieces->Children(i)->Material.MaterialLibrary = library;
+      if (editor::IsBeamTag(pieces->Children(i)->Tag))
+        pieces->Children(i)->Material.MaterialLibrary = library;
   }
   PlaceBreakMark(*this, newTime);
   PlacePeakLoadText(*this);

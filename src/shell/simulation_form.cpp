@@ -5,8 +5,8 @@
 #include "editor/material_spec.h"
 #include "level/progress.h"
 #include "platform/forms/application.h"
-#include "platform/physics/ode_guard.h"
 #include "platform/os/key_state.h"
+#include "platform/physics/ode_guard.h"
 #include "shell/form1.h"
 #include "sim/simulation.h"
 #include "sim/stress_rules.h"
@@ -66,7 +66,8 @@ void TForm1::ResetPhysics() {
 }
 
 void TForm1::GLButton1ButtonClick(TGLButton* /*sender*/) {
-  if (Core.Construction.DraggedBeam) return;  // a beam being dragged is neither built nor thrown away by a run
+  if (Core.Construction.DraggedBeam)
+    return;  // a beam being dragged is neither built nor thrown away by a run
   if (!Core.Run.Simulating) {
     GLCheckBox7->SetChecked(true);
     level::SaveLevel(Core.Level.LevelFileName, Core.Level.CurrentLevel);
@@ -93,7 +94,8 @@ void TForm1::ShowStep(const sim::StepEvents& events, double newTime) {
     WinLevel();
     return;
   }
-  if (events.JointsBroken > 0) GLLabel7->Caption = Text("DEFECTS") + ": " + std::to_string(Core.Run.DefectCount);
+  if (events.JointsBroken > 0)
+    GLLabel7->Caption = Text("DEFECTS") + ": " + std::to_string(Core.Run.DefectCount);
   ColourByLoad(*this);
 }
 

@@ -99,8 +99,8 @@ void HoverHighlight(TForm1& f, int x, int y) {
   std::vector<TGLCube*> kept;
   for (TGLBaseSceneObject* object : picked) {
     auto* cube = dynamic_cast<TGLCube*>(object);
-    if (cube == nullptr || cube->Tag >= ConnectorTag || cube->Parent() != userworld || cube == c.DraggedBeam ||
-        cube->Material.MaterialLibrary == nullptr)
+    if (cube == nullptr || cube->Tag >= ConnectorTag || cube->Parent() != userworld ||
+        cube == c.DraggedBeam || cube->Material.MaterialLibrary == nullptr)
       continue;
     Highlight(cube);
     kept.push_back(cube);
@@ -165,8 +165,8 @@ long double TForm1::ConstructionCost() const {
 void TForm1::WriteCashLabel() {
   const bool overBudget = Core.Construction.DraggedBeam != nullptr && Core.Construction.DragOverBudget;
   GLLabel9->DefaultColor = overBudget ? clr::Red : clr::Silver;
-  GLLabel9->Caption =
-      text::Format("%s: %.0f$", {Text("CASH"), editor::CashLeft(Core.Level, Core.Construction, DeckChosen())});
+  GLLabel9->Caption = text::Format(
+      "%s: %.0f$", {Text("CASH"), editor::CashLeft(Core.Level, Core.Construction, DeckChosen())});
 }
 
 void TForm1::WriteMaterialLabels() {

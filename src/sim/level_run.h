@@ -21,11 +21,11 @@ struct Run {
 
 // What one step did, for the caller to show, sound or save: the step itself changes only the world.
 struct StepEvents {
-  bool Stepped = false;              // the physics advanced (not paused or waiting in slow motion)
-  std::vector<size_t> Arrived;       // barrels that came to rest in the goal in this step
-  std::vector<size_t> BarrelsBroken; // knocked too hard, too fast into the goal, or out of the box
+  bool Stepped = false;               // the physics advanced (not paused or waiting in slow motion)
+  std::vector<size_t> Arrived;        // barrels that came to rest in the goal in this step
+  std::vector<size_t> BarrelsBroken;  // knocked too hard, too fast into the goal, or out of the box
   int JointsBroken = 0;
-  bool LevelWon = false;  // every barrel has arrived; the run is over and waits to be reset
+  bool LevelWon = false;                    // every barrel has arrived; the run is over and waits to be reset
   std::vector<std::string> EngineMessages;  // warnings the engine printed, each different one once
 };
 

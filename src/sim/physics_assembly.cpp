@@ -173,7 +173,8 @@ void StartRun(level::Session& level, editor::Construction& c, Run& run) {
 void ResetRun(level::Session& level, editor::Construction& c, Run& run) {
   ResetPhysics(level, c, run);
   run.RunReport.Paused = false;
-  run.RunReport.BarrelFailures.assign(run.Barrels.size(), TBarrelFailure::None);  // the barrels stand whole again
+  run.RunReport.BarrelFailures.assign(run.Barrels.size(),
+                                      TBarrelFailure::None);  // the barrels stand whole again
   run.Simulating = false;
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 // The forces on the piece's joints, read from the feedback blocks ODE wrote in the last step. A piece is the
 // Beam of exactly two records; the first two that hold are its ends. `record` gets their indices.
-sim::PieceLoads MeasureLoads(const editor::Construction& c, const TGLBaseSceneObject* piece, int (&record)[2]) {
+sim::PieceLoads MeasureLoads(const editor::Construction& c, const TGLBaseSceneObject* piece,
+                             int (&record)[2]) {
   sim::PieceLoads loads;
   for (int j = 0; j < c.BeamEndCount && loads.Ends < 2; ++j) {
     const TBeamEnd& end = c.BeamEnds[j];

@@ -95,6 +95,30 @@ e2e_game_copy() {  # game_dir name
   echo "$dir"
 }
 
+# A fresh copy of the game folder whose level files are compiled anew from the designs in source_dir/assets: a
+# build keeps the level files it once wrote (they hold results), so they can be older than the sources.
+# Prints its path.
+e2e_design_copy() {  # game_dir source_dir name
+  local dir design levelc="$1/../tools/levelc"
+  [ -x "$levelc" ] || e2e_fail "no levelc at $levelc"
+  dir=$(e2e_game_copy "$1" "$3") || exit 1
+  for design in "$2"/assets/levels/level[0-9][0-9].txt; do
+    "$levelc" compile "$design" "$dir/levels/$(basename "$design" .txt).lvl" >&2 ||
+      e2e_fail "$3: levelc cannot compile $design"
+  done
+  echo "$dir"
+}
+
+# The screen pixels of a solution's grid points, from the game's own projection, into a file whose path is
+# printed: one beam a line, px1 py1 px2 py2 material deck fine.
+e2e_solution_points() {  # game_dir solution width height
+  local screenpoints="$1/../tools/screenpoints" points="$E2E_WORK/points"
+  [ -x "$screenpoints" ] || e2e_fail "no screenpoints tool at $screenpoints"
+  "$screenpoints" "$2" "$3" "$4" >"$points" || e2e_fail "screenpoints cannot place $2"
+  [ -s "$points" ] || e2e_fail "$2 holds no beam"
+  echo "$points"
+}
+
 e2e_start_game() {  # dir [arguments...]
   local dir=$1
   shift

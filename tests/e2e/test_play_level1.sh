@@ -14,18 +14,11 @@ source_dir=${2:?source folder}
 W=1024
 H=768
 solution="$source_dir/assets/levels/level01.solution"
-screenpoints="$game_dir/../tools/screenpoints"
-levelc="$game_dir/../tools/levelc"
 [ -x "$game_dir/drumtopple" ] || { echo "FAIL: no executable in $game_dir" >&2; exit 1; }
-[ -x "$screenpoints" ] || { echo "FAIL: no screenpoints tool at $screenpoints" >&2; exit 1; }
-[ -x "$levelc" ] || { echo "FAIL: no levelc at $levelc" >&2; exit 1; }
 [ -f "$solution" ] || { echo "FAIL: no reference solution $solution" >&2; exit 1; }
 e2e_begin ${W}x$H
 
-# The pixels of every grid point, from the game's own projection: px1 py1 px2 py2 material deck fine.
-points="$E2E_WORK/points"
-"$screenpoints" "$solution" $W $H >"$points" || e2e_fail "screenpoints cannot place $solution"
-[ -s "$points" ] || e2e_fail "$solution holds no beam"
+points=$(e2e_solution_points "$game_dir" "$solution" $W $H) || exit 1
 
 # The yes button of the centred 350 x 100 dialog: 100 x 21 at (70, 65) inside it; pressed at its centre.
 yes_x=$(((W - 350) / 2 + 70 + 50))
@@ -66,14 +59,9 @@ drag() {  # x1 y1 x2 y2
 
 play() {  # run name
   local name=$1 dir deck=0 fine=0 x1 y1 x2 y2 material want_deck want_fine i
-  dir=$(e2e_game_copy "$game_dir" "$name") || exit 1
-  # Level files fresh from the designs the solution was made for: a build keeps the level files it once
-  # wrote (they hold results), so they can be older than the sources.
+  # Level files fresh from the designs the solution was made for.
+  dir=$(e2e_design_copy "$game_dir" "$source_dir" "$name") || exit 1
   local n
-  for n in $(seq -w 1 11); do
-    "$levelc" compile "$source_dir/assets/levels/level$n.txt" "$dir/levels/level$n.lvl" ||
-      e2e_fail "$name: levelc cannot compile level$n.txt"
-  done
   local level="$dir/levels/level01.lvl"
   level_won "$level" && e2e_fail "$name: level01 is done before it was played"
 

@@ -11,15 +11,10 @@ source_dir=${2:?source folder}
 W=1024
 H=768
 solution="$source_dir/assets/levels/level01.solution"
-screenpoints="$game_dir/../tools/screenpoints"
-levelc="$game_dir/../tools/levelc"
 [ -x "$game_dir/drumtopple" ] || { echo "FAIL: no executable in $game_dir" >&2; exit 1; }
-[ -x "$screenpoints" ] || { echo "FAIL: no screenpoints tool at $screenpoints" >&2; exit 1; }
-[ -x "$levelc" ] || { echo "FAIL: no levelc at $levelc" >&2; exit 1; }
 e2e_begin ${W}x$H
 
-points="$E2E_WORK/points"
-"$screenpoints" "$solution" $W $H >"$points" || e2e_fail "screenpoints cannot place $solution"
+points=$(e2e_solution_points "$game_dir" "$solution" $W $H) || exit 1
 read -r x1 y1 x2 y2 material want_deck want_fine <"$points" || e2e_fail "$solution holds no beam"
 
 # The panel (128 x 296) stands at (W - 138, 10); its clock line is 116 x 14 at (12, 234) inside it.
@@ -42,11 +37,7 @@ same() {  # a b what
   }
 }
 
-dir=$(e2e_game_copy "$game_dir" undo) || exit 1
-for n in $(seq -w 1 11); do
-  "$levelc" compile "$source_dir/assets/levels/level$n.txt" "$dir/levels/level$n.lvl" ||
-    e2e_fail "levelc cannot compile level$n.txt"
-done
+dir=$(e2e_design_copy "$game_dir" "$source_dir" undo) || exit 1
 e2e_launch_to_menu "$dir"
 e2e_key "$E2E_VIEW" Return
 # The pointer rests away from the panel and the construction for every picture.

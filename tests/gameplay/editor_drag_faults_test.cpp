@@ -20,14 +20,17 @@ class EditorDragFaults : public EditorFixture {
       ASSERT_NE(cube, nullptr);
       auto* body = cube->GetBehaviour<TGLODEDynamic>();
       ASSERT_NE(body, nullptr) << "cube " << i;
-      EXPECT_NE(std::find(F().Core.Construction.ConstructionBodies.begin(), F().Core.Construction.ConstructionBodies.end(), body),
+      EXPECT_NE(std::find(F().Core.Construction.ConstructionBodies.begin(),
+                          F().Core.Construction.ConstructionBodies.end(), body),
                 F().Core.Construction.ConstructionBodies.end());
       if (cube->Tag > 2) continue;
       int ends = 0;
-      for (int e = 0; e < F().Core.Construction.BeamEndCount; ++e) ends += F().Core.Construction.BeamEnds[e].Beam == cube;
+      for (int e = 0; e < F().Core.Construction.BeamEndCount; ++e)
+        ends += F().Core.Construction.BeamEnds[e].Beam == cube;
       EXPECT_EQ(ends, 2) << "cube " << i;
     }
-    EXPECT_EQ(F().Core.Construction.ConstructionBodies.size(), static_cast<size_t>(F().Core.Level.userworld->Count()));
+    EXPECT_EQ(F().Core.Construction.ConstructionBodies.size(),
+              static_cast<size_t>(F().Core.Level.userworld->Count()));
   }
 };
 

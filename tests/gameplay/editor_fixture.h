@@ -109,7 +109,8 @@ class EditorFixture : public GameFolderFixture {
 
   int Count(int tag) {
     int n = 0;
-    for (int i = 0; i < F().Core.Level.userworld->Count(); ++i) n += F().Core.Level.userworld->Children(i)->Tag == tag;
+    for (int i = 0; i < F().Core.Level.userworld->Count(); ++i)
+      n += F().Core.Level.userworld->Children(i)->Tag == tag;
     return n;
   }
   TGLCube* Cube(int i) { return dynamic_cast<TGLCube*>(F().Core.Level.userworld->Children(i)); }

@@ -35,7 +35,8 @@ TEST_F(LevelLoading, ShippedLevelBecomesTheScene) {
   EXPECT_EQ(F().Core.Level.LevelFileName, path);
   EXPECT_EQ(level::EncodeLevelRecord(F().Core.Level.CurrentLevel), level::EncodeLevelRecord(record));
   EXPECT_FALSE(F().Core.Run.Simulating);
-  EXPECT_EQ(F().Core.Level.GLODEManager1.Gravity()[1], static_cast<dReal>(static_cast<long double>(record.GravityY)));
+  EXPECT_EQ(F().Core.Level.GLODEManager1.Gravity()[1],
+            static_cast<dReal>(static_cast<long double>(record.GravityY)));
   EXPECT_EQ(F().Core.Level.GLODEManager1.Gravity()[0], 0);
   EXPECT_EQ(F().Core.Level.GLODEManager1.Gravity()[2], 0);
 

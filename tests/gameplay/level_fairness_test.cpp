@@ -92,17 +92,20 @@ TEST_F(LevelFairness, DesignTryout) {
   const std::string problem = BuildConstruction(*game, beams);
   std::printf("cash %.1f of %.0f; wood %.1f of %.0f, iron %.1f of %.0f, steel %.1f of %.0f\n",
               static_cast<double>(game->ConstructionCost()), static_cast<double>(level.Budget.Value()),
-              static_cast<double>(game->Core.Construction.MaterialUsed[0]), static_cast<double>(level.Stock[0].Value()),
-              static_cast<double>(game->Core.Construction.MaterialUsed[1]), static_cast<double>(level.Stock[1].Value()),
-              static_cast<double>(game->Core.Construction.MaterialUsed[2]), static_cast<double>(level.Stock[2].Value()));
+              static_cast<double>(game->Core.Construction.MaterialUsed[0]),
+              static_cast<double>(level.Stock[0].Value()),
+              static_cast<double>(game->Core.Construction.MaterialUsed[1]),
+              static_cast<double>(level.Stock[1].Value()),
+              static_cast<double>(game->Core.Construction.MaterialUsed[2]),
+              static_cast<double>(level.Stock[2].Value()));
   ASSERT_EQ(problem, "");
   const DesignRun run = RunConstruction(*game);
   std::printf("%s%s\n", run.Trace.c_str(), run.Summary().c_str());
 }
 
 // Every shipped level: the reference wins with margin, in five building orders, built by the mouse or by the
-// core, and after a win and after resets, bit for bit the same, and still wins with every push a tenth weaker and stronger; levelNN.naive
-// fails and levelNN.alt wins.
+// core, and after a win and after resets, bit for bit the same, and still wins with every push a tenth weaker
+// and stronger; levelNN.naive fails and levelNN.alt wins.
 class ShippedLevelFairness : public LevelFairness, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ShippedLevelFairness, ReferenceWinsWithMarginInAnyOrderAndAfterAnyHistory) {

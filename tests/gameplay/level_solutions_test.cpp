@@ -25,11 +25,11 @@
 #include "platform/os/errors.h"
 #include "platform/os/key_state.h"
 #include "score/form2.h"
-#include "text/key_value_lines.h"
-#include "text/text_format.h"
 #include "sim/stress_rules.h"
 #include "support/game_folder.h"
 #include "support/solution_builder.h"
+#include "text/key_value_lines.h"
+#include "text/text_format.h"
 
 namespace {
 
@@ -140,7 +140,8 @@ class RunTrace {
   std::string Loads(const TForm1& f) const {
     std::string list = "highest loads (%):";
     for (int i = 0; i < f.Core.Level.userworld->Count() && i < static_cast<int>(peaks_.size()); ++i)
-      if (f.Core.Level.userworld->Children(i)->Tag <= 2) list += " " + std::to_string(static_cast<int>(100 * peaks_[i]));
+      if (f.Core.Level.userworld->Children(i)->Tag <= 2)
+        list += " " + std::to_string(static_cast<int>(100 * peaks_[i]));
     return list;
   }
 
@@ -252,12 +253,15 @@ TEST_P(LevelSolutions, ReferenceSolutionWinsWithinBudgetAndStock) {
     for (int i = 0; i < 3; ++i) ASSERT_GE(StockLeft(f, i), 0) << where << ": material " << i;
   }
   char usage[200];
-  std::snprintf(usage, sizeof usage,
-                "cash %.1f of %.0f; wood %.1f of %.0f, iron %.1f of %.0f, steel %.1f of %.0f",
-                static_cast<double>(f.ConstructionCost()), static_cast<double>(f.Core.Level.CurrentLevel.Budget),
-                static_cast<double>(f.Core.Construction.MaterialUsed[0]), static_cast<double>(f.Core.Level.CurrentLevel.Stock[0]),
-                static_cast<double>(f.Core.Construction.MaterialUsed[1]), static_cast<double>(f.Core.Level.CurrentLevel.Stock[1]),
-                static_cast<double>(f.Core.Construction.MaterialUsed[2]), static_cast<double>(f.Core.Level.CurrentLevel.Stock[2]));
+  std::snprintf(
+      usage, sizeof usage, "cash %.1f of %.0f; wood %.1f of %.0f, iron %.1f of %.0f, steel %.1f of %.0f",
+      static_cast<double>(f.ConstructionCost()), static_cast<double>(f.Core.Level.CurrentLevel.Budget),
+      static_cast<double>(f.Core.Construction.MaterialUsed[0]),
+      static_cast<double>(f.Core.Level.CurrentLevel.Stock[0]),
+      static_cast<double>(f.Core.Construction.MaterialUsed[1]),
+      static_cast<double>(f.Core.Level.CurrentLevel.Stock[1]),
+      static_cast<double>(f.Core.Construction.MaterialUsed[2]),
+      static_cast<double>(f.Core.Level.CurrentLevel.Stock[2]));
   trace.Note(LevelNames[Index()] + ": " + std::to_string(beams.size()) + " beams, " + usage);
 
   const int steps = Run(game, trace);

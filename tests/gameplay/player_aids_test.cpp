@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "editor/material_spec.h"
-#include "text/text_format.h"
 #include "sim/step_rules.h"
 #include "sim_fixture.h"
+#include "text/text_format.h"
 
 namespace {
 
@@ -104,7 +104,8 @@ class PlayerAids : public SimFixture {
 
   // The hover highlight follows the pointer, wherever it happens to be: it is no part of the construction.
   static bool Hovered(const TForm1& f, const TGLCube* cube) {
-    return std::find(f.Core.Construction.Highlighted.begin(), f.Core.Construction.Highlighted.end(), cube) != f.Core.Construction.Highlighted.end();
+    return std::find(f.Core.Construction.Highlighted.begin(), f.Core.Construction.Highlighted.end(), cube) !=
+           f.Core.Construction.Highlighted.end();
   }
 
   // Everything the editor keeps of the construction, bit for bit: the pieces in scene order with their
@@ -139,19 +140,23 @@ class PlayerAids : public SimFixture {
       }
       s += "\n";
     }
-    s += "points " + std::to_string(f.Core.Construction.PointCount) + "/" + std::to_string(f.Core.Construction.Points.size()) + "\n";
+    s += "points " + std::to_string(f.Core.Construction.PointCount) + "/" +
+         std::to_string(f.Core.Construction.Points.size()) + "\n";
     for (int i = 0; i < f.Core.Construction.PointCount; ++i)
-      s += Hex(f.Core.Construction.Points[i].X) + " " + Hex(f.Core.Construction.Points[i].Y) + " " + index(f.Core.Construction.Points[i].Marker) + "\n";
-    s += "ends " + std::to_string(f.Core.Construction.BeamEndCount) + "/" + std::to_string(f.Core.Construction.BeamEnds.size()) + "\n";
+      s += Hex(f.Core.Construction.Points[i].X) + " " + Hex(f.Core.Construction.Points[i].Y) + " " +
+           index(f.Core.Construction.Points[i].Marker) + "\n";
+    s += "ends " + std::to_string(f.Core.Construction.BeamEndCount) + "/" +
+         std::to_string(f.Core.Construction.BeamEnds.size()) + "\n";
     for (int i = 0; i < f.Core.Construction.BeamEndCount; ++i) {
       const TBeamEnd& e = f.Core.Construction.BeamEnds[i];
       s += index(e.Beam) + " " + index(e.Other) + " " + Hex(e.Point[0]) + " " + Hex(e.Point[1]) + " " +
            Hex(e.Point[2]) + " " + Hex(e.RollAngle) + (e.Active ? " active" : "") + "\n";
     }
     s += "bodies";
-    for (const TGLODEDynamic* body : f.Core.Construction.ConstructionBodies) s += " " + index(body->OwnerObject);
-    s += "\nused " + Hex(f.Core.Construction.MaterialUsed[0]) + " " + Hex(f.Core.Construction.MaterialUsed[1]) + " " + Hex(f.Core.Construction.MaterialUsed[2]) +
-         "\n";
+    for (const TGLODEDynamic* body : f.Core.Construction.ConstructionBodies)
+      s += " " + index(body->OwnerObject);
+    s += "\nused " + Hex(f.Core.Construction.MaterialUsed[0]) + " " +
+         Hex(f.Core.Construction.MaterialUsed[1]) + " " + Hex(f.Core.Construction.MaterialUsed[2]) + "\n";
     const TColor cash = f.GLLabel9->DefaultColor;
     s += f.GLLabel2->Caption + "|" + f.GLLabel3->Caption + "|" + f.GLLabel4->Caption + "|" +
          f.GLLabel9->Caption + " " + Hex(cash.R) + " " + Hex(cash.G) + " " + Hex(cash.B) + "\n";
@@ -438,7 +443,8 @@ TEST_F(FailureNotes, FirstBrokenPieceIsMarkedWithItsTimeUntilTheNextChange) {
   TGLBaseSceneObject* broken = game->Core.Run.RunReport.FirstBroken;
   bool lostAnEnd = false;
   for (int i = 0; i < game->Core.Construction.BeamEndCount; ++i)
-    lostAnEnd = lostAnEnd || (!game->Core.Construction.BeamEnds[i].Active && game->Core.Construction.BeamEnds[i].Beam == broken);
+    lostAnEnd = lostAnEnd || (!game->Core.Construction.BeamEnds[i].Active &&
+                              game->Core.Construction.BeamEnds[i].Beam == broken);
   EXPECT_TRUE(lostAnEnd);
   EXPECT_EQ(game->Core.Run.RunReport.FirstBreakStep, steps);
   char seconds[16];

@@ -14,61 +14,35 @@
 #include "platform/forms/application.h"
 #include "platform/os/errors.h"
 #include "score/score_address.h"
+#include "support/score_dialog_fixture.h"
 #include "text/text_format.h"
-#include "support/environment_value.h"
-#include "support/game_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A started game whose desktop and browser are folders and a recording script of the test's own.
-class ScoreDialog : public GameFolderFixture {
+// A started game whose score goes to a server that is never reached; the browser records every argument.
+class ScoreDialog : public ScoreDialogFixture {
  protected:
+  std::string BrowserScript() const override {
+    return "printf '%s|' \"$#\" \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n";
+  }
+  std::string ScoreSettings() const override {
+    return "ScoreServer=http://scores.example/\r\nScoreSecret=3f9a07c2d1\r\n";
+  }
   void SetUp() override {
-    GameFolderFixture::SetUp();
-    fs::create_directories(Folder() / "home" / "Desktop");
-    WriteFile("bin/browser",
-              "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
-    chmod((Folder() / "bin" / "browser").c_str(), 0755);
-    home_.emplace("HOME", (Folder() / "home").string());
-    config_.emplace("XDG_CONFIG_HOME", (Folder() / "home" / ".config").string());
-    browser_.emplace("BROWSER", (Folder() / "bin" / "browser").string());
-    WriteFile("score.ini", "ScoreServer=http://scores.example/\r\nScoreSecret=3f9a07c2d1\r\n");
-    game_ = MakeStartedGame();
+    ScoreDialogFixture::SetUp();
     dialog().Score = 1234;
   }
-  void TearDown() override {
-    game_ = {};
-    browser_.reset();
-    config_.reset();
-    home_.reset();
-    GameFolderFixture::TearDown();
-  }
 
-  TForm1& form() { return *game_.Form; }
-  TForm2& dialog() { return *game_.Dialog; }
-  // A press as the window makes it: the button's result first, then its handler.
-  void Press(TButton& button) {
-    dialog().ModalResult = button.ModalResult;
-    if (button.OnClick) button.OnClick(&button);
-  }
-  fs::path Shortcut() { return Folder() / "home" / "Desktop" / (form().Text("SHORTCUTNAME") + ".url"); }
+  fs::path Shortcut() { return ShortcutPath(); }
   std::string ShortcutAddress() {
     const std::string content = ReadFile(fs::relative(Shortcut(), Folder()).string());
     EXPECT_EQ(content.rfind("[InternetShortcut]\r\nURL=", 0), 0u) << content;
     return content.substr(24, content.size() - 26);
   }
-  std::string BrowserArguments() {
-    const fs::path args = Folder() / "bin" / "browser.args";
-    for (int i = 0; i < 500 && !fs::exists(args); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return fs::exists(args) ? ReadFile("bin/browser.args") : "";
-  }
+  std::string BrowserArguments() { return WaitForFile("bin/browser.args", std::chrono::seconds(5)); }
   std::vector<std::string>& messages() { return forms::Application().Messages; }
-
-  HeadlessGame game_;
-  std::optional<EnvironmentValue> home_, config_, browser_;
 };
 
 // The address is the server's page with the values and a check any server can recompute.
@@ -184,7 +158,8 @@ TEST_F(GameComplete, ShowsTheDialogWithTheScoreThenEndsTheProgram) {
       EXPECT_EQ(dialog().Score, row.score);
       EXPECT_EQ(dialog().Image1.PictureFile, "data\\logo.bmp");
       EXPECT_EQ(form().Progress.LevelsDone, 11);
-      EXPECT_EQ(dialog().Label3.Caption, text::Format(form().Text("GAMEDONE"), {form().Progress.TotalTimeText}));
+      EXPECT_EQ(dialog().Label3.Caption,
+                text::Format(form().Text("GAMEDONE"), {form().Progress.TotalTimeText}));
       return TModalResult::mrCancel;  // the close box: nothing sent, nothing written
     };
     form().GameComplete();

@@ -42,7 +42,8 @@ inline BodyBits BitsOf(dBodyID body) {
 // Every construction body, then every barrel body, in order.
 inline std::vector<BodyBits> WorldBits(const TForm1& form) {
   std::vector<BodyBits> all;
-  for (const TGLODEDynamic* body : form.Core.Construction.ConstructionBodies) all.push_back(BitsOf(body->Body()));
+  for (const TGLODEDynamic* body : form.Core.Construction.ConstructionBodies)
+    all.push_back(BitsOf(body->Body()));
   for (const TBarrelEntry& barrel : form.Core.Run.Barrels) all.push_back(BitsOf(barrel.Body->Body()));
   return all;
 }
@@ -128,7 +129,9 @@ class SimFixture : public GameFolderFixture {
     return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
   }
 
-  static TGLBaseSceneObject* Piece(HeadlessGame& game, int record) { return game->Core.Construction.BeamEnds[record].Beam; }
+  static TGLBaseSceneObject* Piece(HeadlessGame& game, int record) {
+    return game->Core.Construction.BeamEnds[record].Beam;
+  }
 
   double now_ = 0;
 };

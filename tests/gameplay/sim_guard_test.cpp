@@ -46,7 +46,8 @@ TEST_F(SimGuard, ABarrelThatLeavesTheBoxBreaksAndLeavesTheRun) {
     EXPECT_EQ(game->Core.Run.Barrels[0].Object->Position.Y, shown.Y);
     EXPECT_TRUE(std::isfinite(game->GLCamera4->Position.X));
     // A beam piece flung away lets go of its joints at both ends, each counted as a defect.
-    dBodySetAngularVel(game->Core.Construction.ConstructionBodies[0]->Body(), 0, 0, std::numeric_limits<dReal>::infinity());
+    dBodySetAngularVel(game->Core.Construction.ConstructionBodies[0]->Body(), 0, 0,
+                       std::numeric_limits<dReal>::infinity());
     Step(game);
     EXPECT_FALSE(dBodyIsEnabled(game->Core.Construction.ConstructionBodies[0]->Body()));
     EXPECT_EQ(game->Core.Run.DefectCount, 2);

@@ -4,8 +4,8 @@
 #include "level/progress.h"
 #include "platform/forms/application.h"
 #include "score/form2.h"
-#include "text/text_format.h"
 #include "sim_fixture.h"
+#include "text/text_format.h"
 
 namespace {
 
@@ -124,7 +124,8 @@ TEST_F(SimOutcome, ArrivalNeedsTheBarrelStrictlyInsideAndSlowEnough) {
     EXPECT_EQ(game->Core.Level.CurrentLevel.IsDone(), row.arrived) << label;
     EXPECT_EQ(game->Core.Run.Simulating, !row.arrived) << label;
     EXPECT_EQ(game->Core.Run.Barrels[0].Intact, !row.broken) << label;
-    EXPECT_EQ(game->Core.Run.Barrels[0].Object->Material.LibMaterialName, row.broken ? "unable" : "barrel") << label;
+    EXPECT_EQ(game->Core.Run.Barrels[0].Object->Material.LibMaterialName, row.broken ? "unable" : "barrel")
+        << label;
   }
 }
 

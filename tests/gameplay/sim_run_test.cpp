@@ -40,7 +40,8 @@ class SimRun : public SimFixture {
   };
   static Outcome OutcomeOf(const TForm1& form) {
     Outcome o{WorldBits(form), form.Core.Run.DefectCount, {}, {}};
-    for (int i = 0; i < form.Core.Construction.BeamEndCount; ++i) o.Active.push_back(form.Core.Construction.BeamEnds[i].Active);
+    for (int i = 0; i < form.Core.Construction.BeamEndCount; ++i)
+      o.Active.push_back(form.Core.Construction.BeamEnds[i].Active);
     for (int i = 0; i < form.Core.Level.userworld->Count(); ++i)
       o.TagFloats.push_back(form.Core.Level.userworld->Children(i)->TagFloat);
     return o;
@@ -63,7 +64,8 @@ TEST_F(SimRun, StartWeldsEveryEndAndSwitchesEveryBodyOn) {
   EXPECT_TRUE(level::ReadLevelFile(level::LevelPath(0)).Time.SameBytes(game->Core.Level.CurrentLevel.Time));
   EXPECT_EQ(game->Core.Run.DefectCount, 0);
 
-  ASSERT_EQ(static_cast<int>(game->Core.Level.GLODEJointList1.Joints.size()), game->Core.Construction.BeamEndCount);
+  ASSERT_EQ(static_cast<int>(game->Core.Level.GLODEJointList1.Joints.size()),
+            game->Core.Construction.BeamEndCount);
   for (int i = 0; i < game->Core.Construction.BeamEndCount; ++i) {
     const TBeamEnd& end = game->Core.Construction.BeamEnds[i];
     EXPECT_TRUE(end.Active) << i;
@@ -75,12 +77,14 @@ TEST_F(SimRun, StartWeldsEveryEndAndSwitchesEveryBodyOn) {
     const TGLODEDynamic* other = end.Other ? end.Other->GetBehaviour<TGLODEDynamic>() : nullptr;
     EXPECT_EQ(dJointGetBody(end.JointHandle, 1), other ? other->Body() : nullptr) << i;
   }
-  for (const TGLODEDynamic* body : game->Core.Construction.ConstructionBodies) EXPECT_TRUE(dBodyIsEnabled(body->Body()));
+  for (const TGLODEDynamic* body : game->Core.Construction.ConstructionBodies)
+    EXPECT_TRUE(dBodyIsEnabled(body->Body()));
   EXPECT_TRUE(dBodyIsEnabled(game->Core.Run.Barrels[0].Body->Body()));
   ASSERT_EQ(game->Core.Run.SavedBodies.size(), game->Core.Construction.ConstructionBodies.size());
   for (size_t k = 0; k < game->Core.Run.SavedBodies.size(); ++k)
     EXPECT_EQ(0, std::memcmp(game->Core.Run.SavedBodies[k].Position,
-                             dBodyGetPosition(game->Core.Construction.ConstructionBodies[k]->Body()), 3 * sizeof(dReal)));
+                             dBodyGetPosition(game->Core.Construction.ConstructionBodies[k]->Body()),
+                             3 * sizeof(dReal)));
 }
 
 TEST_F(SimRun, ResetPutsEveryBodyBackExactly) {
@@ -88,7 +92,8 @@ TEST_F(SimRun, ResetPutsEveryBodyBackExactly) {
   Play(game, 0, Bridge());
   BuildBridge(game);
   std::vector<TGLCoordinates> placed;
-  for (int i = 0; i < game->Core.Level.userworld->Count(); ++i) placed.push_back(game->Core.Level.userworld->Children(i)->Position);
+  for (int i = 0; i < game->Core.Level.userworld->Count(); ++i)
+    placed.push_back(game->Core.Level.userworld->Children(i)->Position);
   const TGLCoordinates barrelPlaced = game->Core.Run.Barrels[0].Object->Position;
 
   game->GLButton1ButtonClick(game->GLButton1);

@@ -17,7 +17,6 @@ void StressPass(HeadlessGame& game) {
   game->ShowStep(events, 0);
 }
 
-
 class SimStress : public SimFixture {
  protected:
   // The force the joint of a record applied to its piece in the last step, as ODE would leave it.
@@ -46,7 +45,8 @@ TEST_F(SimStress, OverloadedBeamBreaksOneJointPerStep) {
   EXPECT_NE(game->Core.Construction.BeamEnds[0].Active, game->Core.Construction.BeamEnds[1].Active);
   const int broken = game->Core.Construction.BeamEnds[0].Active ? 1 : 0;
   EXPECT_EQ(dJointGetFeedback(game->Core.Construction.BeamEnds[broken].JointHandle), nullptr);
-  EXPECT_EQ(dJointGetBody(game->Core.Construction.BeamEnds[broken].JointHandle, 0), nullptr);  // holds nothing any more
+  EXPECT_EQ(dJointGetBody(game->Core.Construction.BeamEnds[broken].JointHandle, 0),
+            nullptr);  // holds nothing any more
   Step(game);
   EXPECT_EQ(game->Core.Run.DefectCount, 2);
   EXPECT_EQ(game->GLLabel7->Caption, game->Text("DEFECTS") + ": 2");

@@ -59,8 +59,10 @@ std::string BuildConstruction(TForm1& form, const std::vector<SolutionBeam>& bea
     BuildBeam(form, beam);
     if (form.Core.Level.userworld->Count() == before)
       return where + "not placed (too long or short, overlapping, or over budget or stock)";
-    if (!Near(form.Core.Construction.StartPoint[0], beam.X1) || !Near(form.Core.Construction.StartPoint[1], beam.Y1) ||
-        !Near(form.Core.Construction.EndPoint[0], beam.X2) || !Near(form.Core.Construction.EndPoint[1], beam.Y2))
+    if (!Near(form.Core.Construction.StartPoint[0], beam.X1) ||
+        !Near(form.Core.Construction.StartPoint[1], beam.Y1) ||
+        !Near(form.Core.Construction.EndPoint[0], beam.X2) ||
+        !Near(form.Core.Construction.EndPoint[1], beam.Y2))
       return where + "dragged between other grid points";
     if (form.Core.Level.CurrentLevel.Budget - form.ConstructionCost() < 0) return where + "over budget";
   }

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "platform/os/errors.h"
-#include "text/text_format.h"
 #include "support/scratch_folder.h"
+#include "text/text_format.h"
 
 namespace {
 

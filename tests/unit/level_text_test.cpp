@@ -8,8 +8,8 @@
 
 #include "level/level_names.h"
 #include "platform/os/errors.h"
-#include "text/key_value_lines.h"
 #include "support/scratch_folder.h"
+#include "text/key_value_lines.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "level/level_names.h"
 #include "platform/os/errors.h"
-#include "text/language_table.h"
 #include "support/scratch_folder.h"
+#include "text/language_table.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/os/errors.h"
+#include "score_check/score_check.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -84,6 +85,22 @@ TEST(ScoreSettingsFile, MissingFileOrKeyIsAnErrorThatNeverShowsTheSecret) {
       EXPECT_EQ(message.find("feedc0ffee"), std::string::npos) << message;
     }
   }
+}
+
+// The one reading of score.ini the game and the score server share.
+TEST(ScoreSettingsFile, KeysMatchWithoutRegardToCaseAndTheFirstLineCounts) {
+  const struct {
+    const char* text;
+    const char* secret;
+  } cases[] = {
+      {"ScoreSecret=3f9a07c2d1\r\n", "3f9a07c2d1"},
+      {"scoresecret=3f9a07c2d1", "3f9a07c2d1"},           // no line end, other case
+      {"  SCORESECRET = 3f9a07c2d1 \t\n", "3f9a07c2d1"},  // blanks around key and value
+      {"ScoreSecret=aa\rScoreSecret=bb\r", "aa"},         // CR alone ends a line; the first line counts
+      {"ScoreSecretary=aa\nScoreSecret=bb\n", "bb"},      // a longer key is another key
+      {"# ScoreSecret\n\nScoreServer=http://s/\n", ""},   // absent
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScoreSettingValue(c.text, "ScoreSecret"), c.secret) << c.text;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ TEST(Format, FillsTheGamesPatterns) {
   EXPECT_EQ(text::Format("%s (%.0f)", {text, 29.6L}), "Wood (30)");
   EXPECT_EQ(text::Format("%s: %.0f$", {std::string("Cash"), -12.2L}), "Cash: -12$");
   EXPECT_EQ(text::Format("%s: %d/%d - %s: %s",
-                          {std::string("Progress"), 3, 11, std::string("Time"), std::string("01:02:05")}),
+                         {std::string("Progress"), 3, 11, std::string("Time"), std::string("01:02:05")}),
             "Progress: 3/11 - Time: 01:02:05");
   EXPECT_EQ(text::Format("%.2d:%.2d:%.2d", {1, 2, 5}), "01:02:05");
   EXPECT_EQ(text::Format("%.2d:%.2d:%.2d", {100, 0, 0}), "100:00:00");

@@ -80,15 +80,16 @@ int main(int argc, char** argv) {
       }
       level::CheckLevelRecord(record, args[0]);
     }
-    const std::vector<SolutionBeam> design = level::ParseSolution(text::ReadWholeFile(args[1], "Design"), args[1]);
+    const std::vector<SolutionBeam> design =
+        level::ParseSolution(text::ReadWholeFile(args[1], "Design"), args[1]);
 
     const core::DesignOutcome run = core::RunDesign(record, design);
     char line[512];
     std::snprintf(line, sizeof line,
                   "result=%s reason=%s time=%.3f cost=%.1f pieces=%d peak=%.2f knock=%.2f arrival=%.2f "
                   "fingerprint=%016llx",
-                  run.Won ? "won" : "lost", Quoted(run.Reason).c_str(), run.Time, static_cast<double>(run.Cost),
-                  run.Pieces, run.PeakLoad, run.WorstKnock, run.WorstArrival,
+                  run.Won ? "won" : "lost", Quoted(run.Reason).c_str(), run.Time,
+                  static_cast<double>(run.Cost), run.Pieces, run.PeakLoad, run.WorstKnock, run.WorstArrival,
                   static_cast<unsigned long long>(run.Fingerprint));
     std::cout << line << "\n";
     return 0;

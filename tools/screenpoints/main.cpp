@@ -44,8 +44,7 @@ int main(int argc, char** argv) {
     const std::string file = argv[1];
     const int width = Number(argv[2], "width");
     const int height = Number(argv[3], "height");
-    const std::vector<SolutionBeam> beams =
-        level::ParseSolution(text::ReadWholeFile(file, "Solution"), file);
+    const std::vector<SolutionBeam> beams = level::ParseSolution(text::ReadWholeFile(file, "Solution"), file);
 
     // The viewer and the level camera as the Start button leaves them, the panel in its top right corner.
     TForm1 form;

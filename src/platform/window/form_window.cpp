@@ -14,6 +14,7 @@
 #include "platform/os/errors.h"
 #include "platform/os/game_paths.h"
 #include "platform/os/picture_header.h"
+#include "platform/render/bmp_texture.h"
 #include "platform/scene/letterbox.h"
 
 namespace {
@@ -355,25 +356,10 @@ const FormWindow::Picture& FormWindow::PictureOf(const std::string& file, unsign
   picture = Picture{};
   picture.Revision = revision;
   // A picture that cannot be read shows as nothing; loading it was the form's job and reported there.
-  if (!os::PictureFileFits(file)) return picture;
-  SDL_Surface* loaded = SDL_LoadBMP(os::GamePath(file).c_str());
-  if (!loaded) return picture;
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgba) return picture;
-  glGenTextures(1, &picture.Texture);
-  glBindTexture(GL_TEXTURE_2D, picture.Texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  picture.Width = rgba->w;
-  picture.Height = rgba->h;
-  SDL_FreeSurface(rgba);
+  const BmpTexture loaded = LoadBmpTexture(file, BmpTextureUse::FormImage);
+  picture.Texture = loaded.Id;
+  picture.Width = loaded.Width;
+  picture.Height = loaded.Height;
   return picture;
 }
 
