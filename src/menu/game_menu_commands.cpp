@@ -1,5 +1,6 @@
 // The game menu's state machine: the main list, the restart confirmation and starting the first level that
 // is not done.
+#include "editor/pointer_marker.h"
 #include "level/level_names.h"
 #include "level/progress.h"
 #include "shell/form1.h"
@@ -43,6 +44,7 @@ void TForm1::RunSelectedMenuItem() {
         GLCadencer2.SetEnabled(false);
         GLCadencer1.SetEnabled(true);
         GLFullScreenViewer1.Camera = GLCamera1;
+        editor::MarkPointUnderPointer(*this);
       } else {
         BuildConfirmationList();
         MenuMode = MenuRestartConfirmation;

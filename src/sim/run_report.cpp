@@ -9,6 +9,7 @@
 #include "platform/scene/picking.h"
 #include "shell/form1.h"
 #include "shell/text_format.h"
+#include "sim/screen_note.h"
 #include "sim/stress_rules.h"
 
 namespace {
@@ -145,8 +146,10 @@ void PlaceBarrelNotes(TForm1& f) {
     const glm::vec3 at = f.Barrels[i].Object->AbsolutePosition() + glm::vec3(0, BarrelNoteLift, 0);
     const glm::vec2 p =
         scene::ScreenPoint(*camera, f.GLFullScreenViewer1.Width, f.GLFullScreenViewer1.Height, at);
-    note->Position.SetPoint(p.x, p.y, 0);
     note->Text = f.Text(failure == TBarrelFailure::KnockedTooHard ? "KNOCKEDTOOHARD" : "TOOFASTINTOGOAL");
+    const glm::vec2 q =
+        sim::NoteAnchorOnScreen(*note, p, f.GLFullScreenViewer1.Width, f.GLFullScreenViewer1.Height);
+    note->Position.SetPoint(q.x, q.y, 0);
     note->Visible = true;
   }
 }
