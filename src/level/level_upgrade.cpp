@@ -148,6 +148,7 @@ LevelUpgradeOutcome UpgradeLevelFile(const std::string& shippedPath, const std::
     } else {
       outcome.Kind = LevelUpgradeKind::Repaired;
       outcome.ResultKept = resultReadable;
+      outcome.TimeKept = resultReadable && IsTime(player.Time);
       outcome.DamagedCopy = playerPath + ".damaged";
     }
   }
@@ -190,7 +191,9 @@ std::string UpgradeLevelFiles(const GameFolders& folders, const std::vector<std:
       case LevelUpgradeKind::Repaired:
         tell("The level file " + Quoted(mine) + " was damaged (" + outcome.Damage +
              "). The level as the game ships it takes its place" +
-             (outcome.ResultKept ? ", with your result kept" : "; no result could be read from it") +
+             (!outcome.ResultKept ? "; no result could be read from it"
+              : outcome.TimeKept  ? ", with your result kept"
+                                  : ", with your result kept but for its time, which could not be read") +
              ". The damaged file is kept beside it as " +
              Quoted(fs::path(outcome.DamagedCopy).filename().string()) + ".");
         break;

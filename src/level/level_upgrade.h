@@ -25,7 +25,8 @@ enum class LevelUpgradeKind {
 struct LevelUpgradeOutcome {
   LevelUpgradeKind Kind = LevelUpgradeKind::UpToDate;
   std::string Damage;       // Repaired: what was wrong with the player's copy
-  bool ResultKept = false;  // Repaired: the player's Locked, Done and Time were read and kept
+  bool ResultKept = false;  // Repaired: the player's Locked and Done were read and kept
+  bool TimeKept = false;    // Repaired: ... and the player's Time as well
   std::string DamagedCopy;  // Repaired: where the damaged bytes were kept
   std::string Error;        // NotWritten: why
 };

@@ -122,6 +122,11 @@ TEST_P(LevelUpgrade, OldDesignsTakeTheShippedOneDamagedCopiesAreReplacedAndEvery
   const std::string short9 = Bytes(shipped_ / "level09.lvl").substr(0, 3000);
   WriteFile(fs::relative(mine_ / "level09.lvl", Folder()).string(), short9);
 
+  // Level 11 won, its time then damaged.
+  LevelRecord noTime11 = OldDesignWon(Record(shipped_ / "level11.lvl"), 0);
+  noTime11.Time = Extended::FromBytes(std::array<uint8_t, 10>{0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F}.data());
+  level::WriteLevelFile((mine_ / "level11.lvl").string(), noTime11);
+
   LevelRecord won2 = Record(shipped_ / "level02.lvl");
   won2.SetLocked(false);
   won2.SetDone(true);
@@ -151,6 +156,13 @@ TEST_P(LevelUpgrade, OldDesignsTakeTheShippedOneDamagedCopiesAreReplacedAndEvery
   EXPECT_EQ(Bytes(mine_ / "level09.lvl"), Bytes(shipped_ / "level09.lvl"));
   EXPECT_EQ(Bytes(mine_ / "level09.lvl.damaged"), short9);
 
+  // A time that is not a number: whether it was won is kept, the time starts again.
+  const LevelRecord now11 = Record(mine_ / "level11.lvl");
+  EXPECT_TRUE(level::SameDesign(now11, Record(shipped_ / "level11.lvl")));
+  EXPECT_TRUE(now11.IsDone());
+  EXPECT_FALSE(now11.IsLocked());
+  EXPECT_EQ(now11.Time, 0);
+
   // Up to date: not even rewritten.
   EXPECT_EQ(Bytes(mine_ / "level02.lvl"), won2Bytes);
   struct stat after2 {};
@@ -168,6 +180,8 @@ TEST_P(LevelUpgrade, OldDesignsTakeTheShippedOneDamagedCopiesAreReplacedAndEvery
   EXPECT_NE(note.find("level09.lvl\" was damaged (too short: 3000 of 6392 bytes)"), std::string::npos)
       << note;
   EXPECT_NE(note.find("no result could be read"), std::string::npos) << note;
+  EXPECT_NE(note.find("level11.lvl\" was damaged (time is not a number)"), std::string::npos) << note;
+  EXPECT_NE(note.find("but for its time, which could not be read"), std::string::npos) << note;
   EXPECT_EQ(note.find("level07"), std::string::npos) << note;
 
   // Told once: the next start finds every copy sound and changes nothing.
