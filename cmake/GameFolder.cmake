@@ -22,12 +22,14 @@ foreach(lang czech english)
   list(APPEND LANG_OUTPUTS ${out})
 endforeach()
 
-# Level files hold the player's results: write one only where none exists, so rebuilding keeps progress.
+# Level files hold the player's results: write one only where none exists, so rebuilding keeps progress. The
+# levels as shipped go to shipped/levels every time; the game compares the player's copies with them.
 add_custom_target(game_levels ALL
   COMMAND ${CMAKE_COMMAND} -DLEVELC=$<TARGET_FILE:levelc> -DSRC=${CMAKE_SOURCE_DIR}/assets/levels
-          -DDST=${GAME_DIR}/levels -P ${CMAKE_SOURCE_DIR}/cmake/InstallLevels.cmake
+          -DDST=${GAME_DIR}/levels -DSHIPPED=${GAME_DIR}/shipped/levels
+          -P ${CMAKE_SOURCE_DIR}/cmake/InstallLevels.cmake
   DEPENDS levelc
-  COMMENT "Installing level files that do not exist yet")
+  COMMENT "Installing the shipped levels and level files that do not exist yet")
 
 add_custom_target(game_folder ALL
   DEPENDS ${GAME_DATA_STAMP} ${LANG_OUTPUTS}

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "level/level_names.h"
+#include "level/level_upgrade.h"
+#include "platform/forms/application.h"
+#include "platform/os/code_page.h"
 #include "platform/os/errors.h"
 #include "platform/os/game_paths.h"
 #include "score/form2.h"
@@ -29,6 +32,12 @@ void EnterFolder(const std::string& folder) {
 void EnterWorkingFolder(const std::string& executableFolder) {
   const GameFolders folders = shell::ChooseGameFolders(executableFolder, PlayerEnvironment::FromProcess());
   shell::PrepareWorkingFolder(folders, std::vector<std::string>(LevelNames.begin(), LevelNames.end()));
+  // Re-designed levels reach the player's copies, results kept (level/level_upgrade.h).
+  if (const std::string note =
+          level::UpgradeLevelFiles(shell::ShippedLevelsFolder(folders), folders.Working + "/levels",
+                                   {LevelNames.begin(), LevelNames.end()});
+      !note.empty())
+    forms::ShowMessage(os::Utf8ToCp1250(note));
   EnterFolder(folders.Working);
   os::SetGameFilesFolder(folders.PerUser ? folders.Files : std::string());
 }

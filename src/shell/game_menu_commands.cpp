@@ -3,6 +3,7 @@
 #include "level/level_names.h"
 #include "level/progress.h"
 #include "shell/form1.h"
+#include "shell/pointer_marker.h"
 
 void TForm1::BuildMainList() {
   GLGameMenu1->ItemsClear();
@@ -43,6 +44,7 @@ void TForm1::RunSelectedMenuItem() {
         GLCadencer2.SetEnabled(false);
         GLCadencer1.SetEnabled(true);
         GLFullScreenViewer1.Camera = GLCamera1;
+        shell::MarkPointUnderPointer(*this);
       } else {
         BuildConfirmationList();
         MenuMode = MenuRestartConfirmation;

@@ -8,6 +8,7 @@
 #include "platform/scene/picking.h"
 #include "shell/form1.h"
 #include "sim/run_report.h"
+#include "sim/screen_note.h"
 #include "sim/simulation.h"
 #include "sim/stress_rules.h"
 #include "text/text_format.h"
@@ -149,8 +150,10 @@ void PlaceBarrelNotes(TForm1& f) {
     const glm::vec3 at = barrels[i].Object->AbsolutePosition() + glm::vec3(0, BarrelNoteLift, 0);
     const glm::vec2 p =
         scene::ScreenPoint(*camera, f.GLFullScreenViewer1.Width, f.GLFullScreenViewer1.Height, at);
-    note->Position.SetPoint(p.x, p.y, 0);
     note->Text = f.Text(failure == TBarrelFailure::KnockedTooHard ? "KNOCKEDTOOHARD" : "TOOFASTINTOGOAL");
+    const glm::vec2 q =
+        sim::NoteAnchorOnScreen(*note, p, f.GLFullScreenViewer1.Width, f.GLFullScreenViewer1.Height);
+    note->Position.SetPoint(q.x, q.y, 0);
     note->Visible = true;
   }
 }

@@ -95,4 +95,12 @@ void PrepareWorkingFolder(const GameFolders& folders, const std::vector<std::str
   }
 }
 
+std::string ShippedLevelsFolder(const GameFolders& folders) {
+  std::error_code ec;
+  const std::filesystem::path beside = std::filesystem::path(folders.Files) / "shipped" / "levels";
+  if (std::filesystem::is_directory(beside, ec)) return beside.string();
+  if (folders.PerUser) return (std::filesystem::path(folders.Files) / "levels").string();
+  return "";
+}
+
 }  // namespace shell

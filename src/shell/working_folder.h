@@ -35,4 +35,8 @@ GameFolders ChooseGameFolders(const std::string& executableFolder, const PlayerE
 // path.
 void PrepareWorkingFolder(const GameFolders& folders, const std::vector<std::string>& levelFiles);
 
+// Where the shipped copies of the level files are: <Files>/shipped/levels in a build folder, <Files>/levels
+// for a player's own folder, none (empty) for a game folder that plays in its only copies.
+std::string ShippedLevelsFolder(const GameFolders& folders);
+
 }  // namespace shell

@@ -573,4 +573,26 @@ TEST_F(FailureNotes, BrokenBarrelSaysWhy) {
   }
 }
 
+TEST_F(FailureNotes, ANoteByTheScreensEdgeStaysWhole) {
+  // Into a goal by the right wall, falling from high up: the note over the barrel would run off the right.
+  HeadlessGame game = Start(Level("aim 7.4 -4\nbarrel 7.4 3 0 0\n"));
+  Key(game, KeyS);
+  for (int i = 0; i < 200 && game->Core.Run.Barrels[0].Intact; ++i) Step(game);
+  ASSERT_FALSE(game->Core.Run.Barrels[0].Intact);
+  Step(game);
+  ASSERT_EQ(game->RunReportView.BarrelNotes.size(), 1u);
+  const TGLHUDText* note = game->RunReportView.BarrelNotes[0];
+  ASSERT_TRUE(note->Visible);
+  ASSERT_EQ(note->Text, "too fast into the goal");
+  const float width = static_cast<float>(note->BitmapFont->TextWidth(note->Text));
+  const float height = static_cast<float>(note->BitmapFont->LineHeight());
+  const glm::vec3 at = game->Core.Run.Barrels[0].Object->AbsolutePosition();
+  ASSERT_GT(PixelAt(game, at.x, at.y, at.z).first + width / 2, game->GLFullScreenViewer1.Width)
+      << "the barrel is not near enough to the edge to show anything";
+  EXPECT_GE(note->Position.X - width / 2, 0);
+  EXPECT_LE(note->Position.X + width / 2, game->GLFullScreenViewer1.Width);
+  EXPECT_GE(note->Position.Y - height, 0);
+  EXPECT_LE(note->Position.Y, game->GLFullScreenViewer1.Height);
+}
+
 }  // namespace

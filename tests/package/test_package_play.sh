@@ -2,7 +2,8 @@
 # The package as a player meets it: unpacked into a scratch root (dpkg -x) and started from there under Xvfb
 # with a fresh home folder. Start opens the menu, F5 takes screenshots, Enter opens the first level and S saves
 # it; the settings, the level files and the screenshots land in $HOME/.local/share/drumtopple, a second start
-# keeps the played level, and nothing in the scratch root changes.
+# keeps the played level and brings a level won under an older design up to the installed one with its result
+# kept, and nothing in the scratch root changes.
 #   test_package_play.sh PACKAGE_DIR SOURCE_DIR
 set -u
 pkg_dir=${1:?package folder}
@@ -60,6 +61,15 @@ kill "$E2E_GAME_PID"
 e2e_wait_exit 30 || e2e_fail "the game did not end when told to"
 cp "$mine/levels/level01.lvl" "$E2E_WORK/played.lvl"
 
+# An upgrade over a game with results: the player won level 7 under an earlier design (another budget).
+# The start brings the installed design and keeps the result.
+old7="$mine/levels/level07.lvl"
+printf '\000\000\000\000\000\000\000\372\007\100' | dd of="$old7" bs=1 seek=20 conv=notrunc status=none
+printf '\000\001\000\000\000\000\000\000\000\373\005\100' |
+  dd of="$old7" bs=1 seek=6374 conv=notrunc status=none
+cmp -s <(head -c 6374 "$files/levels/level07.lvl") <(head -c 6374 "$old7") && e2e_fail "level07 kept its design"
+result7=$(od -An -tx1 -j 6374 -N 12 "$old7")
+
 # Run 2: a later start keeps the player's level file; Quit from the menu (Escape marks it, Enter runs it).
 start_game 2
 e2e_key "$E2E_VIEW" Escape
@@ -70,9 +80,15 @@ e2e_wait_exit 60 || e2e_fail "the game did not end after Quit"
 cmp -s "$E2E_WORK/played.lvl" "$mine/levels/level01.lvl" || e2e_fail "the second start overwrote level01.lvl"
 
 [ "$(tr -d '\r' <"$mine/kroll.ini" | head -1)" = "RESOLUTION=2" ] || e2e_fail "no kroll.ini written in $mine"
-for lvl in "$files"/levels/level{02,03,04,05,06,07,08,09,10,11}.lvl; do
+for lvl in "$files"/levels/level{02,03,04,05,06,08,09,10,11}.lvl; do
   cmp -s "$lvl" "$mine/levels/$(basename "$lvl")" || e2e_fail "$(basename "$lvl") was not copied as installed"
 done
+cmp -s <(head -c 6374 "$files/levels/level07.lvl") <(head -c 6374 "$old7") ||
+  e2e_fail "the upgrade did not bring the installed design of level07"
+cmp -s <(tail -c 6 "$files/levels/level07.lvl") <(tail -c 6 "$old7") || e2e_fail "level07's last bytes differ"
+[ "$(od -An -tx1 -j 6374 -N 12 "$old7")" = "$result7" ] || e2e_fail "the upgrade lost the result of level07"
+grep -q "level07.lvl\" has the new design of the level; the result is kept" "$E2E_WORK/game2.log" ||
+  e2e_fail "the terminal did not say level07 was updated"
 [ "$(ls "$mine/levels" | wc -l)" = 11 ] || e2e_fail "$mine/levels holds $(ls "$mine/levels" | tr '\n' ' ')"
 for stray in data lang score.ini; do
   [ -e "$mine/$stray" ] && e2e_fail "$stray was copied into the player's folder"

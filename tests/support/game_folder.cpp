@@ -17,6 +17,8 @@ void GameFolderFixture::SetUp() {
   for (const auto& entry : fs::directory_iterator(DT_GAME_DIR)) {
     // Everything but the executable and remembered launcher choices: the game's data and the level files.
     if (entry.path().filename() == "drumtopple" || entry.path().filename() == "kroll.ini") continue;
+    // Without the shipped levels the game plays the copies as they are: tests change designs freely.
+    if (entry.path().filename() == "shipped") continue;
     fs::copy(entry.path(), folder_ / entry.path().filename(), fs::copy_options::recursive);
   }
   previous_ = fs::current_path();

@@ -85,8 +85,13 @@ void AppLoop::Iterate() {
     viewer_->Frame(Now());
     inViewerFrame_ = false;
   }
-  if (launcher_ && launcher_->SyncVisibility() && !viewer_->IsOpen() && launcher_->WantsFrame())
-    launcher_->Draw();
+  if (launcher_) {
+    // A launcher that comes into view takes the keyboard, as a window manager would give it.
+    const bool shown = launcher_->SyncVisibility();
+    if (shown && !launcherShown_ && dialogs_.empty() && !viewer_->IsOpen()) GiveFocus(launcher_->Window());
+    launcherShown_ = shown;
+    if (shown && !viewer_->IsOpen() && launcher_->WantsFrame()) launcher_->Draw();
+  }
   for (size_t i = 0; i < dialogs_.size(); ++i)
     if (dialogs_[i]->SyncVisibility() && dialogs_[i]->WantsFrame()) dialogs_[i]->Draw();
 }
@@ -125,7 +130,7 @@ TModalResult AppLoop::RunModal(TForm& form, DialogWindow& window) {
   form.ModalResult = TModalResult::mrNone;
   form.Show();
   window.SyncVisibility();
-  SDL_RaiseWindow(window.Window());
+  GiveFocus(window.Window());
   dialogs_.push_back(&window);
   struct Unwind {
     AppLoop& loop;
@@ -133,6 +138,7 @@ TModalResult AppLoop::RunModal(TForm& form, DialogWindow& window) {
     ~Unwind() {
       loop.dialogs_.pop_back();
       form.Hide();
+      loop.GiveFocus(loop.FocusAfterModal());
     }
   } unwind{*this, form};
   while (form.ModalResult == TModalResult::mrNone) {
@@ -143,6 +149,21 @@ TModalResult AppLoop::RunModal(TForm& form, DialogWindow& window) {
     Iterate();
   }
   return form.ModalResult;
+}
+
+// Raising is what a window manager listens to; without one nobody moves the keyboard, so the input focus is
+// set as well. Keys would otherwise go nowhere once a focused dialog's window closes.
+void AppLoop::GiveFocus(SDL_Window* window) {
+  if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) == 0) return;
+  SDL_RaiseWindow(window);
+  SDL_SetWindowInputFocus(window);
+}
+
+SDL_Window* AppLoop::FocusAfterModal() const {
+  if (!dialogs_.empty()) return dialogs_.back()->Window();
+  if (viewer_ && viewer_->IsOpen()) return SDL_GetWindowFromID(viewer_->WindowID());
+  if (launcher_ && form_.Visible) return launcher_->Window();
+  return nullptr;
 }
 
 SDL_Window* AppLoop::MessageParent() const {

@@ -38,6 +38,10 @@ class AppLoop final : public TApplicationHost {
   // The window a message box belongs over: the view while it is open, else the innermost dialog, else the
   // launcher.
   SDL_Window* MessageParent() const;
+  // The window that takes the keyboard when a modal dialog closes: the next dialog out, else the view while
+  // it is open, else the launcher while it is shown.
+  SDL_Window* FocusAfterModal() const;
+  static void GiveFocus(SDL_Window* window);
   // Runs the form in its dialog window until its ModalResult is set.
   TModalResult RunModal(TForm& form, DialogWindow& window);
   // The game's own message box, modal; the text goes to the terminal as well.
@@ -48,6 +52,7 @@ class AppLoop final : public TApplicationHost {
   std::unique_ptr<LauncherWindow> launcher_;
   std::vector<DialogWindow*> dialogs_;  // open modal dialogs, innermost last
   bool inViewerFrame_ = false;
+  bool launcherShown_ = false;  // the launcher's window was shown at the last pass
   // Message boxes open: the view stands still under them, as under any modal message.
   int messageBoxes_ = 0;
 };

@@ -312,6 +312,9 @@ void FormWindow::Draw() {
 }
 
 int FormWindow::LineCount(const std::string& cp1250, int width) const {
+  // Measured before the first frame: without the built atlas every glyph is zero wide and nothing wraps.
+  ImGui::SetCurrentContext(imgui_);
+  if (ImFontAtlas* atlas = ImGui::GetIO().Fonts; !atlas->IsBuilt()) atlas->Build();
   return static_cast<int>(
       CaptionLines(os::Cp1250ToUtf8(cp1250), regular_, true, static_cast<float>(width)).size());
 }

@@ -113,8 +113,13 @@ void ViewerWindow::Open() {
   if (cursorHidden_) SDL_ShowCursor(SDL_DISABLE);
   buttons_ = 0;
   pressedOnBar_ = 0;
+  // The pointer's real place, so what follows it is under it from the first frame, before any move.
   mouseX_ = width / 2;
   mouseY_ = height / 2;
+  int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
+  SDL_GetGlobalMouseState(&globalX, &globalY);
+  SDL_GetWindowPosition(window_, &windowX, &windowY);
+  ToFrame(globalX - windowX, globalY - windowY, mouseX_, mouseY_);
   monitor_.Reset(Now());
   timer_.Sync(game_.Timer);
 }
