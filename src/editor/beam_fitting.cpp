@@ -1,6 +1,5 @@
 // Shaping and judging the beam being dragged.
 #include <cmath>
-#include <numbers>
 
 #include "editor/beam_geometry.h"
 #include "editor/construction_cost.h"
@@ -30,8 +29,7 @@ void TForm1::FitBeam(const std::array<float, 4>& start, const std::array<float, 
   cube->CubeWidth = 0.05f;
   cube->CubeDepth = 0.8f;
   cube->CubeHeight = static_cast<float>(length - EndAllowance);
-  cube->SetRollAngle(
-      static_cast<float>(editor::DirectionAngle(start, end) * 180 / std::numbers::pi_v<long double> + 90));
+  cube->SetRollAngle(editor::BeamRollAngle(start, end));
 
   // Length limits of the material.
   const int tag = cube->Tag;
