@@ -11,10 +11,12 @@
 
 #include "editor/material_spec.h"
 #include "level/level_text.h"
+#include "platform/scene/picking.h"
 #include "shell/form1.h"
 #include "shell/key_value_lines.h"
 #include "sim/simulation_phases.h"
 #include "sim/step_rules.h"
+#include "sim/still_rule.h"
 #include "sim/stress_rules.h"
 #include "support/solution_builder.h"
 
@@ -97,6 +99,46 @@ std::vector<SolutionBeam> ShuffledBuildingOrder(const std::vector<SolutionBeam>&
   return order;
 }
 
+std::vector<SolutionBeam> ReversedDrags(const std::vector<SolutionBeam>& beams, const LevelRecord& level) {
+  std::vector<std::pair<float, float>> points;
+  for (int a = 0; a < level.AnchorsUsed(); ++a)
+    points.emplace_back(static_cast<float>(level.Anchors[a].X), static_cast<float>(level.Anchors[a].Y));
+  auto known = [&](float x, float y) {
+    return std::any_of(points.begin(), points.end(),
+                       [&](const auto& p) { return Near(p.first, x) && Near(p.second, y); });
+  };
+  std::vector<SolutionBeam> reversed = beams;
+  for (SolutionBeam& beam : reversed) {
+    if (known(beam.X2, beam.Y2)) {
+      std::swap(beam.X1, beam.X2);
+      std::swap(beam.Y1, beam.Y2);
+    }
+    points.emplace_back(beam.X1, beam.Y1);
+    points.emplace_back(beam.X2, beam.Y2);
+  }
+  return reversed;
+}
+
+std::string DeleteBeam(TForm1& form, const SolutionBeam& beam) {
+  // A deck cube lies in the level plane, the front cube of a side pair 0.4 before it.
+  const glm::vec2 p =
+      scene::ScreenPoint(*form.GLCamera1, form.GLFullScreenViewer1.Width, form.GLFullScreenViewer1.Height,
+                         {(beam.X1 + beam.X2) / 2, (beam.Y1 + beam.Y2) / 2, beam.Deck ? 0.0f : 0.4f});
+  const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
+  form.LevelDrawn =
+      true;  // the highlight under the pointer, which a right press deletes, needs a drawn level
+  const int before = form.BeamEndCount;
+  TShiftState none, right;
+  right.Right = true;
+  form.GLFullScreenViewer1MouseMove(none, x, y);
+  form.GLFullScreenViewer1MouseDown(TMouseButton::mbRight, right, x, y);
+  form.GLFullScreenViewer1MouseUp(TMouseButton::mbRight, none, x, y);
+  const int gone = before - form.BeamEndCount;
+  if (gone == (beam.Deck ? 2 : 4)) return "";
+  return "line " + std::to_string(beam.Line) + ": a right click on its middle took " + std::to_string(gone) +
+         " beam ends";
+}
+
 std::string BuildConstruction(TForm1& form, const std::vector<SolutionBeam>& beams) {
   for (const SolutionBeam& beam : beams) {
     const std::string where = "line " + std::to_string(beam.Line) + ": ";
@@ -133,7 +175,7 @@ DesignRun RunConstruction(TForm1& form, int maxSteps) {
   const size_t barrels = form.Barrels.size();
   std::vector<double> lastSpeed(barrels, -1);
   std::vector<bool> done(barrels, false);  // arrived or broken
-  int stillSteps = 0;
+  std::vector<sim::StillWatch> barrelWatch(barrels), pieceWatch(form.ConstructionBodies.size());
   double now = 0;
   char line[200];
 
@@ -143,7 +185,6 @@ DesignRun RunConstruction(TForm1& form, int maxSteps) {
     sim::RunPhysicsStep(form, StepTime, now);
 
     // What the barrel pass is about to judge, measured from the same speeds.
-    bool allStill = true;
     for (size_t i = 0; i < barrels; ++i) {
       const TBarrelEntry& barrel = form.Barrels[i];
       const double speed = SpeedOf(barrel.Body->Body());
@@ -153,7 +194,6 @@ DesignRun RunConstruction(TForm1& form, int maxSteps) {
         if (sim::InsideGoalSquare(barrel.Object->Position.X, barrel.Object->Position.Y,
                                   form.CurrentLevel.AimX, form.CurrentLevel.AimY))
           run.WorstArrival = std::max(run.WorstArrival, speed / StepTime / 150);
-        allStill &= speed < 0.01;
       }
       lastSpeed[i] = speed;
       if (step % 20 == 0 && !done[i]) {
@@ -194,9 +234,21 @@ DesignRun RunConstruction(TForm1& form, int maxSteps) {
     for (const TBarrelEntry& barrel : form.Barrels) MixBody(run.Fingerprint, barrel.Body->Body());
 
     if (std::all_of(done.begin(), done.end(), [](bool d) { return d; })) break;
-    stillSteps = allStill ? stillSteps + 1 : 0;
-    if (stillSteps >= 120) {
-      run.Trace += "everything still for 3 s\n";
+    // Nothing can change any more: every barrel under way and every piece has settled.
+    bool settled = true;
+    for (size_t i = 0; i < barrels; ++i) {
+      const dReal* at = dBodyGetPosition(form.Barrels[i].Body->Body());
+      sim::WatchStill(barrelWatch[i], at[0], at[1]);
+      settled &= done[i] || sim::Settled(barrelWatch[i]);
+    }
+    for (size_t k = 0; k < pieceWatch.size(); ++k) {
+      const dReal* at = dBodyGetPosition(form.ConstructionBodies[k]->Body());
+      sim::WatchStill(pieceWatch[k], at[0], at[1]);
+      settled &= sim::Settled(pieceWatch[k]);
+    }
+    if (settled) {
+      std::snprintf(line, sizeof line, "t=%5.2f nothing can change any more\n", step * StepTime);
+      run.Trace += line;
       break;
     }
   }
