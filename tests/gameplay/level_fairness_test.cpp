@@ -233,6 +233,8 @@ TEST_P(ShippedLevelFairness, ReferenceWinsWithMarginInAnyOrderAndAfterAnyHistory
   const std::vector<SolutionBeam> alternative = ReadConstruction(DesignFile(index, "alt"));
   const DesignRun alt = Play(level, alternative);
   EXPECT_GT(alt.WinStep, 0) << "the alternative design fails: " << alt.Summary() << "\n" << alt.Trace;
+  EXPECT_EQ(Play(level, ReversedDrags(alternative, level)).Fingerprint, alt.Fingerprint)
+      << "the alternative with reversed drags";
   for (const long double factor : {0.9L, 1.1L}) {
     const DesignRun pushed = Play(WithPushes(level, factor), alternative);
     EXPECT_GT(pushed.WinStep, 0) << "the alternative with pushes times " << static_cast<double>(factor)
