@@ -1,6 +1,7 @@
-// A barrel meets every deck it lands on, however fast it comes: a deck beam is thinner (0.05) than the way a
-// barrel covers in one step at the speeds the levels produce, so a barrel that is not met in the step it
-// comes in passes through a deck that holds.
+// A barrel meets every deck and board it lands on, however fast it comes: a deck beam is thinner (0.05) than
+// the way a barrel covers in one step at the speeds the levels produce, so a barrel that is not met in the
+// step it comes in passes through a deck that holds.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -69,6 +70,29 @@ TEST_F(BarrelImpact, BarrelsNeverPassThroughADeck) {
           }
           EXPECT_GT(lowest, 0) << "the barrel's centre went through the deck";
         }
+}
+
+// The level's own boards are as thin as a deck beam and are met the same way.
+TEST_F(BarrelImpact, BarrelsNeverPassThroughABoard) {
+  for (const double speed : {3.0, 5.0, 8.0})
+    for (const double gap : {0.01, 0.04, 0.07}) {
+      SCOPED_TRACE(std::to_string(speed) + " units/s from " + std::to_string(gap) + " above");
+      const double push = -BarrelMass * speed / StepSeconds;
+      char objects[160];
+      std::snprintf(objects, sizeof objects, "aim 6 -4\nboard 0.2 0 1.2 90\nbarrel 0.2 %.4f 0 %.6f\n",
+                    0.025 + 0.2 + gap, push);
+      HeadlessGame game = MakeStartedGame();
+      Play(game, 0, Level(objects));
+      game->GLButton1ButtonClick(game->GLButton1);
+      ASSERT_TRUE(game->Simulating);
+      double lowest = 1;
+      for (int step = 0; step < 30; ++step) {
+        Step(game);
+        lowest =
+            std::min(lowest, static_cast<double>(dBodyGetPosition(game->Barrels.front().Body->Body())[1]));
+      }
+      EXPECT_GT(lowest, 0) << "the barrel's centre went through the board";
+    }
 }
 
 }  // namespace
