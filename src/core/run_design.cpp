@@ -17,12 +17,11 @@
 #include "platform/scene/material.h"
 #include "sim/simulation.h"
 #include "sim/step_rules.h"
+#include "sim/still_rule.h"
 #include "sim/stress_rules.h"
 
 namespace {
 
-constexpr int StillStepsToEnd = 120;  // 3 s of every barrel on its way lying still
-constexpr double StillSpeed = 0.01;
 constexpr const char* MaterialNames[3] = {"wood", "iron", "steel"};
 
 double SpeedOf(dBodyID body) {
@@ -145,13 +144,14 @@ namespace core {
 RunMeter::RunMeter(const TLevelCore& core)
     : canonical_(BodiesByStartPlace(core)),
       lastSpeed_(core.Run.Barrels.size(), -1),
-      done_(core.Run.Barrels.size(), false) {}
+      done_(core.Run.Barrels.size(), false),
+      barrelWatch_(core.Run.Barrels.size()),
+      pieceWatch_(core.Construction.ConstructionBodies.size()) {}
 
 bool RunMeter::AfterStep(const TLevelCore& core, int step, bool won) {
   const std::vector<TBarrelEntry>& barrels = core.Run.Barrels;
   steps_ = step;
   // What the barrel pass judged, measured from the same speeds (the pass changes no barrel's speed).
-  bool allStill = true;
   for (size_t i = 0; i < barrels.size(); ++i) {
     const TBarrelEntry& barrel = barrels[i];
     const double speed = SpeedOf(barrel.Body->Body());
@@ -161,7 +161,6 @@ bool RunMeter::AfterStep(const TLevelCore& core, int step, bool won) {
       if (sim::InsideGoalSquare(barrel.Object->Position.X, barrel.Object->Position.Y,
                                 core.Level.CurrentLevel.AimX, core.Level.CurrentLevel.AimY))
         worstArrival_ = std::max(worstArrival_, speed / sim::StepSeconds / 150);
-      allStill &= speed < StillSpeed;
     }
     lastSpeed_[i] = speed;
     if (step % 20 == 0 && !done_[i])
@@ -189,10 +188,22 @@ bool RunMeter::AfterStep(const TLevelCore& core, int step, bool won) {
   for (const TBarrelEntry& barrel : barrels) MixBody(fingerprint_, barrel.Body->Body());
 
   if (std::all_of(done_.begin(), done_.end(), [](bool d) { return d; })) return true;
-  stillSteps_ = allStill ? stillSteps_ + 1 : 0;
-  if (stillSteps_ >= StillStepsToEnd) {
+  // Nothing can change any more: every barrel under way and every piece has settled (sim/still_rule.h).
+  bool settled = true;
+  for (size_t i = 0; i < barrels.size(); ++i) {
+    const dReal* at = dBodyGetPosition(barrels[i].Body->Body());
+    sim::WatchStill(barrelWatch_[i], at[0], at[1]);
+    settled &= done_[i] || sim::Settled(barrelWatch_[i]);
+  }
+  const std::vector<TGLODEDynamic*>& bodies = core.Construction.ConstructionBodies;
+  for (size_t k = 0; k < pieceWatch_.size() && k < bodies.size(); ++k) {
+    const dReal* at = dBodyGetPosition(bodies[k]->Body());
+    sim::WatchStill(pieceWatch_[k], at[0], at[1]);
+    settled &= sim::Settled(pieceWatch_[k]);
+  }
+  if (settled) {
     stillEnd_ = true;
-    trace_ += "everything still for 3 s\n";
+    trace_ += Format("t=%5.2f nothing can change any more\n", step * sim::StepSeconds);
     return true;
   }
   return false;

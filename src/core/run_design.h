@@ -1,8 +1,8 @@
 #pragma once
 // Running a design on a level without a screen: the beams built through the same placement rules as the
 // mouse, then the same fixed step as the game, until the level is won, every barrel has arrived or broken,
-// everything lies still for 3 s, or the time limit. The game's level tests, the rundesign tool and the score
-// server call it; RunMeter also measures runs the game's own form plays.
+// nothing can change any more (sim/still_rule.h), or the time limit. The game's level tests, the rundesign
+// tool and the score server call it; RunMeter also measures runs the game's own form plays.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,6 +11,7 @@
 #include "core/level_core.h"
 #include "level/level_record.h"
 #include "level/solution_text.h"
+#include "sim/still_rule.h"
 
 namespace core {
 
@@ -48,7 +49,7 @@ class RunMeter {
   std::vector<size_t> canonical_;
   std::vector<double> lastSpeed_;
   std::vector<bool> done_;  // arrived or broken, as of the step before
-  int stillSteps_ = 0;
+  std::vector<sim::StillWatch> barrelWatch_, pieceWatch_;
   int steps_ = 0;
   int winStep_ = -1;
   bool stillEnd_ = false;

@@ -1,6 +1,5 @@
 // Shaping and judging the beam being dragged.
 #include <cmath>
-#include <numbers>
 
 #include "editor/beam_geometry.h"
 #include "editor/beam_placement.h"
@@ -33,8 +32,7 @@ bool FitBeam(level::Session& level, Construction& c, const std::array<float, 4>&
   cube->CubeWidth = 0.05f;
   cube->CubeDepth = 0.8f;
   cube->CubeHeight = static_cast<float>(length - EndAllowance);
-  cube->SetRollAngle(
-      static_cast<float>(DirectionAngle(start, end) * 180 / std::numbers::pi_v<long double> + 90));
+  cube->SetRollAngle(BeamRollAngle(start, end));
 
   // Length limits of the material.
   const int tag = cube->Tag;

@@ -24,6 +24,13 @@ long double DirectionAngle(const ScenePoint& start, const ScenePoint& end) {
   return angle;
 }
 
+float BeamRollAngle(const ScenePoint& a, const ScenePoint& b) {
+  const bool aFirst = a[0] < b[0] || (a[0] == b[0] && a[1] <= b[1]);
+  const ScenePoint& from = aFirst ? a : b;
+  const ScenePoint& to = aFirst ? b : a;
+  return static_cast<float>(DirectionAngle(from, to) * 180 / Pi + 90);
+}
+
 long double ReduceTo180(long double degrees) {
   // Roll angles stay within a few turns; a damaged value must not spin the loops forever.
   if (!std::isfinite(degrees)) return degrees;

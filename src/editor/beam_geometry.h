@@ -13,6 +13,11 @@ namespace editor {
 // Direction of end - start in radians, counter-clockwise from +X, in [0, 2*pi) for every non-zero vector.
 long double DirectionAngle(const ScenePoint& start, const ScenePoint& end);
 
+// The roll angle (degrees, single precision as the scene keeps it) of a beam between two points: the
+// direction from the leftmost point (the lower one of two above each other) to the other, plus 90. Both
+// orders of the points give the same bits, so a beam does not depend on the end its drag started from.
+float BeamRollAngle(const ScenePoint& a, const ScenePoint& b);
+
 // Degrees folded into [0, 180).
 long double ReduceTo180(long double degrees);
 

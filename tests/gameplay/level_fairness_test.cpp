@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "level/level_names.h"
@@ -103,9 +104,58 @@ TEST_F(LevelFairness, DesignTryout) {
   std::printf("%s%s\n", run.Trace.c_str(), run.Summary().c_str());
 }
 
-// Every shipped level: the reference wins with margin, in five building orders, built by the mouse or by the
-// core, and after a win and after resets, bit for bit the same, and still wins with every push a tenth weaker
-// and stronger; levelNN.naive fails and levelNN.alt wins.
+// Straight decks of wood across level 1's gap, from (-1.2, 0) to (1.2, 0), with beams of the given lengths
+// (in steps of the grid), one construction for each order of them.
+std::vector<std::vector<SolutionBeam>> StraightDecks(bool fine, const std::vector<int>& lengths, bool deck) {
+  const float step = fine ? 0.2f : 0.4f;
+  const int span = fine ? 12 : 6;
+  std::vector<std::vector<SolutionBeam>> decks;
+  std::vector<int> taken;
+  auto extend = [&](auto& self, int at) -> void {
+    if (at == span) {
+      std::vector<SolutionBeam> beams;
+      int from = 0;
+      for (const int length : taken) {
+        beams.push_back({-1.2f + from * step, 0, -1.2f + (from + length) * step, 0, 0, deck, fine,
+                         static_cast<int>(beams.size()) + 1});
+        from += length;
+      }
+      decks.push_back(beams);
+      return;
+    }
+    for (const int length : lengths)
+      if (at + length <= span) {
+        taken.push_back(length);
+        self(self, at + length);
+        taken.pop_back();
+      }
+  };
+  extend(extend, 0);
+  return decks;
+}
+
+// The first level forgives: every straight deck across the gap of beams at least 0.6 long wins, on either
+// grid, however a new player divides it; side pairs straight across fail.
+TEST_F(LevelFairness, FirstLevelWonByAnyStraightDeckNotBySidePairs) {
+  const LevelRecord level = ReadDesign(DesignFile(0, "txt"));
+  std::vector<std::vector<SolutionBeam>> decks = StraightDecks(false, {2, 3}, true);
+  for (const auto& fine : StraightDecks(true, {3, 4, 5, 6}, true)) decks.push_back(fine);
+  for (const auto& beams : decks) {
+    std::string what = beams.front().Fine ? "fine grid:" : "coarse grid:";
+    for (const SolutionBeam& beam : beams) what += " " + std::to_string(beam.X2 - beam.X1).substr(0, 3);
+    const DesignRun run = Play(level, beams);
+    EXPECT_GT(run.WinStep, 0) << what << ": " << run.Summary() << "\n" << run.Trace;
+  }
+  for (const auto& pairs : StraightDecks(false, {2, 3}, false)) {
+    const DesignRun run = Play(level, pairs);
+    EXPECT_LT(run.WinStep, 0) << pairs.size() << " side pairs win: " << run.Summary();
+  }
+}
+
+// Every shipped level: the reference wins with margin, in five building orders, with reversed drags, after
+// deletions and placements again, built by the mouse or by the core, and after a win and after resets, bit
+// for bit the same, and still wins with every push a tenth weaker and stronger; levelNN.naive fails and
+// levelNN.alt wins, with the pushes a tenth weaker and stronger too.
 class ShippedLevelFairness : public LevelFairness, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ShippedLevelFairness, ReferenceWinsWithMarginInAnyOrderAndAfterAnyHistory) {
@@ -153,6 +203,28 @@ TEST_P(ShippedLevelFairness, ReferenceWinsWithMarginInAnyOrderAndAfterAnyHistory
     EXPECT_EQ(Play(level, ShuffledBuildingOrder(reference, level, random)).Fingerprint, first.Fingerprint)
         << "building order " << order;
 
+  // Every beam that can be dragged from its other end dragged so: the same run.
+  EXPECT_EQ(Play(level, ReversedDrags(reference, level)).Fingerprint, first.Fingerprint) << "reversed drags";
+
+  // The first and the last beam deleted and placed again (reversed where they can be), so the construction's
+  // records, bodies and pieces stand in another order: the same run. This counts for the levels whose beams
+  // can be built in one order only.
+  {
+    HeadlessGame again = Start(level);
+    ASSERT_EQ(BuildConstruction(*again, reference), "");
+    for (const SolutionBeam& beam : {reference.front(), reference.back()}) {
+      ASSERT_EQ(DeleteBeam(*again, beam), "");
+      const bool farEndStands = again->FindPoint(beam.X2, beam.Y2) >= 0;
+      SolutionBeam placed = beam;
+      if (farEndStands) {
+        std::swap(placed.X1, placed.X2);
+        std::swap(placed.Y1, placed.Y2);
+      }
+      ASSERT_EQ(BuildConstruction(*again, {placed}), "");
+    }
+    EXPECT_EQ(RunConstruction(*again).Fingerprint, first.Fingerprint) << "after deleting and placing again";
+  }
+
   // Barrels pushed a tenth harder or softer still make it.
   for (const long double factor : {0.9L, 1.1L}) {
     const DesignRun pushed = Play(WithPushes(level, factor), reference);
@@ -163,8 +235,17 @@ TEST_P(ShippedLevelFairness, ReferenceWinsWithMarginInAnyOrderAndAfterAnyHistory
   // The first thing a new player tries fails; a design of another kind wins.
   const DesignRun naive = Play(level, ReadConstruction(DesignFile(index, "naive")));
   EXPECT_LT(naive.WinStep, 0) << "the naive design wins: " << naive.Summary();
-  const DesignRun alt = Play(level, ReadConstruction(DesignFile(index, "alt")));
+  const std::vector<SolutionBeam> alternative = ReadConstruction(DesignFile(index, "alt"));
+  const DesignRun alt = Play(level, alternative);
   EXPECT_GT(alt.WinStep, 0) << "the alternative design fails: " << alt.Summary() << "\n" << alt.Trace;
+  EXPECT_EQ(Play(level, ReversedDrags(alternative, level)).Fingerprint, alt.Fingerprint)
+      << "the alternative with reversed drags";
+  for (const long double factor : {0.9L, 1.1L}) {
+    const DesignRun pushed = Play(WithPushes(level, factor), alternative);
+    EXPECT_GT(pushed.WinStep, 0) << "the alternative with pushes times " << static_cast<double>(factor)
+                                 << ": " << pushed.Summary() << "\n"
+                                 << pushed.Trace;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, ShippedLevelFairness, ::testing::Range(0, LevelCount),

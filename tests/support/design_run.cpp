@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "level/level_text.h"
+#include "platform/scene/picking.h"
 #include "shell/form1.h"
 #include "sim/simulation.h"
 #include "support/solution_builder.h"
@@ -46,6 +47,46 @@ std::vector<SolutionBeam> ShuffledBuildingOrder(const std::vector<SolutionBeam>&
     left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
   }
   return order;
+}
+
+std::vector<SolutionBeam> ReversedDrags(const std::vector<SolutionBeam>& beams, const LevelRecord& level) {
+  std::vector<std::pair<float, float>> points;
+  for (int a = 0; a < level.AnchorsUsed(); ++a)
+    points.emplace_back(static_cast<float>(level.Anchors[a].X), static_cast<float>(level.Anchors[a].Y));
+  auto known = [&](float x, float y) {
+    return std::any_of(points.begin(), points.end(),
+                       [&](const auto& p) { return Near(p.first, x) && Near(p.second, y); });
+  };
+  std::vector<SolutionBeam> reversed = beams;
+  for (SolutionBeam& beam : reversed) {
+    if (known(beam.X2, beam.Y2)) {
+      std::swap(beam.X1, beam.X2);
+      std::swap(beam.Y1, beam.Y2);
+    }
+    points.emplace_back(beam.X1, beam.Y1);
+    points.emplace_back(beam.X2, beam.Y2);
+  }
+  return reversed;
+}
+
+std::string DeleteBeam(TForm1& form, const SolutionBeam& beam) {
+  // A deck cube lies in the level plane, the front cube of a side pair 0.4 before it.
+  const glm::vec2 p =
+      scene::ScreenPoint(*form.GLCamera1, form.GLFullScreenViewer1.Width, form.GLFullScreenViewer1.Height,
+                         {(beam.X1 + beam.X2) / 2, (beam.Y1 + beam.Y2) / 2, beam.Deck ? 0.0f : 0.4f});
+  const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
+  form.LevelDrawn =
+      true;  // the highlight under the pointer, which a right press deletes, needs a drawn level
+  const int before = form.Core.Construction.BeamEndCount;
+  TShiftState none, right;
+  right.Right = true;
+  form.GLFullScreenViewer1MouseMove(none, x, y);
+  form.GLFullScreenViewer1MouseDown(TMouseButton::mbRight, right, x, y);
+  form.GLFullScreenViewer1MouseUp(TMouseButton::mbRight, none, x, y);
+  const int gone = before - form.Core.Construction.BeamEndCount;
+  if (gone == (beam.Deck ? 2 : 4)) return "";
+  return "line " + std::to_string(beam.Line) + ": a right click on its middle took " + std::to_string(gone) +
+         " beam ends";
 }
 
 std::string BuildConstruction(TForm1& form, const std::vector<SolutionBeam>& beams) {

@@ -23,8 +23,16 @@ std::vector<SolutionBeam> ReadConstruction(const std::string& solutionFile);
 std::vector<SolutionBeam> ShuffledBuildingOrder(const std::vector<SolutionBeam>& beams,
                                                 const LevelRecord& level, std::mt19937& random);
 
+// The same beams in the same order, each one whose far end is already a point at its turn dragged from that
+// end instead.
+std::vector<SolutionBeam> ReversedDrags(const std::vector<SolutionBeam>& beams, const LevelRecord& level);
+
 // Drags every beam with the mouse; empty when all were placed, else what went wrong at which line.
 std::string BuildConstruction(TForm1& form, const std::vector<SolutionBeam>& beams);
+
+// Deletes a built beam as the player does, with a right click on its middle; empty when it went, else why
+// not.
+std::string DeleteBeam(TForm1& form, const SolutionBeam& beam);
 
 struct DesignRun {
   int WinStep = -1;         // the step in which the level was won, -1 if it was not
@@ -46,5 +54,5 @@ DesignRun FromOutcome(const core::DesignOutcome& outcome);
 DesignRun RunDesignInCore(const LevelRecord& level, const std::vector<SolutionBeam>& beams);
 
 // Presses S on the form and steps the run as the frame step does, until the level is won, every barrel has
-// broken or arrived, everything lies still, or `maxSteps` have passed.
+// broken or arrived, nothing can change any more (sim/still_rule.h), or `maxSteps` have passed.
 DesignRun RunConstruction(TForm1& form, int maxSteps = 2400);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "editor/beam_geometry.h"
@@ -49,6 +50,28 @@ TEST(EditorGeometry, DirectionsAndRollAngles) {
   // Opposite directions fold onto one line direction.
   EXPECT_NEAR(editor::ReduceTo180(Roll(P(0, 0), P(0.4f, 0.4f))), 135, 1e-4);
   EXPECT_NEAR(editor::ReduceTo180(Roll(P(0.4f, 0.4f), P(0, 0))), 135, 1e-4);
+}
+
+TEST(EditorGeometry, ABeamsRollIsTheSameBitsForBothDragDirections) {
+  // Leftmost point first, the lower one of two above each other: left-to-right drags keep the angle they
+  // always had.
+  struct Case {
+    ScenePoint a, b;
+    float roll;
+  } cases[] = {
+      {P(0, 0), P(1.2f, 0), 90},           {P(-1.6f, 0.8f), P(-0.4f, 0), 416.309933f},
+      {P(0, 0), P(0.4f, 0.4f), 135},       {P(0.2f, -0.6f), P(0.2f, 1.8f), 180},
+      {P(-7.6f, 5.2f), P(-6.4f, 5.6f), 0}, {P(3.4f, -2.2f), P(2.6f, -1.0f), 0},
+  };
+  for (const Case& c : cases) {
+    const float forward = editor::BeamRollAngle(c.a, c.b), backward = editor::BeamRollAngle(c.b, c.a);
+    EXPECT_EQ(std::memcmp(&forward, &backward, sizeof forward), 0) << c.a[0] << "," << c.a[1];
+    const bool leftToRight = c.a[0] < c.b[0] || (c.a[0] == c.b[0] && c.a[1] < c.b[1]);
+    EXPECT_EQ(forward, static_cast<float>(leftToRight ? Roll(c.a, c.b) : Roll(c.b, c.a)));
+    if (c.roll != 0) {
+      EXPECT_NEAR(forward, c.roll, 1e-4);
+    }
+  }
 }
 
 TEST(EditorGeometry, ReduceTo180FoldsIntoHalfOpenRange) {

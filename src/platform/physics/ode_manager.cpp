@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/physics/ode_behaviours.h"
+#include "platform/physics/ode_cylinder_box.h"
 #include "platform/physics/ode_guard.h"
 
 namespace {
@@ -224,7 +225,7 @@ void TGLODEManager::NearCallback(void* data, dGeomID a, dGeomID b) {
   auto& buffer = self->contactBuffer_;
   int n = 0;
   try {
-    n = dCollide(a, b, static_cast<int>(buffer.size()), &buffer[0].geom, sizeof(dContact));
+    n = physics::CollideGeoms(a, b, static_cast<int>(buffer.size()), &buffer[0].geom, sizeof(dContact));
   } catch (const EPhysicsError& e) {
     if (pendingCollideFailure.empty()) pendingCollideFailure = e.what();
     return;

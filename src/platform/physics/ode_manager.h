@@ -1,7 +1,8 @@
 #pragma once
 // The physics world: one ODE world and collision space. Step(dt) collides (up to MaxContacts contacts per
-// pair, friction 1000, no bounce, joined bodies never collide), advances one QuickStep of Iterations
-// iterations and moves every object to its body. Step(0) only re-aligns the objects.
+// pair, friction 1000, no bounce, joined bodies never collide; a barrel meets a box however deep it came in,
+// ode_cylinder_box.h), advances one QuickStep of Iterations iterations and moves every object to its body.
+// Step(0) only re-aligns the objects.
 #include <ode/ode.h>
 
 #include <vector>
