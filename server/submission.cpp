@@ -58,6 +58,8 @@ SubmissionCheck CheckSubmission(const std::map<std::string, std::string>& values
   if (email.size() > MaxEmailLength)
     return Refuse(400, "e-mailová adresa je delší než " + std::to_string(MaxEmailLength) + " znaků",
                   "the e-mail address is longer than " + std::to_string(MaxEmailLength) + " characters");
+  if (player.find_first_not_of(' ') == std::string::npos)
+    return Refuse(400, "jméno je prázdné", "the name is empty");
   if (!AllAdmitted(player) || !AllAdmitted(email))
     return Refuse(400, "jméno a e-mail smí obsahovat jen písmena A-Z a a-z, mezery a znaky - . @ _",
                   "names and e-mail addresses hold only the letters A-Z and a-z, blanks and - . @ _");
