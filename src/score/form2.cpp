@@ -2,6 +2,7 @@
 
 #include "platform/forms/application.h"
 #include "score/transliteration.h"
+#include "score_check/score_check.h"
 #include "shell/form1.h"
 
 namespace {
@@ -27,6 +28,9 @@ TForm2::TForm2(TForm1& mainForm) : main_(mainForm) {
   Place(Edit1, 64, 232, 177, 21, 0);
   Place(Label2, 64, 264, 177, 13);
   Place(Edit2, 64, 280, 177, 21, 1);
+  // The score server takes no longer values: the edits take no more, so a score is never lost to a long name.
+  Edit1.MaxLength = MaxPlayerLength;
+  Edit2.MaxLength = MaxEmailLength;
   Place(Button1, 64, 312, 177, 25, 2);
   Place(Button2, 64, 340, 177, 25, 3);
   Place(Button3, 64, 368, 177, 25, 4);
@@ -39,8 +43,15 @@ TForm2::TForm2(TForm1& mainForm) : main_(mainForm) {
 }
 
 void TForm2::Button1Click(TButton* sender) {
-  const std::string player = score::Transliterate(Edit1.Text);
-  const std::string mail = score::Transliterate(Edit2.Text);
+  const std::string player = score::Transliterate(Edit1.Text).substr(0, MaxPlayerLength);
+  const std::string mail = score::Transliterate(Edit2.Text).substr(0, MaxEmailLength);
+  if (player.find_first_not_of(' ') == std::string::npos) {
+    // The table has no row for nobody: say so before anything is sent or written.
+    const std::string text = main_.Text("EMPTYNAME");
+    forms::ShowMessage(text.empty() ? "Please enter your name." : text);
+    ModalResult = TModalResult::mrNone;
+    return;
+  }
   if (player == Edit1.Text && mail == Edit2.Text) {
     main_.SubmitScore(Score, player, mail, sender == &Button1);
     if (sender == &Button2) forms::ShowMessage(main_.Text("SUBMITLATERMSG"));

@@ -128,14 +128,39 @@ TEST_F(ScoreDialog, SendNowHandsTheAddressToTheBrowserAsOneArgument) {
   EXPECT_FALSE(fs::exists(Shortcut()));
 }
 
-TEST_F(ScoreDialog, EmptyNameIsAccepted) {
+// The score server keeps no row for a blank name: the player hears it before anything is sent or written.
+TEST_F(ScoreDialog, ABlankNameIsRefusedWithAMessageAndNothingIsSent) {
+  for (const std::string name : {"", "   "}) {
+    messages().clear();
+    dialog().Edit1.Text = name;
+    for (TButton* button : {&dialog().Button1, &dialog().Button2}) {
+      Press(*button);
+      EXPECT_EQ(dialog().ModalResult, TModalResult::mrNone);
+    }
+    EXPECT_EQ(messages(), std::vector<std::string>(2, form().Text("EMPTYNAME")));
+    EXPECT_FALSE(form().Text("EMPTYNAME").empty());
+  }
+  EXPECT_FALSE(fs::exists(Shortcut()));
+  EXPECT_FALSE(fs::exists(Folder() / "bin" / "browser.args"));
+}
+
+// A name the server would refuse for its length never leaves the game: the edits stop at the server's
+// limits, and a longer text put there some other way is cut and shown once before it is sent.
+TEST_F(ScoreDialog, NamesStopAtTheServersLength) {
+  EXPECT_EQ(dialog().Edit1.MaxLength, MaxPlayerLength);
+  EXPECT_EQ(dialog().Edit2.MaxLength, MaxEmailLength);
+  dialog().Edit1.Text = std::string(MaxPlayerLength + 5, 'x');
+  Press(dialog().Button2);
+  EXPECT_EQ(dialog().Edit1.Text, std::string(MaxPlayerLength, 'x'));
+  EXPECT_EQ(dialog().ModalResult, TModalResult::mrNone);
   Press(dialog().Button2);
   EXPECT_EQ(dialog().ModalResult, TModalResult::mrOk);
-  ExpectScoreAddress(ShortcutAddress(), "", 1234, form().Text("DEFAULTMAIL"));
+  ExpectScoreAddress(ShortcutAddress(), std::string(MaxPlayerLength, 'x'), 1234, form().Text("DEFAULTMAIL"));
 }
 
 TEST_F(ScoreDialog, AShortcutThatCannotBeWrittenIsReportedAndTheDialogStillCloses) {
   fs::remove(Folder() / "home" / "Desktop");
+  dialog().Edit1.Text = "Jan";
   forms::Application().Guard([&] { Press(dialog().Button2); });
   EXPECT_EQ(dialog().ModalResult, TModalResult::mrOk);
   ASSERT_EQ(messages().size(), 1u);
@@ -144,6 +169,7 @@ TEST_F(ScoreDialog, AShortcutThatCannotBeWrittenIsReportedAndTheDialogStillClose
 
 TEST_F(ScoreDialog, MissingScoreSettingsAreReported) {
   fs::remove(Folder() / "score.ini");
+  dialog().Edit1.Text = "Jan";
   EXPECT_THROW(Press(dialog().Button1), EInOutError);
   EXPECT_THROW(form().Button2Click(&form().Button2), EInOutError);
 }
