@@ -32,9 +32,13 @@ const struct {
   const char* Name;
   const char* Sql;
 } Statements[] = {
+    // The rank comes with the insert, in one round trip: the count runs on the statement's snapshot, which
+    // holds every earlier entry and not the new one (which is not better than itself anyway).
     {"record",
-     "INSERT INTO scores (gid, player, score, email, rand, submitted) VALUES ($1, $2, $3, $4, $5, $6) "
-     "ON CONFLICT (gid, player, score, rand) DO NOTHING RETURNING id"},
+     "WITH new AS (INSERT INTO scores (gid, player, score, email, rand, submitted) VALUES ($1, $2, $3, $4, "
+     "$5, "
+     "$6) ON CONFLICT (gid, player, score, rand) DO NOTHING RETURNING id) SELECT id, (SELECT count(*) FROM "
+     "scores WHERE gid = $1 AND (score, id) < ($3, new.id)) FROM new"},
     {"find", "SELECT id FROM scores WHERE gid = $1 AND player = $2 AND score = $3 AND rand = $4"},
     {"rank", "SELECT count(*) FROM scores WHERE gid = $1 AND (score, id) < ($2, $3)"},
     {"all",
@@ -341,15 +345,16 @@ RecordedEntry PostgresStore::Record(const ScoreEntry& entry, StoreDeadline deadl
     if (PQntuples(insert.get()) == 1) {
       attempt.Id = Integer(insert.get(), 0, 0);
       attempt.Inserted = true;
+      attempt.Rank = Integer(insert.get(), 0, 1) + 1;
     } else {
       Result find =
           Prepared(connection, deadline, "find", {gid, entry.Player, score, rand}, "cannot find the entry");
       if (PQntuples(find.get()) != 1) throw StoreError("PostgreSQL: the entry is neither new nor stored");
       attempt.Id = Integer(find.get(), 0, 0);
+      Result rank = Prepared(connection, deadline, "rank", {gid, score, std::to_string(attempt.Id)},
+                             "cannot rank the entry");
+      attempt.Rank = Integer(rank.get(), 0, 0) + 1;
     }
-    Result rank = Prepared(connection, deadline, "rank", {gid, score, std::to_string(attempt.Id)},
-                           "cannot rank the entry");
-    attempt.Rank = Integer(rank.get(), 0, 0) + 1;
     if (Clock::now() >= deadline) TooLate();
     try {
       Sql(connection, deadline, "COMMIT", PGRES_COMMAND_OK, "cannot store the entry");
