@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -292,6 +293,27 @@ TEST_F(ServerHttpLimited, ASilentConnectionIsClosedAfterTheTimeout) {
               std::chrono::seconds(30));
   EXPECT_EQ(answer.Status, 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}
+
+// Another process holding the SQLite file's write lock costs submissions their deadline (503, Retry-After,
+// nothing stored), while the table and every other page still answer.
+TEST(ServerSqlite, AWriteLockHeldElsewhereCostsOnlySubmissionsTheirDeadline) {
+  ScratchFolder folder;
+  ServerProcess server(folder.Path(), TestSecret, {"--submissions-per-minute", "0", "--db-timeout", "1"});
+  ASSERT_EQ(HttpGet(server.Port(), Address("Early", 1000, "1")).Status, 200);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((folder / "scores.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto start = std::chrono::steady_clock::now();
+  HttpAnswer refused = HttpGet(server.Port(), Address("Late", 2000, "2"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_EQ(refused.Status, 503) << refused.Body;
+  EXPECT_FALSE(refused.Headers["retry-after"].empty());
+  EXPECT_EQ(HttpGet(server.Port(), "/index.php?page=hiscore&gid=151&all=1").Status, 200);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(Players(server.Port()), std::vector<std::string>{"Early"});
+  EXPECT_EQ(HttpGet(server.Port(), Address("Late", 2000, "2")).Status, 200);
 }
 
 // Behind a balancer, two submissions a minute per client: counted by the address the balancer added.
