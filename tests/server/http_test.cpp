@@ -89,6 +89,25 @@ TEST_F(ServerHttp, TheGamesOwnAddressIsRecordedAndShownInTheTable) {
   EXPECT_EQ(HttpGet(server_->Port(), "/").Headers["location"], "/index.php?page=hiscore&gid=151");
 }
 
+// Every name the game can send is taken: the longest its edit holds, Czech letters as the game writes them.
+TEST_F(ServerHttp, TheLongestNameTheGameSendsIsRecorded) {
+  dialog().Score = 5000;
+  std::string name, sent;
+  while (name.size() < MaxPlayerLength) {
+    name += "\xD8\xED";  // Ří in the edit's code page
+    sent += "Ri";
+  }
+  dialog().Edit1.Text = name;
+  Press(dialog().Button1);  // transliterated and shown once
+  Press(dialog().Button1);
+  const std::string address = WaitForFile("bin/browser.args");
+  ASSERT_NE(address.find("player=" + sent + "&"), std::string::npos) << address;
+  const HttpAnswer recorded = HttpGet(server_->Port(), TargetOf(address));
+  EXPECT_EQ(recorded.Status, 200) << recorded.Body;
+  ASSERT_EQ(Players(server_->Port()).size(), 1u);
+  EXPECT_EQ(Players(server_->Port())[0].size(), MaxPlayerLength);
+}
+
 TEST_F(ServerHttp, HandMadeAndDamagedAddressesAreRefusedAndStoreNothing) {
   const std::string good = Address("Jan Novak", 5000, "17");
   const std::string check = good.substr(good.find("&check=") + 7);
