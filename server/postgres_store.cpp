@@ -309,18 +309,26 @@ void PostgresStore::Return(PGconn* connection) {
 }
 
 void PostgresStore::WithConnection(StoreDeadline deadline, const std::function<void(PGconn*)>& work) {
+  // Whether the first attempt's commit may have arrived: still so when the second attempt fails too.
+  bool unknown = false;
   for (int attempt = 0;; ++attempt) {
-    bool fresh = false;
-    PGconn* connection = Take(deadline, fresh);
     try {
-      work(connection);
-      Return(connection);
-      return;
-    } catch (const Broken&) {
-      Return(connection);
-      if (fresh || attempt > 0 || Clock::now() >= deadline) throw;
-    } catch (...) {
-      Return(connection);
+      bool fresh = false;
+      PGconn* connection = Take(deadline, fresh);
+      try {
+        work(connection);
+        Return(connection);
+        return;
+      } catch (const Broken& error) {
+        Return(connection);
+        unknown = unknown || error.Unknown;
+        if (fresh || attempt > 0 || Clock::now() >= deadline) throw;
+      } catch (...) {
+        Return(connection);
+        throw;
+      }
+    } catch (StoreError& error) {
+      error.Unknown = error.Unknown || unknown;
       throw;
     }
   }
