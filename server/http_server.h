@@ -17,7 +17,7 @@ struct HttpLimits {
   size_t Connections = 2000;  // open at once; further ones get a 503 at once
   // Files the process needs beside its connections (database files and connections, the log, the event
   // loop's own): the connection limit stays this far below the process's file limit.
-  size_t ReservedFiles = 48;
+  size_t ReservedFiles = 64;
 };
 
 struct HttpSettings {

@@ -162,8 +162,9 @@ void ScoreService::Handle(const ServiceRequest& request, Done done) {
 }
 
 void ScoreService::ShowTable(const TableQuery& query, bool json, const ServiceRequest& request, Done& done) {
-  const std::string key = std::string(json ? "j" : "h") + std::to_string(query.Offset) + "," +
-                          std::to_string(query.Limit) + (query.AllEntries ? ",all" : "");
+  char key[64];
+  std::snprintf(key, sizeof key, "%c%lld,%lld%s", json ? 'j' : 'h', static_cast<long long>(query.Offset),
+                static_cast<long long>(query.Limit), query.AllEntries ? ",all" : "");
   {
     std::lock_guard<std::mutex> guard(pagesLock_);
     const auto kept = pages_.find(key);
@@ -173,7 +174,7 @@ void ScoreService::ShowTable(const TableQuery& query, bool json, const ServiceRe
           FromPage(kept->second.Body, kept->second.ContentType, kept->second.ETag, request.IfNoneMatch));
   }
   const StoreDeadline deadline = request.Received + settings_.DatabaseTimeout;
-  auto job = [this, query, json, key, ifNoneMatch = request.IfNoneMatch, deadline,
+  auto job = [this, query, json, key = std::string(key), ifNoneMatch = request.IfNoneMatch, deadline,
               done = std::move(done)](bool expired) {
     if (expired) return done(Unavailable("the database queue is full or waited too long", false));
     const uint64_t generation = generation_;

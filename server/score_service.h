@@ -39,7 +39,7 @@ struct ServiceSettings {
   // From a request's arrival to the last moment its database work may finish (a submission is committed no
   // later); past it the client is told to come back, and nothing of it is stored.
   std::chrono::milliseconds DatabaseTimeout{5000};
-  int DatabaseWorkers = 4;
+  int DatabaseWorkers = 8;
   size_t DatabaseQueue = 256;
   // How long a table page made from the database is served again without asking it (this instance's own
   // submissions replace it at once).

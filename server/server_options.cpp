@@ -19,7 +19,7 @@ pages), GET /api/scores?gid=151&offset=N&limit=N&all=1 gives it as JSON.
                               (default sqlite:scores.db)
   --db postgresql://...       PostgreSQL connection address; many servers may share one database
   --threads N                 serving threads (default 8)
-  --db-workers N              threads (and PostgreSQL connections) that talk to the database (default 4)
+  --db-workers N              threads (and PostgreSQL connections) that talk to the database (default 8)
   --db-queue N                requests that may wait for a database worker (default 256; more get 503)
   --db-timeout SECONDS        the longest a request waits for the database, from its arrival (default 5);
                               a submission not committed by then is not stored, and the client is told so
