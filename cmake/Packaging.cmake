@@ -31,8 +31,10 @@ add_custom_command(OUTPUT ${ICON_OUTPUTS}
 
 configure_file(${PACKAGING_DIR}/${METAINFO_ID}.metainfo.xml.in ${DIST_DIR}/${METAINFO_ID}.metainfo.xml @ONLY)
 configure_file(${PACKAGING_DIR}/drumtopple.6 ${DIST_DIR}/drumtopple.6 @ONLY)
+configure_file(${PACKAGING_DIR}/drumtopple-scores.8 ${DIST_DIR}/drumtopple-scores.8 @ONLY)
 # Debian wants manuals and changelogs compressed with gzip -9n (no name or time stamp: reproducible).
-foreach(pair "${DIST_DIR}/drumtopple.6|drumtopple.6.gz" "${PACKAGING_DIR}/changelog|changelog.gz")
+foreach(pair "${DIST_DIR}/drumtopple.6|drumtopple.6.gz" "${DIST_DIR}/drumtopple-scores.8|drumtopple-scores.8.gz"
+             "${PACKAGING_DIR}/changelog|changelog.gz")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 src)
   list(GET pair 1 name)
@@ -57,6 +59,10 @@ foreach(size ${ICON_SIZES})
 endforeach()
 install(FILES ${DIST_DIR}/${METAINFO_ID}.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${DIST_DIR}/drumtopple.6.gz DESTINATION share/man/man6)
+# The high-score table server, for whoever hosts the table: a system service, off until enabled.
+install(TARGETS drumtopple-scores RUNTIME DESTINATION sbin)
+install(FILES ${DIST_DIR}/drumtopple-scores.8.gz DESTINATION share/man/man8)
+install(FILES ${PACKAGING_DIR}/drumtopple-scores.service DESTINATION lib/systemd/system)
 install(FILES ${PACKAGING_DIR}/copyright ${DIST_DIR}/changelog.gz DESTINATION share/doc/drumtopple)
 
 set(CPACK_GENERATOR DEB)

@@ -1,16 +1,23 @@
 #include "http_server.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/range/iterator_range.hpp>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "client_address.h"
 #include "query.h"
 
 namespace asio = boost::asio;
@@ -35,21 +42,29 @@ void LogRequest(const std::string& client, const std::string& method, const std:
   for (char& c : path)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '"') c = '?';
   if (path.size() > 200) path.resize(200);
-  char line[640];
+  // A note may quote the database's message, which can run over lines.
+  std::string said = note;
+  for (char& c : said)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '"') c = ' ';
+  if (said.size() > 300) said.resize(300);
+  char line[1024];
   std::snprintf(line, sizeof line, "%s %s %s %s %d %zu %.2fms%s%s%s\n", when, client.c_str(), method.c_str(),
-                path.c_str(), status, bytes, milliseconds, note.empty() ? "" : " \"", note.c_str(),
-                note.empty() ? "" : "\"");
+                path.c_str(), status, bytes, milliseconds, said.empty() ? "" : " \"", said.c_str(),
+                said.empty() ? "" : "\"");
   std::lock_guard<std::mutex> guard(logLock);
   std::fputs(line, stderr);
 }
 
-std::string LastForwardedFor(const std::string& header) {
-  std::string last = header.substr(header.rfind(',') == std::string::npos ? 0 : header.rfind(',') + 1);
-  const auto first = last.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  last = last.substr(first, last.find_last_not_of(" \t") - first + 1);
-  return last.size() <= 64 ? last : "";
+void LogServer(const std::string& message) {
+  std::lock_guard<std::mutex> guard(logLock);
+  std::fprintf(stderr, "drumtopple-scores: %s\n", message.c_str());
 }
+
+// What a client gets when every connection the server may hold is taken: no request is read.
+const char* const Busy =
+    "HTTP/1.1 503 Service Unavailable\r\nServer: drumtopple-scores\r\nRetry-After: 5\r\n"
+    "Content-Type: text/plain; charset=utf-8\r\nContent-Length: 37\r\nConnection: close\r\n\r\n"
+    "Too many connections; try again soon\n";
 
 }  // namespace
 
@@ -61,13 +76,18 @@ struct HttpServer::State {
   asio::io_context Io;
   tcp::acceptor Acceptor;
   asio::signal_set Signals;
+  // Out of file descriptors: accepting waits this long before it tries again, and says so once.
+  asio::steady_timer Backoff;
+  std::chrono::milliseconds BackoffDelay{0};
+  bool AtLimitLogged = false;
 
   State(ScoreService& service, const HttpSettings& settings)
       : Service(service),
         Settings(settings),
         Io(settings.Threads),
         Acceptor(Io),
-        Signals(Io, SIGINT, SIGTERM) {}
+        Signals(Io, SIGINT, SIGTERM),
+        Backoff(Io) {}
   void Accept();
 };
 
@@ -116,17 +136,30 @@ class Session : public std::enable_shared_from_this<Session> {
       return Send(std::move(reply), "-", "-", false);
     }
     const auto& request = parser_->get();
-    std::string client = peer_;
+    ServiceRequest asked;
+    asked.Client = peer_;
     if (server_.Settings.BehindProxy) {
-      const auto forwarded = request.find("X-Forwarded-For");
-      if (forwarded != request.end()) {
-        const std::string address = LastForwardedFor(std::string(forwarded->value()));
-        if (!address.empty()) client = address;
-      }
+      std::vector<std::string> lines;
+      for (const auto& field : boost::make_iterator_range(request.equal_range("X-Forwarded-For")))
+        lines.emplace_back(field.value());
+      // No well-formed entry where the balancer puts it: the balancer's own address is all that is known.
+      if (const auto forwarded = ForwardedClient(lines, server_.Settings.ProxyHops))
+        asked.Client = *forwarded;
     }
-    const std::string method(request.method_string()), target(request.target());
-    ServiceReply reply = server_.Service.Handle(method, target, client);
-    Send(std::move(reply), method, target, request.keep_alive(), client);
+    asked.Method = std::string(request.method_string());
+    asked.Target = std::string(request.target());
+    if (const auto tag = request.find(http::field::if_none_match); tag != request.end())
+      asked.IfNoneMatch = std::string(tag->value());
+    asked.Received = started_;
+    const bool keepAlive = request.keep_alive();
+    server_.Service.Handle(asked, [self = shared_from_this(), method = asked.Method, target = asked.Target,
+                                   client = asked.Client, keepAlive](ServiceReply reply) {
+      // The answer may come from a database thread: the connection is served on its own strand.
+      asio::post(self->stream_.get_executor(),
+                 [self, reply = std::move(reply), method, target, client, keepAlive]() mutable {
+                   self->Send(std::move(reply), method, target, keepAlive, client);
+                 });
+    });
   }
 
   void Send(ServiceReply reply, const std::string& method, const std::string& target, bool keepAlive,
@@ -139,9 +172,15 @@ class Session : public std::enable_shared_from_this<Session> {
     response->set("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
     response->set("Referrer-Policy", "no-referrer");
     for (const auto& [name, value] : reply.Headers) response->set(name, value);
-    response->body() = std::move(reply.Body);
+    const size_t length = reply.Body.size();
+    if (method == "HEAD" || reply.Status == 304) {
+      // The same header as the GET, without the body.
+      if (reply.Status != 304) response->content_length(length);
+    } else {
+      response->body() = std::move(reply.Body);
+      response->prepare_payload();
+    }
     response->keep_alive(keepAlive);
-    response->prepare_payload();
     const double milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
     LogRequest(client.empty() ? peer_ : client, method, target, reply.Status, response->body().size(),
@@ -173,12 +212,40 @@ class Session : public std::enable_shared_from_this<Session> {
 void HttpServer::State::Accept() {
   Acceptor.async_accept(asio::make_strand(Io), [this](beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted) return;
+    if (ec == asio::error::no_descriptors || ec == beast::errc::too_many_files_open_in_system ||
+        ec == asio::error::no_buffer_space || ec == asio::error::no_memory) {
+      // The connection stays in the listen queue; trying again at once would only spin. Wait, longer each
+      // time while it lasts, and say so once.
+      if (BackoffDelay.count() == 0)
+        LogServer("cannot accept connections: " + ec.message() + "; waiting for connections to close");
+      BackoffDelay = std::min(std::chrono::milliseconds(1000),
+                              std::max(std::chrono::milliseconds(10), BackoffDelay * 2));
+      Backoff.expires_after(BackoffDelay);
+      Backoff.async_wait([this](beast::error_code waited) {
+        if (waited != asio::error::operation_aborted) Accept();
+      });
+      return;
+    }
     if (!ec) {
+      if (BackoffDelay.count() != 0) {
+        BackoffDelay = std::chrono::milliseconds(0);
+        LogServer("accepting connections again");
+      }
       if (++Open > Settings.Limits.Connections) {
         --Open;
+        if (!AtLimitLogged) {
+          AtLimitLogged = true;
+          LogServer("all " + std::to_string(Settings.Limits.Connections) +
+                    " connections are taken; new clients are told to come back");
+        }
+        // The socket is new: the short answer fits its send buffer at once.
         beast::error_code ignored;
+        socket.non_blocking(true, ignored);
+        socket.send(asio::buffer(Busy, std::strlen(Busy)), 0, ignored);
+        socket.shutdown(tcp::socket::shutdown_both, ignored);
         socket.close(ignored);
       } else {
+        if (Open * 2 < Settings.Limits.Connections) AtLimitLogged = false;
         std::make_shared<Session>(std::move(socket), *this)->Start();
       }
     }
@@ -188,6 +255,21 @@ void HttpServer::State::Accept() {
 
 HttpServer::HttpServer(ScoreService& service, const HttpSettings& settings)
     : state_(std::make_unique<State>(service, settings)) {
+  // Every connection is a file: as many as the system lets this process have, and no more than that allows.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    if (files.rlim_cur < files.rlim_max) {
+      files.rlim_cur = files.rlim_max;
+      setrlimit(RLIMIT_NOFILE, &files);
+      getrlimit(RLIMIT_NOFILE, &files);
+    }
+    auto& limits = state_->Settings.Limits;
+    if (files.rlim_cur != RLIM_INFINITY) {
+      const size_t room =
+          files.rlim_cur > limits.ReservedFiles + 8 ? files.rlim_cur - limits.ReservedFiles : 8;
+      limits.Connections = std::min(limits.Connections, room);
+    }
+  }
   beast::error_code ec;
   const auto address = asio::ip::make_address(settings.Host, ec);
   if (ec) throw std::runtime_error("--listen: \"" + settings.Host + "\" is not an IP address");
@@ -208,6 +290,10 @@ uint16_t HttpServer::Port() const {
   return state_->Acceptor.local_endpoint().port();
 }
 
+size_t HttpServer::ConnectionLimit() const {
+  return state_->Settings.Limits.Connections;
+}
+
 void HttpServer::Run() {
   state_->Signals.async_wait([this](beast::error_code ec, int) {
     if (!ec) Stop();
@@ -224,6 +310,7 @@ void HttpServer::Stop() {
     beast::error_code ec;
     state_->Acceptor.close(ec);
     state_->Signals.cancel(ec);
+    state_->Backoff.cancel();
     state_->Io.stop();
   });
 }

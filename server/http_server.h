@@ -14,7 +14,10 @@ struct HttpLimits {
   size_t BodyBytes = 1024;        // the server takes GET requests; a body has nothing to say
   std::chrono::seconds Timeout{
       10};                    // to receive a whole request (also the keep-alive idle time), and to send one
-  size_t Connections = 2000;  // open at once; further ones are closed at once
+  size_t Connections = 2000;  // open at once; further ones get a 503 at once
+  // Files the process needs beside its connections (database files and connections, the log, the event
+  // loop's own): the connection limit stays this far below the process's file limit.
+  size_t ReservedFiles = 64;
 };
 
 struct HttpSettings {
@@ -22,18 +25,22 @@ struct HttpSettings {
   uint16_t Port = 8151;
   int Threads = 8;
   HttpLimits Limits;
-  // Behind a load balancer every request comes from the balancer: take the client's address from the last
-  // X-Forwarded-For entry instead (the one the balancer added).
+  // Behind a load balancer every request comes from the balancer: take the client's address from
+  // X-Forwarded-For instead, `ProxyHops` entries from its end (1: the one the nearest balancer added).
   bool BehindProxy = false;
+  int ProxyHops = 1;
 };
 
 class HttpServer {
  public:
-  // Binds at once: a taken port raises std::runtime_error.
+  // Binds at once: a taken port raises std::runtime_error. Raises the process's open-file limit to its
+  // ceiling and keeps the connection limit below it.
   HttpServer(ScoreService& service, const HttpSettings& settings);
   ~HttpServer();
   // The bound port (useful with port 0).
   uint16_t Port() const;
+  // Connections served at once, after the file limit.
+  size_t ConnectionLimit() const;
   // Serves until Stop() or SIGINT/SIGTERM.
   void Run();
   void Stop();

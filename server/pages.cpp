@@ -22,6 +22,8 @@ h1 { font-size: 1.5em; }
 table { border-collapse: collapse; width: 100%; }
 th, td { padding: 0.25em 0.6em; border-bottom: 1px solid #ccc; text-align: left; }
 td.rank, td.time, th.rank, th.time { text-align: right; font-variant-numeric: tabular-nums; }
+tr:target { background: #ffe9a8; }
+nav { margin: 0.8em 0; }
 </style>
 </head>
 <body>
@@ -51,6 +53,8 @@ const char* StatusCs(int status) {
       return "Nepodporovaný požadavek";
     case 429:
       return "Příliš mnoho pokusů";
+    case 503:
+      return "Služba je dočasně nedostupná";
     default:
       return "Chyba serveru";
   }
@@ -68,6 +72,8 @@ const char* StatusEn(int status) {
       return "Method not supported";
     case 429:
       return "Too many submissions";
+    case 503:
+      return "Service unavailable";
     default:
       return "Server error";
   }
@@ -140,12 +146,31 @@ std::string FormatDate(int64_t unixSeconds) {
   return text;
 }
 
-std::string RecordedPage(const std::string& player, int32_t score, int64_t rank) {
+std::string FormatUtc(int64_t unixSeconds) {
+  const std::time_t time = static_cast<std::time_t>(unixSeconds);
+  std::tm parts{};
+  if (!gmtime_r(&time, &parts)) return "";
+  char text[48];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
+  return text;
+}
+
+std::string TablePathAt(int64_t offset, bool allEntries) {
+  std::string path = TablePath;
+  if (offset > 0) path += "&offset=" + std::to_string(offset);
+  if (allEntries) path += "&all=1";
+  return path;
+}
+
+std::string RecordedPage(const std::string& player, int32_t score, int64_t rank, int64_t id) {
   const std::string time = FormatScoreTime(score), place = std::to_string(rank);
   std::string body = "<h1>Drumtopple</h1>\n";
   body += "<p id=\"recorded\">Váš čas je zaznamenán: pořadí <strong id=\"rank\">" + place + "</strong></p>\n";
   body += "<p class=\"en\" lang=\"en\">Your time is recorded: rank " + place + "</p>\n";
   body += "<p>" + EscapeHtml(player) + " &ndash; " + EscapeHtml(time) + "</p>\n";
+  const std::string row = TablePathAt((rank - 1) / 100 * 100, true) + "#e" + std::to_string(id);
+  body += "<p><a id=\"yourrow\" href=\"" + EscapeHtml(row) +
+          "\">Váš řádek v tabulce</a> / <span lang=\"en\">your row in the table</span></p>\n";
   body += TableLink();
   return Page("Drumtopple: pořadí " + place + " / rank " + place, body);
 }
@@ -159,44 +184,119 @@ std::string RefusalPage(int status, const std::string& reasonCs, const std::stri
   return Page(std::string("Drumtopple: ") + StatusEn(status), body);
 }
 
-std::string TablePage(const std::vector<TableRow>& rows) {
+std::string TablePage(const TableQuery& query, const TableSlice& slice) {
+  const auto& rows = slice.Rows;
   std::string body =
       "<h1>Drumtopple: nejlepší časy / <span lang=\"en\">best times</span></h1>\n"
       "<p>Čas stavění všech jedenácti úrovní. <span class=\"en\" lang=\"en\">Building time over all eleven "
       "levels.</span></p>\n";
+  body += "<nav id=\"kind\">";
+  body += query.AllEntries
+              ? "<a href=\"" + EscapeHtml(TablePathAt(0, false)) +
+                    "\">Nejlepší čas každého hráče / <span lang=\"en\">each player's best</span></a>"
+              : std::string(
+                    "<strong>Nejlepší čas každého hráče / <span lang=\"en\">each player's "
+                    "best</span></strong>");
+  body += " | ";
+  body += query.AllEntries
+              ? std::string("<strong>Všechny výsledky / <span lang=\"en\">all entries</span></strong>")
+              : "<a href=\"" + EscapeHtml(TablePathAt(0, true)) +
+                    "\">Všechny výsledky / <span lang=\"en\">all entries</span></a>";
+  body += "</nav>\n";
   if (rows.empty()) {
-    body += "<p id=\"empty\">Zatím žádné výsledky. <span class=\"en\" lang=\"en\">No times yet.</span></p>\n";
+    body += slice.Total == 0 ? "<p id=\"empty\">Zatím žádné výsledky. <span class=\"en\" lang=\"en\">No "
+                               "times yet.</span></p>\n"
+                             : "<p id=\"empty\">Tady už žádné výsledky nejsou. <span class=\"en\" "
+                               "lang=\"en\">No times on this "
+                               "page.</span> <a href=\"" +
+                                   EscapeHtml(TablePathAt(0, query.AllEntries)) + "\">1&ndash;</a></p>\n";
     return Page("Drumtopple: nejlepší časy / best times", body);
   }
   body +=
       "<table id=\"scores\">\n<thead><tr><th class=\"rank\">Pořadí / Rank</th><th>Hráč / Player</th>"
-      "<th class=\"time\">Čas / Time</th><th>Datum / Date</th></tr></thead>\n<tbody>\n";
-  body.reserve(body.size() + rows.size() * 160);
+      "<th class=\"time\">Čas / Time</th><th>Datum a čas (UTC) / Date and time (UTC)</th></tr></thead>\n"
+      "<tbody>\n";
+  body.reserve(body.size() + rows.size() * 180);
   for (const TableRow& row : rows) {
-    body += "<tr><td class=\"rank\">";
+    body += "<tr id=\"e";
+    body += std::to_string(row.Id);
+    body += "\"><td class=\"rank\">";
     body += std::to_string(row.Rank);
     body += "</td><td class=\"player\">";
     body += EscapeHtml(row.Player);
     body += "</td><td class=\"time\">";
     body += FormatScoreTime(row.Score);
     body += "</td><td class=\"date\">";
-    body += FormatDate(row.Submitted);
+    body += FormatUtc(row.Submitted);
     body += "</td></tr>\n";
   }
   body += "</tbody>\n</table>\n";
+  const int64_t first = query.Offset + 1, last = query.Offset + static_cast<int64_t>(rows.size());
+  body += "<nav id=\"pages\">";
+  if (query.Offset > 0)
+    body += "<a rel=\"prev\" href=\"" +
+            EscapeHtml(
+                TablePathAt(query.Offset > query.Limit ? query.Offset - query.Limit : 0, query.AllEntries)) +
+            "\">&laquo; předchozí / <span lang=\"en\">previous</span></a> ";
+  body += std::to_string(first) + "&ndash;" + std::to_string(last) + " / " + std::to_string(slice.Total);
+  if (last < slice.Total)
+    body += " <a rel=\"next\" href=\"" + EscapeHtml(TablePathAt(last, query.AllEntries)) +
+            "\">další / <span lang=\"en\">next</span> &raquo;</a>";
+  body += "</nav>\n";
   return Page("Drumtopple: nejlepší časy / best times", body);
 }
 
-std::string TableJson(int32_t gid, const std::vector<TableRow>& rows) {
-  std::string json = "{\"gid\":" + std::to_string(gid) + ",\"scores\":[";
-  json.reserve(json.size() + rows.size() * 110);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const TableRow& row = rows[i];
+std::string TableJson(const TableQuery& query, const TableSlice& slice) {
+  std::string json = "{\"gid\":" + std::to_string(query.Gid) + ",\"offset\":" + std::to_string(query.Offset) +
+                     ",\"limit\":" + std::to_string(query.Limit) +
+                     ",\"total\":" + std::to_string(slice.Total) +
+                     ",\"all\":" + (query.AllEntries ? "true" : "false") + ",\"scores\":[";
+  json.reserve(json.size() + slice.Rows.size() * 140);
+  for (size_t i = 0; i < slice.Rows.size(); ++i) {
+    const TableRow& row = slice.Rows[i];
     if (i) json += ",";
+    std::string utc = FormatUtc(row.Submitted);
+    if (utc.size() == 16) utc = utc.substr(0, 10) + "T" + utc.substr(11) + "Z";
     json += "{\"rank\":" + std::to_string(row.Rank) + ",\"player\":\"" + EscapeJson(row.Player) +
             "\",\"score\":" + std::to_string(row.Score) + ",\"time\":\"" + FormatScoreTime(row.Score) +
-            "\",\"date\":\"" + FormatDate(row.Submitted) + "\"}";
+            "\",\"date\":\"" + FormatDate(row.Submitted) + "\",\"utc\":\"" + utc +
+            "\",\"id\":" + std::to_string(row.Id) + "}";
   }
   json += "]}\n";
   return json;
+}
+
+const std::string& FaviconIco() {
+  static const std::string icon = [] {
+    constexpr int Size = 16;
+    std::string out;
+    auto put16 = [&](int v) {
+      out.push_back(static_cast<char>(v & 0xff));
+      out.push_back(static_cast<char>((v >> 8) & 0xff));
+    };
+    auto put32 = [&](int v) {
+      put16(v & 0xffff);
+      put16((v >> 16) & 0xffff);
+    };
+    const int pixels = Size * Size * 4, mask = Size * 4, image = 40 + pixels + mask;
+    put16(0), put16(1), put16(1);                                  // an icon file with one image
+    out.push_back(Size), out.push_back(Size), put16(0);            // 16 x 16, no palette
+    put16(1), put16(32), put32(image), put32(6 + 16);              // planes, bits, size, where
+    put32(40), put32(Size), put32(Size * 2), put16(1), put16(32);  // the picture's header (twice high: mask)
+    for (int i = 0; i < 6; ++i) put32(0);
+    for (int y = 0; y < Size; ++y)  // bottom row first
+      for (int x = 0; x < Size; ++x) {
+        // A barrel: a brown body with two dark hoops, seen from the side.
+        const bool inside =
+            x >= 3 && x <= 12 && y >= 1 && y <= 14 && !((x == 3 || x == 12) && (y == 1 || y == 14));
+        const bool hoop = y == 4 || y == 11;
+        const int blue = inside ? (hoop ? 0x20 : 0x2a) : 0, green = inside ? (hoop ? 0x30 : 0x5a) : 0,
+                  red = inside ? (hoop ? 0x40 : 0x9c) : 0;
+        out.push_back(static_cast<char>(blue)), out.push_back(static_cast<char>(green));
+        out.push_back(static_cast<char>(red)), out.push_back(static_cast<char>(inside ? 0xff : 0));
+      }
+    out.append(mask, '\0');
+    return out;
+  }();
+  return icon;
 }

@@ -13,14 +13,23 @@ std::string EscapeJson(const std::string& text);
 std::string FormatScoreTime(int32_t hundredths);
 // The day of a Unix time, UTC, as YYYY-MM-DD.
 std::string FormatDate(int64_t unixSeconds);
+// The day and minute of a Unix time, UTC, as YYYY-MM-DD HH:MM.
+std::string FormatUtc(int64_t unixSeconds);
 
-// The answer to a recorded (or replayed) score address.
-std::string RecordedPage(const std::string& player, int32_t score, int64_t rank);
+// The answer to a recorded (or replayed) score address, with a link to the page of the table that holds the
+// entry (`rank` among all entries).
+std::string RecordedPage(const std::string& player, int32_t score, int64_t rank, int64_t id);
 // A refusal: the status line's meaning and why, in both languages.
 std::string RefusalPage(int status, const std::string& reasonCs, const std::string& reasonEn);
-// The table page: rank, player, time and date of the rows given, best first.
-std::string TablePage(const std::vector<TableRow>& rows);
-std::string TableJson(int32_t gid, const std::vector<TableRow>& rows);
+// A page of the table: rank, player, time and UTC date and time of the rows, best first, with links to the
+// pages before and after and to the other kind of table (every entry, or each player's best).
+std::string TablePage(const TableQuery& query, const TableSlice& slice);
+// The same as JSON: gid, offset, limit, total, all and the rows.
+std::string TableJson(const TableQuery& query, const TableSlice& slice);
+// A 16 x 16 icon: a barrel.
+const std::string& FaviconIco();
 
 // The table page's address relative to the server's root, for links.
 inline constexpr const char* TablePath = "index.php?page=hiscore&gid=151";
+// A page of the table (offset 0 of each player's best is TablePath itself).
+std::string TablePathAt(int64_t offset, bool allEntries);

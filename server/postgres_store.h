@@ -1,9 +1,12 @@
 #pragma once
 // The store for many server instances: PostgreSQL through libpq, with a small pool of connections that each
 // prepare their statements once. Instances keep nothing of their own, so any number can share one database.
+// Every call has a deadline, kept on this side of the socket too: a database that stops answering (paused,
+// restarting, unreachable) costs a request its deadline and no more.
 #include <libpq-fe.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -13,15 +16,20 @@ class PostgresStore : public ScoreStore {
  public:
   PostgresStore(const std::string& url, int connections);
   ~PostgresStore() override;
-  RecordedEntry Record(const ScoreEntry& entry) override;
-  std::vector<TableRow> Best(int32_t gid, int64_t limit) override;
+  RecordedEntry Record(const ScoreEntry& entry, StoreDeadline deadline) override;
+  TableSlice Table(const TableQuery& query, StoreDeadline deadline) override;
+  bool Remove(int64_t id) override;
   int64_t Count(int32_t gid) override;
 
  private:
-  class Lease;
-  PGconn* Connect();
-  PGconn* Take();
+  // Connects, and prepares the statements when the schema is there.
+  PGconn* Connect(StoreDeadline deadline, bool prepare);
+  // A pooled connection that still looks alive, or a new one; `fresh` tells which.
+  PGconn* Take(StoreDeadline deadline, bool& fresh);
   void Return(PGconn* connection);
+  // Runs `work` on a pooled connection; when that connection turns out broken (the database restarted since
+  // it was opened), once more on a new one.
+  void WithConnection(StoreDeadline deadline, const std::function<void(PGconn*)>& work);
 
   std::string url_;
   int maxConnections_;

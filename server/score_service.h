@@ -1,10 +1,18 @@
 #pragma once
 // What the score server answers to a request, apart from the HTTP plumbing: routes, checks, storage, pages.
+// Pages that need the database are made on the database queue's threads; everything else is answered on the
+// calling thread at once.
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "db_queue.h"
 #include "rate_limit.h"
 #include "score_store.h"
 
@@ -17,17 +25,54 @@ struct ServiceReply {
   std::string Note;
 };
 
+struct ServiceRequest {
+  std::string Method;
+  std::string Target;
+  // A well-formed address: the one the rate limit counts by.
+  std::string Client;
+  std::string IfNoneMatch;
+  std::chrono::steady_clock::time_point Received = std::chrono::steady_clock::now();
+};
+
+struct ServiceSettings {
+  int SubmissionsPerMinute = 30;
+  // From a request's arrival to the last moment its database work may finish (a submission is committed no
+  // later); past it the client is told to come back, and nothing of it is stored.
+  std::chrono::milliseconds DatabaseTimeout{5000};
+  int DatabaseWorkers = 8;
+  size_t DatabaseQueue = 256;
+  // How long a table page made from the database is served again without asking it (this instance's own
+  // submissions replace it at once).
+  std::chrono::milliseconds PageLife{1000};
+};
+
 class ScoreService {
  public:
-  ScoreService(ScoreStore& store, std::string secret, int submissionsPerMinute)
-      : store_(store), secret_(std::move(secret)), limit_(submissionsPerMinute) {}
-  // `client`: the address the rate limit counts by.
-  ServiceReply Handle(const std::string& method, const std::string& target, const std::string& client);
+  ScoreService(ScoreStore& store, std::string secret, const ServiceSettings& settings);
+  ~ScoreService();
+  using Done = std::function<void(ServiceReply)>;
+  // Calls `done` once: on this thread, or later on a database thread.
+  void Handle(const ServiceRequest& request, Done done);
+  // Waits for the database work in hand; what is still queued is answered as failed.
+  void Stop();
 
  private:
-  ServiceReply SaveScore(const std::map<std::string, std::string>& values, const std::string& client);
+  struct Page {
+    std::string Body, ContentType, ETag;
+    std::chrono::steady_clock::time_point Made;
+    uint64_t Generation = 0;
+  };
+  void SaveScore(const std::map<std::string, std::string>& values, const ServiceRequest& request, Done& done);
+  void ShowTable(const TableQuery& query, bool json, const ServiceRequest& request, Done& done);
+  ServiceReply Unavailable(const std::string& note, bool submission) const;
 
   ScoreStore& store_;
   std::string secret_;
+  ServiceSettings settings_;
   SubmissionRateLimit limit_;
+  std::unique_ptr<DatabaseQueue> queue_;
+  std::mutex pagesLock_;
+  std::map<std::string, Page> pages_;
+  // Counts this instance's submissions: a page made before the latest one is not served again.
+  std::atomic<uint64_t> generation_{0};
 };

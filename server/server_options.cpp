@@ -4,21 +4,31 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "score_check/score_check.h"
 #include "submission.h"
 
 const char* const ServerUsage = R"(Usage: drumtopple-scores --secret-file PATH [options]
+       drumtopple-scores --db DATABASE --remove ID
 The high-score table of Drumtopple: GET /savescore.php records a score address made by the game,
-GET /index.php?page=hiscore&gid=151 shows the table, GET /api/scores?gid=151&limit=N gives it as JSON.
+GET /index.php?page=hiscore&gid=151 shows the table (each player's best; &all=1 every entry; &offset=N
+pages), GET /api/scores?gid=151&offset=N&limit=N&all=1 gives it as JSON.
 
-  --secret-file PATH          the 10 hexadecimal digits the game's score.ini holds as ScoreSecret (the file
-                              may hold them alone or be a score.ini)
+  --secret-file PATH          the secret the game's score.ini holds as ScoreSecret, 10 to 64 lower-case
+                              hexadecimal digits (the file may hold them alone or be a score.ini)
   --listen HOST:PORT          address to serve on (default 127.0.0.1:8151; port 0 picks a free one)
-  --db sqlite:PATH            SQLite file, made at first start (default sqlite:scores.db)
+  --db sqlite:PATH            SQLite file, made at first start, readable by its owner only
+                              (default sqlite:scores.db)
   --db postgresql://...       PostgreSQL connection address; many servers may share one database
   --threads N                 serving threads (default 8)
-  --submissions-per-minute N  per client address (default 30; 0 = no limit)
+  --db-workers N              threads (and PostgreSQL connections) that talk to the database (default 8)
+  --db-queue N                requests that may wait for a database worker (default 256; more get 503)
+  --db-timeout SECONDS        the longest a request waits for the database, from its arrival (default 5);
+                              a submission not committed by then is not stored, and the client is told so
+  --submissions-per-minute N  per client address, IPv6 per /64 network (default 30; 0 = no limit)
   --timeout SECONDS           to receive or send a whole request (default 10)
   --behind-proxy              count clients by the last X-Forwarded-For entry (only behind a load balancer)
+  --proxy-hops N              behind N balancers in a row: the entry N from the end (implies --behind-proxy)
+  --remove ID                 remove the entry with that id (the JSON's "id") and end
 )";
 
 namespace {
@@ -37,8 +47,9 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+// The game's secret has 10 digits; a host may choose a longer one for a game built with it.
 bool IsSecret(const std::string& text) {
-  if (text.size() != 10) return false;
+  if (text.size() < 10 || text.size() > 64) return false;
   for (const char c : text)
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   return true;
@@ -76,14 +87,27 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
     } else if (option == "--threads") {
       options.Http.Threads = Number(option, value, 1, 256);
     } else if (option == "--submissions-per-minute") {
-      options.SubmissionsPerMinute = Number(option, value, 0, 1000000);
+      options.Service.SubmissionsPerMinute = Number(option, value, 0, 1000000);
     } else if (option == "--timeout") {
       options.Http.Limits.Timeout = std::chrono::seconds(Number(option, value, 1, 3600));
+    } else if (option == "--db-timeout") {
+      options.Service.DatabaseTimeout = std::chrono::seconds(Number(option, value, 1, 600));
+    } else if (option == "--db-workers") {
+      options.Service.DatabaseWorkers = Number(option, value, 1, 256);
+    } else if (option == "--db-queue") {
+      options.Service.DatabaseQueue = static_cast<size_t>(Number(option, value, 1, 1000000));
+    } else if (option == "--proxy-hops") {
+      options.Http.ProxyHops = Number(option, value, 1, 16);
+      options.Http.BehindProxy = true;
+    } else if (option == "--remove") {
+      options.RemoveId = Number(option, value, 1, 2147483647);
     } else {
       throw std::invalid_argument("unknown option " + option + " (see --help)");
     }
   }
-  if (options.SecretFile.empty())
+  // Sessions and database files beside the connections.
+  options.Http.Limits.ReservedFiles = 32 + 4 * static_cast<size_t>(options.Service.DatabaseWorkers);
+  if (options.SecretFile.empty() && options.RemoveId == 0)
     throw std::invalid_argument(
         "--secret-file is needed: the game's check values cannot be tested without it");
   return options;
@@ -96,14 +120,9 @@ std::string ReadSecretFile(const std::string& path) {
   content << in.rdbuf();
   const std::string text = content.str();
   if (IsSecret(Trimmed(text))) return Trimmed(text);
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    line = Trimmed(line);
-    if (line.rfind("ScoreSecret=", 0) == 0 && IsSecret(Trimmed(line.substr(12))))
-      return Trimmed(line.substr(12));
-  }
+  // A score.ini, read as the game reads it.
+  if (const std::string secret = ScoreSettingValue(text, "ScoreSecret"); IsSecret(secret)) return secret;
   throw std::runtime_error(
       "the secret file \"" + path +
-      "\" holds neither 10 lower-case hexadecimal digits nor a ScoreSecret= line with them");
+      "\" holds neither 10 to 64 lower-case hexadecimal digits nor a ScoreSecret= line with them");
 }

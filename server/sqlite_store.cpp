@@ -1,5 +1,11 @@
 #include "sqlite_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -56,6 +62,28 @@ void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
   sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+// The file holds players' e-mail addresses: it is made readable by its owner alone, and SQLite gives its
+// -wal and -shm companions the same permissions.
+void CreatePrivately(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    close(fd);
+  } else if (errno != EEXIST) {
+    throw StoreError("SQLite: cannot open \"" + path + "\": " + std::strerror(errno));
+  }
+}
+
+int MillisecondsUntil(StoreDeadline deadline) {
+  if (deadline == NoDeadline) return 5000;
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return left.count() < 1 ? 1 : left.count() > 5000 ? 5000 : static_cast<int>(left.count());
+}
+
+void TooLate() {
+  throw StoreError("SQLite: the request waited too long; nothing was stored");
+}
+
 std::string ColumnText(sqlite3_stmt* statement, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
   return text ? std::string(text, sqlite3_column_bytes(statement, column)) : std::string();
@@ -69,9 +97,13 @@ struct SqliteStore::Connection {
   sqlite3_stmt* Find = nullptr;
   sqlite3_stmt* Rank = nullptr;
   sqlite3_stmt* Best = nullptr;
+  sqlite3_stmt* All = nullptr;
+  sqlite3_stmt* Players = nullptr;
   sqlite3_stmt* Count = nullptr;
+  sqlite3_stmt* Remove = nullptr;
 
   explicit Connection(const std::string& path) {
+    CreatePrivately(path);
     if (sqlite3_open_v2(path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
       const std::string message = Db ? sqlite3_errmsg(Db) : "out of memory";
@@ -85,13 +117,21 @@ struct SqliteStore::Connection {
     Exec(Db, "PRAGMA synchronous=NORMAL", "cannot set the sync mode");
   }
   ~Connection() {
-    for (sqlite3_stmt* statement : {Insert, Find, Rank, Best, Count}) sqlite3_finalize(statement);
+    for (sqlite3_stmt* statement : {Insert, Find, Rank, Best, All, Players, Count, Remove})
+      sqlite3_finalize(statement);
     sqlite3_close(Db);
   }
   void PrepareReads() {
     Rank = Prepare(Db, "SELECT count(*) FROM scores WHERE gid = ?1 AND (score, id) < (?2, ?3)");
+    All = Prepare(Db,
+                  "SELECT player, score, submitted, id FROM scores WHERE gid = ?1 ORDER BY score, id "
+                  "LIMIT ?2 OFFSET ?3");
     Best =
-        Prepare(Db, "SELECT player, score, submitted FROM scores WHERE gid = ?1 ORDER BY score, id LIMIT ?2");
+        Prepare(Db,
+                "SELECT player, score, submitted, id FROM (SELECT player, score, submitted, id, "
+                "row_number() OVER (PARTITION BY player ORDER BY score, id) AS n FROM scores WHERE gid = ?1) "
+                "WHERE n = 1 ORDER BY score, id LIMIT ?2 OFFSET ?3");
+    Players = Prepare(Db, "SELECT count(DISTINCT player) FROM scores WHERE gid = ?1");
     Count = Prepare(Db, "SELECT count(*) FROM scores WHERE gid = ?1");
   }
   void PrepareWrites() {
@@ -100,6 +140,7 @@ struct SqliteStore::Connection {
         "INSERT INTO scores (gid, player, score, email, rand, submitted) VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
         "ON CONFLICT (gid, player, score, rand) DO NOTHING RETURNING id");
     Find = Prepare(Db, "SELECT id FROM scores WHERE gid = ?1 AND player = ?2 AND score = ?3 AND rand = ?4");
+    Remove = Prepare(Db, "DELETE FROM scores WHERE id = ?1");
   }
 };
 
@@ -171,11 +212,16 @@ void SqliteStore::ReturnReader(Connection* connection) {
   idleReaders_.push_back(connection);
 }
 
-RecordedEntry SqliteStore::Record(const ScoreEntry& entry) {
+RecordedEntry SqliteStore::Record(const ScoreEntry& entry, StoreDeadline deadline) {
   RecordedEntry recorded;
   {
-    std::lock_guard<std::mutex> lock(writeLock_);
+    std::unique_lock<std::timed_mutex> lock(writeLock_, std::defer_lock);
+    if (!lock.try_lock_until(deadline)) TooLate();
     sqlite3* db = writer_->Db;
+    // Another process may hold the file's write lock: wait for it no longer than the request may wait. The
+    // insert is its own transaction, so what the caller is told is what the file holds.
+    sqlite3_busy_timeout(db, MillisecondsUntil(deadline));
+    if (std::chrono::steady_clock::now() >= deadline) TooLate();
     {
       Use insert(writer_->Insert);
       sqlite3_bind_int(*insert, 1, entry.Gid);
@@ -212,18 +258,36 @@ RecordedEntry SqliteStore::Record(const ScoreEntry& entry) {
   return recorded;
 }
 
-std::vector<TableRow> SqliteStore::Best(int32_t gid, int64_t limit) {
+TableSlice SqliteStore::Table(const TableQuery& query, StoreDeadline deadline) {
+  if (std::chrono::steady_clock::now() >= deadline) TooLate();
   Reader reader(*this);
-  Use best(reader->Best);
-  sqlite3_bind_int(*best, 1, gid);
-  sqlite3_bind_int64(*best, 2, limit);
-  std::vector<TableRow> rows;
-  int step;
-  while ((step = sqlite3_step(*best)) == SQLITE_ROW)
-    rows.push_back(TableRow{static_cast<int64_t>(rows.size()) + 1, ColumnText(*best, 0),
-                            sqlite3_column_int(*best, 1), sqlite3_column_int64(*best, 2)});
-  if (step != SQLITE_DONE) Fail(reader->Db, "cannot read the table");
-  return rows;
+  sqlite3_busy_timeout(reader->Db, MillisecondsUntil(deadline));
+  TableSlice slice;
+  {
+    Use page(query.AllEntries ? reader->All : reader->Best);
+    sqlite3_bind_int(*page, 1, query.Gid);
+    sqlite3_bind_int64(*page, 2, query.Limit);
+    sqlite3_bind_int64(*page, 3, query.Offset);
+    int step;
+    while ((step = sqlite3_step(*page)) == SQLITE_ROW)
+      slice.Rows.push_back(TableRow{query.Offset + static_cast<int64_t>(slice.Rows.size()) + 1,
+                                    ColumnText(*page, 0), sqlite3_column_int(*page, 1),
+                                    sqlite3_column_int64(*page, 2), sqlite3_column_int64(*page, 3)});
+    if (step != SQLITE_DONE) Fail(reader->Db, "cannot read the table");
+  }
+  Use total(query.AllEntries ? reader->Count : reader->Players);
+  sqlite3_bind_int(*total, 1, query.Gid);
+  if (sqlite3_step(*total) != SQLITE_ROW) Fail(reader->Db, "cannot count the entries");
+  slice.Total = sqlite3_column_int64(*total, 0);
+  return slice;
+}
+
+bool SqliteStore::Remove(int64_t id) {
+  std::lock_guard<std::timed_mutex> lock(writeLock_);
+  Use remove(writer_->Remove);
+  sqlite3_bind_int64(*remove, 1, id);
+  if (sqlite3_step(*remove) != SQLITE_DONE) Fail(writer_->Db, "cannot remove the entry");
+  return sqlite3_changes(writer_->Db) == 1;
 }
 
 int64_t SqliteStore::Count(int32_t gid) {

@@ -13,8 +13,9 @@ class SqliteStore : public ScoreStore {
  public:
   explicit SqliteStore(const std::string& path);
   ~SqliteStore() override;
-  RecordedEntry Record(const ScoreEntry& entry) override;
-  std::vector<TableRow> Best(int32_t gid, int64_t limit) override;
+  RecordedEntry Record(const ScoreEntry& entry, StoreDeadline deadline) override;
+  TableSlice Table(const TableQuery& query, StoreDeadline deadline) override;
+  bool Remove(int64_t id) override;
   int64_t Count(int32_t gid) override;
 
   // A connection with its prepared statements.
@@ -26,7 +27,7 @@ class SqliteStore : public ScoreStore {
   void ReturnReader(Connection* connection);
 
   std::string path_;
-  std::mutex writeLock_;
+  std::timed_mutex writeLock_;
   Connection* writer_ = nullptr;
   std::mutex poolLock_;
   std::vector<Connection*> idleReaders_;

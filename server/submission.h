@@ -4,11 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "score_check/score_check.h"
 #include "score_store.h"
-
-// The longest nickname and e-mail address taken; the game's edits have no limit, the table has.
-inline constexpr size_t MaxPlayerLength = 40;
-inline constexpr size_t MaxEmailLength = 100;
 
 struct SubmissionCheck {
   int Status = 200;  // 200, 400 (malformed or out of range) or 403 (check value does not match)

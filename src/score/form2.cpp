@@ -4,6 +4,7 @@
 
 #include "platform/forms/application.h"
 #include "score/transliteration.h"
+#include "score_check/score_check.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ TForm2::TForm2(TScoreDialogHost host) : host_(std::move(host)) {
   Place(Edit1, 64, 232, 177, 21, 0);
   Place(Label2, 64, 264, 177, 13);
   Place(Edit2, 64, 280, 177, 21, 1);
+  // The score server takes no longer values: the edits take no more, so a score is never lost to a long name.
+  Edit1.MaxLength = MaxPlayerLength;
+  Edit2.MaxLength = MaxEmailLength;
   Place(Button1, 64, 312, 177, 25, 2);
   Place(Button2, 64, 340, 177, 25, 3);
   Place(Button3, 64, 368, 177, 25, 4);
@@ -40,8 +44,8 @@ TForm2::TForm2(TScoreDialogHost host) : host_(std::move(host)) {
 }
 
 void TForm2::Button1Click(TButton* sender) {
-  const std::string player = score::Transliterate(Edit1.Text);
-  const std::string mail = score::Transliterate(Edit2.Text);
+  const std::string player = score::Transliterate(Edit1.Text).substr(0, MaxPlayerLength);
+  const std::string mail = score::Transliterate(Edit2.Text).substr(0, MaxEmailLength);
   if (player == Edit1.Text && mail == Edit2.Text) {
     host_.Submit(Score, player, mail, sender == &Button1);
     if (sender == &Button2) forms::ShowMessage(host_.Text("SUBMITLATERMSG"));

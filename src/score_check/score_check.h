@@ -2,11 +2,16 @@
 // What the game and the score server must agree on byte for byte: the game's identifier, the characters a
 // nickname or e-mail address may hold, and the check value that tells the server an address was made by the
 // game. Linked by both, so the two can never drift apart.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 // The game's identifier on the score server.
 inline constexpr const char* GameId = "151";
+
+// The longest nickname and e-mail address the table takes; the game's edits take no more.
+inline constexpr size_t MaxPlayerLength = 40;
+inline constexpr size_t MaxEmailLength = 100;
 
 // True for the characters a nickname or e-mail address may hold as they are: blank, "-", ".", "@", "_" and
 // the letters A-Z and a-z.

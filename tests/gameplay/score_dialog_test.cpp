@@ -108,8 +108,23 @@ TEST_F(ScoreDialog, EmptyNameIsAccepted) {
   ExpectScoreAddress(ShortcutAddress(), "", 1234, form().Text("DEFAULTMAIL"));
 }
 
+// A name the server would refuse for its length never leaves the game: the edits stop at the server's
+// limits, and a longer text put there some other way is cut and shown once before it is sent.
+TEST_F(ScoreDialog, NamesStopAtTheServersLength) {
+  EXPECT_EQ(dialog().Edit1.MaxLength, MaxPlayerLength);
+  EXPECT_EQ(dialog().Edit2.MaxLength, MaxEmailLength);
+  dialog().Edit1.Text = std::string(MaxPlayerLength + 5, 'x');
+  Press(dialog().Button2);
+  EXPECT_EQ(dialog().Edit1.Text, std::string(MaxPlayerLength, 'x'));
+  EXPECT_EQ(dialog().ModalResult, TModalResult::mrNone);
+  Press(dialog().Button2);
+  EXPECT_EQ(dialog().ModalResult, TModalResult::mrOk);
+  ExpectScoreAddress(ShortcutAddress(), std::string(MaxPlayerLength, 'x'), 1234, form().Text("DEFAULTMAIL"));
+}
+
 TEST_F(ScoreDialog, AShortcutThatCannotBeWrittenIsReportedAndTheDialogStillCloses) {
   fs::remove(Folder() / "home" / "Desktop");
+  dialog().Edit1.Text = "Jan";
   forms::Application().Guard([&] { Press(dialog().Button2); });
   EXPECT_EQ(dialog().ModalResult, TModalResult::mrOk);
   ASSERT_EQ(messages().size(), 1u);
@@ -118,6 +133,7 @@ TEST_F(ScoreDialog, AShortcutThatCannotBeWrittenIsReportedAndTheDialogStillClose
 
 TEST_F(ScoreDialog, MissingScoreSettingsAreReported) {
   fs::remove(Folder() / "score.ini");
+  dialog().Edit1.Text = "Jan";
   EXPECT_THROW(Press(dialog().Button1), EInOutError);
   EXPECT_THROW(form().Button2Click(&form().Button2), EInOutError);
 }

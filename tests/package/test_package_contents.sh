@@ -26,7 +26,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(basename "$deb")" = "drumtopple_${version}_$(dpkg --print-architecture).deb" ] || fail "file name $(basename "$deb")"
 [ "$(field Section)" = games ] || fail "section $(field Section)"
 depends=$(field Depends)
-for dep in libsdl2 libode libepoxy libssl libc6 fonts-dejavu-core libgl1; do
+for dep in libsdl2 libode libepoxy libssl libc6 fonts-dejavu-core libgl1 libpq5 libsqlite3; do
   [[ "$depends" == *"$dep"* ]] || fail "Depends lacks $dep: $depends"
 done
 
@@ -38,6 +38,8 @@ expected=(/usr/games/drumtopple $files/data/logo.bmp $files/data/menufont.gsf $f
   /usr/share/applications/drumtopple.desktop /usr/share/metainfo/org.example.drumtopple.metainfo.xml
   /usr/share/icons/hicolor/48x48/apps/drumtopple.png /usr/share/icons/hicolor/128x128/apps/drumtopple.png
   /usr/share/icons/hicolor/256x256/apps/drumtopple.png /usr/share/man/man6/drumtopple.6.gz
+  /usr/sbin/drumtopple-scores /usr/share/man/man8/drumtopple-scores.8.gz
+  /usr/lib/systemd/system/drumtopple-scores.service
   /usr/share/doc/drumtopple/copyright /usr/share/doc/drumtopple/changelog.gz)
 for n in 01 02 03 04 05 06 07 08 09 10 11; do expected+=("$files/levels/level$n.lvl"); done
 for f in "${expected[@]}"; do grep -qx "$f" "$work/list" || fail "the package lacks $f"; done
@@ -53,6 +55,19 @@ exe="$work/root/usr/games/drumtopple"
 file -b "$exe" | grep -q 'ELF 64-bit.*, stripped' || fail "the executable is not a stripped ELF file: $(file -b "$exe")"
 readelf -d "$exe" | grep -qE 'RPATH|RUNPATH' && fail "the executable carries a library search path"
 readelf -d "$exe" | grep -q 'libasan' && fail "the executable is a sanitizer build"
+
+server="$work/root/usr/sbin/drumtopple-scores"
+file -b "$server" | grep -q 'ELF 64-bit.*, stripped' || fail "the server is not a stripped ELF file: $(file -b "$server")"
+"$server" --help | grep -q -- '--secret-file' || fail "the server's --help"
+unit="$work/root/usr/lib/systemd/system/drumtopple-scores.service"
+grep -qx 'ExecStart=/usr/sbin/drumtopple-scores .*' "$unit" || fail "the unit does not start the installed server"
+if command -v systemd-analyze >/dev/null; then
+  # Only what the unit says: its command and manual live in the unpacked root, not on this system.
+  systemd-analyze verify "$unit" 2>&1 | grep -vE 'is not executable|drumtopple-scores\(8\)' | grep . &&
+    fail "systemd-analyze verify"
+fi
+MANWIDTH=80 man -l "$work/root/usr/share/man/man8/drumtopple-scores.8.gz" 2>&1 >/dev/null | grep . &&
+  fail "the server's manual has troff warnings"
 
 desktop-file-validate "$work/root/usr/share/applications/drumtopple.desktop" || fail "desktop-file-validate"
 grep -qx 'Categories=Game;LogicGame;' "$work/root/usr/share/applications/drumtopple.desktop" || fail "categories"

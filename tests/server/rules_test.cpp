@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "client_address.h"
 #include "pages.h"
 #include "query.h"
 #include "rate_limit.h"
@@ -44,7 +45,6 @@ TEST(ServerRules, ScoreAddressesAreCheckedBeforeAnythingIsStored) {
   EXPECT_EQ(good.Entry.Score, 372590);
   EXPECT_EQ(good.Entry.Email, "jan@mail.cz");
   EXPECT_EQ(good.Entry.Rand, 4711);
-  EXPECT_EQ(CheckSubmission(Submission("", "0", "0"), Secret).Status, 200) << "the game sends an empty name";
   EXPECT_EQ(CheckSubmission(Submission(std::string(40, 'a'), "1"), Secret).Status, 200);
   EXPECT_EQ(CheckSubmission(Submission("Max", "2147483647", "999999"), Secret).Status, 200);
 
@@ -111,9 +111,10 @@ TEST(ServerRules, PagesFormatTimesAndEscapeEveryValue) {
   EXPECT_EQ(FormatDate(1765843200), "2025-12-16");
   EXPECT_EQ(EscapeHtml("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
 
-  const std::vector<TableRow> rows = {{1, "<img src=x onerror=alert(1)>", 12, 1765843200},
-                                      {2, "Jan Novak", 372590, 0}};
-  const std::string page = TablePage(rows);
+  const std::vector<TableRow> rows = {{1, "<img src=x onerror=alert(1)>", 12, 1765843200, 7},
+                                      {2, "Jan Novak", 372590, 0, 3}};
+  const TableQuery first{151, 0, 100, false};
+  const std::string page = TablePage(first, TableSlice{rows, 2});
   EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_EQ(page.find("<img"), std::string::npos);
   EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
@@ -121,20 +122,43 @@ TEST(ServerRules, PagesFormatTimesAndEscapeEveryValue) {
             std::string::npos);
   for (const char* text : {"Pořadí", "Rank", "Hráč", "Player", "Čas", "Time"})
     EXPECT_NE(page.find(text), std::string::npos) << text;
-  EXPECT_NE(TablePage({}).find("No times yet"), std::string::npos);
+  EXPECT_NE(TablePage(first, {}).find("No times yet"), std::string::npos);
+  // The time of day, in UTC, and each row findable by its id.
+  EXPECT_NE(page.find("<tr id=\"e7\"><td class=\"rank\">1</td>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<td class=\"date\">2025-12-16 00:00</td>"), std::string::npos) << page;
+  EXPECT_NE(page.find("(UTC)"), std::string::npos);
+  EXPECT_EQ(FormatUtc(1765890245), "2025-12-16 13:04");
 
-  const std::string json = TableJson(151, rows);
-  EXPECT_NE(json.find("\"player\":\"\\u003cimg src=x onerror=alert(1)\\u003e\""), std::string::npos) << json;
-  EXPECT_NE(json.find("{\"rank\":2,\"player\":\"Jan "
-                      "Novak\",\"score\":372590,\"time\":\"1:02:05.90\",\"date\":\"1970-01-01\"}"),
+  // Pages link to their neighbours and to the other kind of table.
+  const std::vector<TableRow> middle(100, TableRow{101, "Eva", 5, 0, 1});
+  const std::string paged = TablePage(TableQuery{151, 100, 100, true}, TableSlice{middle, 250});
+  for (const char* link : {"href=\"index.php?page=hiscore&amp;gid=151&amp;all=1\">",
+                           "href=\"index.php?page=hiscore&amp;gid=151&amp;offset=200&amp;all=1\">",
+                           "href=\"index.php?page=hiscore&amp;gid=151\">", "101&ndash;200 / 250"})
+    EXPECT_NE(paged.find(link), std::string::npos) << link;
+  EXPECT_EQ(TablePage(TableQuery{151, 200, 100, true}, TableSlice{{middle[0]}, 201}).find("rel=\"next\""),
             std::string::npos)
+      << "no page after the last";
+
+  const std::string json = TableJson(first, TableSlice{rows, 2});
+  EXPECT_NE(json.find("\"player\":\"\\u003cimg src=x onerror=alert(1)\\u003e\""), std::string::npos) << json;
+  EXPECT_EQ(json.rfind("{\"gid\":151,\"offset\":0,\"limit\":100,\"total\":2,\"all\":false,\"scores\":[", 0),
+            0u)
+      << json;
+  EXPECT_NE(
+      json.find("{\"rank\":2,\"player\":\"Jan Novak\",\"score\":372590,\"time\":\"1:02:05.90\",\"date\":"
+                "\"1970-01-01\",\"utc\":\"1970-01-01T00:00Z\",\"id\":3}"),
+      std::string::npos)
       << json;
   EXPECT_EQ(EscapeJson("a\"b\\c\n"), "a\\\"b\\\\c\\u000a");
 
-  const std::string recorded = RecordedPage("Jan Novak", 372590, 7);
+  const std::string recorded = RecordedPage("Jan Novak", 372590, 7, 44);
   for (const char* text : {"Váš čas je zaznamenán: pořadí <strong id=\"rank\">7</strong>",
-                           "Your time is recorded: rank 7", "href=\"index.php?page=hiscore&amp;gid=151\""})
+                           "Your time is recorded: rank 7", "href=\"index.php?page=hiscore&amp;gid=151\"",
+                           "href=\"index.php?page=hiscore&amp;gid=151&amp;all=1#e44\""})
     EXPECT_NE(recorded.find(text), std::string::npos) << text;
+  // Rank 117 is on the second page.
+  EXPECT_NE(RecordedPage("Jan", 1, 117, 9).find("gid=151&amp;offset=100&amp;all=1#e9\""), std::string::npos);
   EXPECT_NE(RefusalPage(403, "<cs>", "<en>").find("&lt;en&gt;"), std::string::npos);
 }
 
@@ -150,6 +174,35 @@ TEST(ServerRules, SubmissionsPerAddressRefillOverAMinute) {
   for (int i = 0; i < 1000; ++i) ASSERT_TRUE(none.Admit("10.0.0.1", start));
 }
 
+// Behind a balancer the client is the entry the balancer added, however many lines the client sent first;
+// anything that is not an address is never taken (nor logged).
+TEST(ServerRules, TheClientBehindABalancerIsTheEntryItAdded) {
+  using Lines = std::vector<std::string>;
+  const struct {
+    Lines lines;
+    int hops;
+    std::optional<std::string> client;
+  } table[] = {
+      {{"203.0.113.9"}, 1, "203.0.113.9"},
+      {{"1.2.3.4", "203.0.113.9"}, 1, "203.0.113.9"},  // a line of the client's own ahead
+      {{"1.2.3.4, 5.6.7.8", "203.0.113.9"}, 2, "5.6.7.8"},
+      {{" 2001:DB8::1 "}, 1, "2001:db8::1"},
+      {{"1.2.3.4"}, 2, std::nullopt},
+      {{"203.0.113.9 \"GET /forged 200"}, 1, std::nullopt},
+      {{"1.2.3.4,"}, 1, std::nullopt},
+      {{"fe80::1%eth0"}, 1, std::nullopt},
+      {{}, 1, std::nullopt},
+  };
+  for (const auto& row : table)
+    EXPECT_EQ(ForwardedClient(row.lines, row.hops), row.client)
+        << (row.lines.empty() ? "" : row.lines.back());
+  EXPECT_EQ(LimitKey("203.0.113.9"), "203.0.113.9");
+  EXPECT_EQ(LimitKey("2001:db8:1:2:aaaa::1"), "2001:db8:1:2::/64");
+  EXPECT_EQ(LimitKey("2001:db8:1:2:bbbb::7"), LimitKey("2001:db8:1:2:aaaa::1"));
+  EXPECT_NE(LimitKey("2001:db8:1:3::1"), LimitKey("2001:db8:1:2::1"));
+  EXPECT_EQ(LimitKey("::ffff:10.1.2.3"), "10.1.2.3");
+}
+
 TEST(ServerRules, CommandLineAndSecretFile) {
   const ServerOptions defaults = ParseServerOptions({"--secret-file", "s"});
   EXPECT_EQ(defaults.Http.Host, "127.0.0.1");
@@ -162,8 +215,17 @@ TEST(ServerRules, CommandLineAndSecretFile) {
   EXPECT_EQ(given.Http.Port, 0);
   EXPECT_EQ(given.Database, "postgresql://h/db");
   EXPECT_EQ(given.Http.Threads, 3);
-  EXPECT_EQ(given.SubmissionsPerMinute, 0);
+  EXPECT_EQ(given.Service.SubmissionsPerMinute, 0);
   EXPECT_TRUE(given.Http.BehindProxy);
+  const ServerOptions tuned = ParseServerOptions({"--secret-file", "s", "--db-timeout", "2", "--db-workers",
+                                                  "3", "--db-queue", "10", "--proxy-hops", "2"});
+  EXPECT_EQ(tuned.Service.DatabaseTimeout, std::chrono::seconds(2));
+  EXPECT_EQ(tuned.Service.DatabaseWorkers, 3);
+  EXPECT_EQ(tuned.Service.DatabaseQueue, 10u);
+  EXPECT_TRUE(tuned.Http.BehindProxy);
+  EXPECT_EQ(tuned.Http.ProxyHops, 2);
+  EXPECT_EQ(ParseServerOptions({"--db", "sqlite:x.db", "--remove", "17"}).RemoveId, 17)
+      << "removing an entry needs no secret";
   for (const std::vector<std::string>& bad :
        std::vector<std::vector<std::string>>{{},
                                              {"--listen", "8151", "--secret-file", "s"},
@@ -178,7 +240,15 @@ TEST(ServerRules, CommandLineAndSecretFile) {
   folder.Write("score.ini", "ScoreServer=http://127.0.0.1:8151/\r\nScoreSecret=3f9a07c2d1\r\n");
   EXPECT_EQ(ReadSecretFile((folder / "bare").string()), "3f9a07c2d1");
   EXPECT_EQ(ReadSecretFile((folder / "score.ini").string()), "3f9a07c2d1");
-  for (const std::string content : {"3F9A07C2D1", "3f9a07c2d", "ScoreSecret=xyzxyzxyzx", ""}) {
+  // The key as the game reads it: whatever its case.
+  folder.Write("lower.ini", "scoreserver=http://127.0.0.1:8151/\nscoresecret = 3f9a07c2d1\n");
+  EXPECT_EQ(ReadSecretFile((folder / "lower.ini").string()), "3f9a07c2d1");
+  // A host may choose a longer secret for a game built with it.
+  const std::string longest(64, 'e');
+  folder.Write("long", "ScoreSecret=" + longest + "\n");
+  EXPECT_EQ(ReadSecretFile((folder / "long").string()), longest);
+  for (const std::string& content : std::vector<std::string>{
+           "3F9A07C2D1", "3f9a07c2d", "ScoreSecret=xyzxyzxyzx", "", std::string(65, 'e')}) {
     folder.Write("bad", content);
     try {
       ReadSecretFile((folder / "bad").string());

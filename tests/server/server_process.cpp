@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -22,7 +23,7 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 ServerProcess::ServerProcess(const fs::path& folder, const std::string& secret,
-                             std::vector<std::string> extraArgs, const std::string& database) {
+                             std::vector<std::string> extraArgs, const std::string& database, int fileLimit) {
   const fs::path secretFile = folder / "secret";
   std::ofstream(secretFile) << secret << "\n";
   log_ = folder / "server.log";
@@ -34,6 +35,9 @@ ServerProcess::ServerProcess(const fs::path& folder, const std::string& secret,
                                    "--db",
                                    database.empty() ? "sqlite:" + (folder / "scores.db").string() : database};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  if (fileLimit > 0)
+    args.insert(args.begin(),
+                {"/bin/sh", "-c", "ulimit -n " + std::to_string(fileLimit) + " && exec \"$0\" \"$@\""});
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -144,6 +148,29 @@ HttpAnswer HttpRaw(uint16_t port, const std::string& bytes, std::chrono::millise
 HttpAnswer HttpGet(uint16_t port, const std::string& target, const std::string& extraHeaders) {
   return HttpRaw(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders +
                            "Connection: close\r\n\r\n");
+}
+
+int RunProgram(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Fields after the command's closing parenthesis; utime and stime are the 12th and 13th of them.
+  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 1; i <= 13 && rest >> field; ++i)
+    if (i >= 12) ticks += std::stod(field);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 std::string TargetOf(const std::string& url) {

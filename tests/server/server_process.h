@@ -13,8 +13,9 @@
 class ServerProcess {
  public:
   // `folder`: where the secret file and the log go (and the SQLite file, with the default database).
+  // `fileLimit`: the process's open-file limit (soft and hard), when not 0.
   ServerProcess(const std::filesystem::path& folder, const std::string& secret,
-                std::vector<std::string> extraArgs = {}, const std::string& database = "");
+                std::vector<std::string> extraArgs = {}, const std::string& database = "", int fileLimit = 0);
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
@@ -25,6 +26,7 @@ class ServerProcess {
   std::string Log() const;
   // Stops the server and returns its exit status.
   int Stop();
+  pid_t Pid() const { return pid_; }
 
  private:
   std::filesystem::path log_;
@@ -43,5 +45,9 @@ HttpAnswer HttpGet(uint16_t port, const std::string& target, const std::string& 
 // Sends the bytes as they are, then reads until the server closes or `timeout` passes.
 HttpAnswer HttpRaw(uint16_t port, const std::string& bytes,
                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
+// Runs a program to its end; its exit status (128 + signal when killed).
+int RunProgram(std::vector<std::string> args);
+// Processor seconds the process has used so far (user and system).
+double CpuSeconds(pid_t pid);
 // An address as a browser sends it: the path and query of `url` with blanks as %20.
 std::string TargetOf(const std::string& url);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <regex>
@@ -172,6 +174,47 @@ TEST_P(Store, ValuesThatLookLikeSqlAreStoredAsText) {
   EXPECT_EQ(store->Count(151), static_cast<int64_t>(names.size()));
 }
 
+// Pages of every entry or of each player's best, with the whole table's size; ranks run on across pages.
+TEST_P(Store, TablePagesOfEveryEntryOrEachPlayersBest) {
+  auto store = Open();
+  // 150 entries by 3 players: Ann's best is the best of all, Bob has one entry.
+  int32_t rand = 0;
+  for (int i = 0; i < 149; ++i) store->Record(Entry(i % 2 ? "Ann" : "Cyril", 1000 + i, ++rand));
+  const RecordedEntry bob = store->Record(Entry("Bob", 1050, ++rand));
+  EXPECT_EQ(bob.Rank, 52) << "51 entries are faster or as fast and earlier";
+  const TableSlice second = store->Table(TableQuery{151, 100, 100, true});
+  EXPECT_EQ(second.Total, 150);
+  ASSERT_EQ(second.Rows.size(), 50u);
+  EXPECT_EQ(second.Rows[0].Rank, 101);
+  EXPECT_EQ(second.Rows[0].Score, 1099);
+  const TableSlice best = store->Table(TableQuery{151, 0, 100, false});
+  EXPECT_EQ(best.Total, 3);
+  std::vector<std::string> players;
+  for (const auto& row : best.Rows) players.push_back(row.Player + " " + std::to_string(row.Score));
+  EXPECT_EQ(players, (std::vector<std::string>{"Cyril 1000", "Ann 1001", "Bob 1050"}));
+  EXPECT_EQ(best.Rows[2].Id, bob.Id);
+  EXPECT_EQ(store->Table(TableQuery{151, 1, 1, false}).Rows.at(0).Rank, 2);
+  EXPECT_TRUE(store->Table(TableQuery{151, 500, 100, true}).Rows.empty());
+
+  // An entry removed by its id (the host's command) is gone from both.
+  EXPECT_TRUE(store->Remove(bob.Id));
+  EXPECT_FALSE(store->Remove(bob.Id));
+  EXPECT_EQ(store->Table(TableQuery{151, 0, 100, false}).Total, 2);
+  EXPECT_EQ(store->Count(151), 149);
+}
+
+// A call whose deadline has passed stores nothing: the client has been told it failed.
+TEST_P(Store, NothingIsStoredAfterTheDeadline) {
+  auto store = Open();
+  const auto past = std::chrono::steady_clock::now() - std::chrono::milliseconds(1);
+  EXPECT_THROW(store->Record(Entry("Late", 1000, 1), past), StoreError);
+  EXPECT_THROW(store->Table(TableQuery{151, 0, 100, false}, past), StoreError);
+  EXPECT_EQ(store->Count(151), 0);
+  EXPECT_TRUE(
+      store->Record(Entry("Late", 1000, 1), std::chrono::steady_clock::now() + std::chrono::seconds(30))
+          .Inserted);
+}
+
 TEST_P(Store, AnUnreachableDatabaseIsAClearError) {
   const std::string bad =
       GetParam() == "SQLite"
@@ -183,6 +226,51 @@ TEST_P(Store, AnUnreachableDatabaseIsAClearError) {
   } catch (const StoreError& error) {
     EXPECT_NE(std::string(error.what()).find(GetParam()), std::string::npos) << error.what();
   }
+}
+
+// E-mail addresses are kept from other users of the machine: the file and its companions are the owner's.
+TEST(StoreFile, TheSqliteFileAndItsCompanionsAreTheOwnersOnly) {
+  ScratchFolder folder;
+  const mode_t before = umask(022);
+  {
+    auto store = OpenScoreStore("sqlite:" + (folder / "scores.db").string());
+    store->Record(Entry("Jan", 1000, 1));
+    for (const char* name : {"scores.db", "scores.db-wal", "scores.db-shm"}) {
+      struct stat status {};
+      ASSERT_EQ(stat((folder / name).c_str(), &status), 0) << name;
+      EXPECT_EQ(status.st_mode & 0777, 0600u) << name;
+    }
+  }
+  umask(before);
+}
+
+// Once the schema is there, a role that may only read and add entries runs the server; it cannot create
+// anything (PostgreSQL 15's default for the public schema).
+TEST(StorePostgreSQL, ARoleWithSelectAndInsertOnlyRunsOnAnExistingSchema) {
+  const char* url = std::getenv("DT_TEST_POSTGRES");
+  if (!url) GTEST_SKIP() << "DT_TEST_POSTGRES is not set: run through tests/server/with_postgres.sh";
+  PGconn* admin = PQconnectdb(url);
+  ASSERT_EQ(PQstatus(admin), CONNECTION_OK);
+  PQsetNoticeProcessor(
+      admin, [](void*, const char*) {}, nullptr);
+  for (const char* sql : {"DROP TABLE IF EXISTS scores, schema_version", "DROP ROLE IF EXISTS scores_app"})
+    PQclear(PQexec(admin, sql));
+  OpenScoreStore(url)->Record(Entry("Owner", 1000, 1));
+  for (const char* sql : {"CREATE ROLE scores_app LOGIN", "REVOKE CREATE ON SCHEMA public FROM PUBLIC",
+                          "GRANT SELECT, INSERT ON scores, schema_version TO scores_app"}) {
+    PGresult* result = PQexec(admin, sql);
+    EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << sql << ": " << PQerrorMessage(admin);
+    PQclear(result);
+  }
+  const std::string app = std::regex_replace(url, std::regex("user=[^&]*"), "user=scores_app");
+  {
+    auto store = OpenScoreStore(app);
+    EXPECT_TRUE(store->Record(Entry("Player", 900, 2)).Inserted);
+    EXPECT_EQ(store->Table(TableQuery{151, 0, 100, false}).Total, 2);
+    EXPECT_THROW(store->Remove(1), StoreError) << "removing is the owner's";
+  }
+  for (const char* sql : {"DROP OWNED BY scores_app", "DROP ROLE scores_app"}) PQclear(PQexec(admin, sql));
+  PQfinish(admin);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Store, ::testing::Values("SQLite", "PostgreSQL"),

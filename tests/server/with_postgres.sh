@@ -2,7 +2,9 @@
 # Runs a command against a throwaway PostgreSQL cluster: initdb in a fresh temporary folder as an
 # unprivileged user (PostgreSQL refuses to run as root), listening only on a socket in that folder, stopped
 # and removed afterwards, also when the command fails or the script is interrupted.
-# The command finds the database address in DT_TEST_POSTGRES (a postgresql:// URL).
+# The command finds the database address in DT_TEST_POSTGRES (a postgresql:// URL), the cluster's data
+# folder in DT_TEST_PGDATA and, in DT_TEST_PGCTL, a command that runs pg_ctl on it as the cluster's owner
+# (e.g. "$DT_TEST_PGCTL restart"), for tests of a database that goes away.
 #   with_postgres.sh COMMAND [ARGS...]
 set -euo pipefail
 
@@ -39,5 +41,8 @@ settings=${DT_PG_SETTINGS:--c fsync=off -c synchronous_commit=off -c full_page_w
   -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c max_connections=200 $settings" \
   start >/dev/null || { cat "$dir/server.log" >&2; echo "FAIL: PostgreSQL did not start" >&2; exit 1; }
 
+printf '#!/bin/sh\nexec %s "%s/pg_ctl" "$@" -D "%s/data" -w -t 60 -l "%s/server.log"\n' "${run_as[*]:-}" "$bin" "$dir" "$dir" >"$dir/pgctl"
+chmod 755 "$dir/pgctl"
 export DT_TEST_POSTGRES="postgresql:///postgres?host=$dir&user=$owner"
+export DT_TEST_PGDATA="$dir/data" DT_TEST_PGCTL="$dir/pgctl"
 "$@"

@@ -66,6 +66,8 @@ class TSpeedButton : public TControl {
 class TEdit : public TControl {
  public:
   std::string Text;
+  // The most characters the player can type or paste in; 0: no limit.
+  size_t MaxLength = 0;
 };
 
 class TForm {

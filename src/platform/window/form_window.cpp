@@ -390,6 +390,22 @@ void FormWindow::DrawLabel(TLabel& label) {
   }
 }
 
+int FormWindow::KeepMaxLength(ImGuiInputTextCallbackData* data) {
+  const size_t most = static_cast<const TEdit*>(data->UserData)->MaxLength;
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) return KeepCodePageChars(data);
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit || most == 0) return 0;
+  // Each character the widget holds in UTF-8 is one in the edit's code page.
+  size_t characters = 0;
+  for (int i = 0; i < data->BufTextLen; ++i) {
+    if ((static_cast<unsigned char>(data->Buf[i]) & 0xC0) == 0x80) continue;
+    if (++characters > most) {
+      data->DeleteChars(i, data->BufTextLen - i);
+      break;
+    }
+  }
+  return 0;
+}
+
 int FormWindow::KeepCodePageChars(ImGuiInputTextCallbackData* data) {
   const unsigned c = data->EventChar;
   if (c < 0x80) return 0;
@@ -414,8 +430,9 @@ void FormWindow::DrawEdit(TEdit& edit) {
     state.Seen = edit.Text;
   }
   ImGui::SetNextItemWidth(static_cast<float>(edit.Width));
-  if (ImGui::InputText("##edit", &state.Utf8, ImGuiInputTextFlags_CallbackCharFilter,
-                       &FormWindow::KeepCodePageChars)) {
+  if (ImGui::InputText("##edit", &state.Utf8,
+                       ImGuiInputTextFlags_CallbackCharFilter | ImGuiInputTextFlags_CallbackEdit,
+                       &FormWindow::KeepMaxLength, &edit)) {
     edit.Text = os::Utf8ToCp1250(state.Utf8);
     state.Seen = edit.Text;
   }

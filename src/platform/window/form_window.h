@@ -71,6 +71,8 @@ class FormWindow {
   void Press(TButton& button);
   const Picture& PictureOf(const std::string& file, unsigned revision);
   static int KeepCodePageChars(ImGuiInputTextCallbackData* data);
+  // Cuts what was typed or pasted beyond the edit's MaxLength (UserData: the edit).
+  static int KeepMaxLength(ImGuiInputTextCallbackData* data);
 
   TForm& form_;
   SDL_Window* window_ = nullptr;
