@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-# Only what the package holds: build/ may also be set up for the benchmarks.
-cmake --build build -j"$(nproc)" --target drumtopple dist_files
+# Only what the package holds (the game and the score server): build/ may also be set up for the benchmarks.
+cmake --build build -j"$(nproc)" --target drumtopple drumtopple-scores dist_files
 rm -f build/pkg/drumtopple_*.deb
 (cd build && cpack -G DEB >/dev/null)
 ls build/pkg/drumtopple_*.deb

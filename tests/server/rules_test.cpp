@@ -2,9 +2,13 @@
 // submission rate and the command line.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "client_address.h"
+#include "db_queue.h"
 #include "pages.h"
 #include "query.h"
 #include "rate_limit.h"
@@ -172,6 +176,31 @@ TEST(ServerRules, SubmissionsPerAddressRefillOverAMinute) {
   EXPECT_TRUE(limit.Admit("10.0.0.1", start + std::chrono::seconds(21))) << "one token every 20 s";
   SubmissionRateLimit none(0);
   for (int i = 0; i < 1000; ++i) ASSERT_TRUE(none.Admit("10.0.0.1", start));
+}
+
+// The database queue holds a bounded number of requests, and one whose deadline passed while it waited is
+// answered without touching the database.
+TEST(ServerRules, TheDatabaseQueueIsBoundedAndSkipsExpiredWork) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> ran{0}, expired{0};
+  {
+    DatabaseQueue queue(1, 1);
+    const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    ASSERT_TRUE(queue.Post(later, [&](bool late) {
+      released.wait();
+      (late ? expired : ran)++;
+    }));
+    // The worker may not have taken the first job yet: wait until the queue has room again.
+    while (!queue.Post(soon, [&](bool late) { (late ? expired : ran)++; }))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(queue.Post(later, [&](bool) { ran += 100; })) << "full";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    release.set_value();
+  }
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(expired, 1);
 }
 
 // Behind a balancer the client is the entry the balancer added, however many lines the client sent first;
