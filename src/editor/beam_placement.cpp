@@ -197,6 +197,7 @@ void Commit(TForm1& f) {
     // A start point removed during the drag (a right release deleted its connector) drops the beam like an
     // unplaceable one: its first end would have nothing to hold it.
     if (beam->Material.LibMaterialName == UnableMaterial || startIndex < 0) {
+      if (beam->Visible) f.Sound.Hear(sound::TEvent::DragRefused);  // sound: a drag that had a shape
       DropDraggedBeam(f);
       f.WriteCashLabel();
       return;
@@ -204,6 +205,7 @@ void Commit(TForm1& f) {
     f.RecordConstructionEdit();
     const bool deck = f.DeckChosen();
     const int tag = beam->Tag;
+    f.Sound.Hear(sound::TEvent::BeamPlaced, tag);  // sound
     f.MaterialUsed[tag] += editor::MaterialOfBeam(beam->CubeHeight);
     f.WriteMaterialLabels();
 
@@ -269,6 +271,7 @@ void RemoveConnector(TForm1& f, TGLBaseSceneObject* connector) {
 
 void DeleteHighlighted(TForm1& f) {
   if (!f.Highlighted.empty()) f.RecordConstructionEdit();
+  if (!f.Highlighted.empty()) f.Sound.Hear(sound::TEvent::BeamDeleted);  // sound
   for (TGLCube* beam : f.Highlighted) {
     for (int i = 0; i < f.BeamEndCount;) {
       if (f.BeamEnds[i].Beam != beam) {

@@ -31,6 +31,7 @@
 #include "sim/barrel_entry.h"
 #include "sim/body_state.h"
 #include "sim/run_report.h"
+#include "sound/sound_board.h"
 
 class TForm2;
 
@@ -180,6 +181,7 @@ class TForm1 : public TForm {
   long double TotalTime = 0;
   TConstructionHistory ConstructionHistory;  // undo and redo of the editor's edits
   TRunReport RunReport;                      // time controls and failure notes of the run
+  sound::TSoundBoard Sound;                  // sound: what the player hears (silent without an output)
 
   // ---- Start-up (shell/) ----
   // The folder FormCreate makes the working folder; empty means the executable's. Tests use a copy of the

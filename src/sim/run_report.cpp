@@ -79,6 +79,7 @@ std::string StatusText(const TForm1& f) {
     return shell::Format(f.Text("SLOWMOTION"), {sim::SpeedText(r.SlowDivisor)});
   if (r.Shown && r.FirstBroken)
     return shell::Format(f.Text("FIRSTBREAK"), {sim::RunTimeText(r.FirstBreakStep, StepSeconds)});
+  if (const char* note = f.Sound.MuteNote()) return f.Text(note);  // sound: M's state
   return "";
 }
 

@@ -86,8 +86,12 @@ void RunBarrelPass(TForm1& form, double deltaTime) {
       } else {
         barrel.Arrived = true;
         barrel.Object->Visible = false;
+        form.Sound.Hear(sound::TEvent::BarrelInGoal);  // sound
         // A win resets the run; the rest of the pass then sees the restored start state.
-        if (AllBarrelsArrived(form)) level::WinLevel(form);
+        if (AllBarrelsArrived(form)) {
+          form.Sound.Hear(sound::TEvent::LevelWon);  // sound
+          level::WinLevel(form);
+        }
       }
     }
 
@@ -95,6 +99,12 @@ void RunBarrelPass(TForm1& form, double deltaTime) {
     if (KnockedTooHard(barrel.LastSpeed, speed, deltaTime))
       BreakBarrel(form, i, TBarrelFailure::KnockedTooHard);
     barrel.LastSpeed = speed;
+    // sound: the barrel's roll, knocks and whether it still moves.
+    if (form.Simulating) {
+      const dReal* v = dBodyGetLinearVel(body);
+      form.Sound.BarrelStepped(i, {v[0], v[1], barrel.Intact, barrel.Arrived},
+                               static_cast<double>(form.CurrentLevel.GravityY) * deltaTime);
+    }
 
     // Barrels roll in the plane of play: no drift in depth, no tumbling out of it.
     const dReal* position = dBodyGetPosition(body);
@@ -130,5 +140,6 @@ void TForm1::GLCadencer1Progress(double deltaTime, double newTime) {
     sim::RunStressPass(*this);
   }
   sim::RunCameraKeys(*this);
+  Sound.LevelFrame(Simulating, RunReport.Paused, RunReport.SlowDivisor);  // sound
   ShowRunReport(newTime);
 }

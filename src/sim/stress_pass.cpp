@@ -2,6 +2,7 @@
 // joint per piece broken, the piece coloured by its peak load. The rules themselves are in stress_rules.h.
 #include "sim/stress_pass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -43,6 +44,7 @@ void BreakJoint(TForm1& form, TBeamEnd& end) {
   if (end.Joint) end.Joint->SetEnabled(false);
   end.Active = false;
   form.DefectCount += 1;
+  form.Sound.PieceBroke(end.Beam ? end.Beam->Tag : -1);  // sound
   if (form.RunReport.FirstBroken == nullptr) {
     form.RunReport.FirstBroken = end.Beam;
     form.RunReport.FirstBreakStep = form.RunReport.StepsRun;
@@ -53,6 +55,7 @@ void BreakJoint(TForm1& form, TBeamEnd& end) {
 void RunStressPass(TForm1& form) {
   if (!form.Simulating) return;
   TGLMaterialLibrary* const library = form.StressColoursShown() ? nullptr : &form.GLMaterialLibrary1;
+  double highestLoad = 0;  // sound: the creak follows the most loaded piece
   for (int ci = 0; ci < form.userworld->Count(); ++ci) {
     TGLBaseSceneObject* const piece = form.userworld->Children(ci);
     if (!editor::IsBeamTag(piece->Tag)) continue;  // connectors carry no load limit
@@ -62,11 +65,13 @@ void RunStressPass(TForm1& form) {
     const sim::PieceLoads loads = MeasureLoads(form, piece, record);
     const double average = AverageLoad(loads);
     if (average > piece->TagFloat) piece->TagFloat = static_cast<float>(average);  // the run's peak load
+    if (strength > 0) highestLoad = std::max(highestLoad, static_cast<double>(average / strength));  // sound
     const int breaking = BreakingEnd(loads, strength);
     if (breaking >= 0) BreakJoint(form, form.BeamEnds[record[breaking]]);
 
     ColourByLoad(piece, strength, library);
   }
+  form.Sound.LoadMeasured(highestLoad);  // sound
 }
 
 }  // namespace sim

@@ -47,6 +47,7 @@ HelpTexts CzechHelp() {
       {{"A"}, "zobrazit zatížení"},
       {{"S"}, "simulovat / zastavit"},
       {{"P", "O"}, "pauza / zpomalení 1/2x, 1/4x"},
+      {{"M"}, "zvuk zapnout / vypnout (i v menu)"},
       {{"Ctrl+Z"}, "vrátit poslední úpravu"},
       {{"Ctrl+Y", "Ctrl+Shift+Z"}, "znovu"},
       {{"F5"}, "snímek obrazovky (scshots)"},
@@ -115,6 +116,7 @@ HelpTexts EnglishHelp() {
       {{"A"}, "show stress"},
       {{"S"}, "simulate / reset"},
       {{"P", "O"}, "pause / slow motion"},
+      {{"M"}, "sound on / off (also in the menu)"},
       {{"Ctrl+Z"}, "undo the last edit"},
       {{"Ctrl+Y", "Ctrl+Shift+Z"}, "redo"},
       {{"F5"}, "screenshot (in scshots)"},
@@ -142,6 +144,7 @@ std::vector<Library> Libraries(bool czech) {
   if (czech)
     return {{"ODE", "fyzika tuhých těles"},
             {"SDL2", "okno, vstup a obrázky"},
+            {"SDL2_mixer", "zvuk (efekty z vlastních nástrojů hry)"},
             {"OpenGL", "3D grafika"},
             {"FreeType", "vykreslování písma"},
             {"Dear ImGui", "úvodní okno a tabulka výsledků"},
@@ -150,6 +153,7 @@ std::vector<Library> Libraries(bool czech) {
             {"libepoxy", "načítání funkcí OpenGL"}};
   return {{"ODE", "rigid-body physics"},
           {"SDL2", "window, input and pictures"},
+          {"SDL2_mixer", "sound (effects made by the game's own tools)"},
           {"OpenGL", "3D graphics"},
           {"FreeType", "font rendering"},
           {"Dear ImGui", "launcher and high-score dialog"},
