@@ -79,7 +79,7 @@ e2e_launch_to_menu "$dir"
 e2e_key "$E2E_VIEW" Return
 xdotool mousemove $((W / 2)) $((H - 100))
 # The menu's thunder may still be ringing into the level; then nothing happens for two seconds.
-sleep 4
+sleep 5
 quiet_from=$(stream_time)
 sleep 2
 quiet_to=$(stream_time)
