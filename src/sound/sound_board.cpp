@@ -127,14 +127,13 @@ void TSoundBoard::JudgeStep() {
   }
 }
 
+// The first step's facts arrive before the call that notices the run: they are kept, and what a run
+// remembers is cleared when the run before it ends.
 void TSoundBoard::StartRun() {
   inRun_ = true;
   step_ = 0;
-  brokenThisStep_ = {};
   breakSteps_.clear();
   lastCollapseStep_ = lastCreakStep_ = -1000;
-  highestLoad_ = fastestBarrel_ = 0;
-  barrels_.clear();
   lostHeard_ = false;
 }
 
@@ -143,6 +142,8 @@ void TSoundBoard::EndRun() {
   paused_ = false;
   rolling_ = false;
   barrels_.clear();
+  brokenThisStep_ = {};
+  highestLoad_ = fastestBarrel_ = 0;
   if (output_) {
     output_->SetRoll(TLoop{0, 1});
     output_->StopSimulation();

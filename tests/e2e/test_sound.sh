@@ -116,8 +116,9 @@ read -r won won_match < <("$trace" "$rec" find "$(awk -v t="$won_at" 'BEGIN { pr
 read -r goal goal_match < <("$trace" "$rec" find "$(awk -v t="$won_at" 'BEGIN { print t - 5 }')" \
   "$(awk -v t="$won_at" 'BEGIN { print t + 1 }')" "$sounds"/goal_*.wav)
 echo "ok: the win seen at $won_at s; fanfare found at $won s (match $won_match), chime at $goal s (match $goal_match)"
-at_least "$won_match" 0.5 || e2e_fail "no level-won fanfare near $won_at s (best match $won_match at $won s)"
-at_least "$goal_match" 0.5 || e2e_fail "no goal chime near $won_at s (best match $goal_match at $goal s)"
+# Both start together, so each is found through the other; elsewhere in the run neither matches 0.1.
+at_least "$won_match" 0.3 || e2e_fail "no level-won fanfare near $won_at s (best match $won_match at $won s)"
+at_least "$goal_match" 0.3 || e2e_fail "no goal chime near $won_at s (best match $goal_match at $goal s)"
 awk -v a="$won" -v b="$goal" 'BEGIN { d = a - b; exit !(d < 0.1 && d > -0.1) }' ||
   e2e_fail "the goal ($goal s) and the win ($won s) did not sound together: level 1 has one barrel"
 awk -v a="$won" -v seen="$won_at" 'BEGIN { exit !(a <= seen + 0.3 && a >= seen - 1.5) }' ||
@@ -126,10 +127,12 @@ awk -v a="$won" -v seen="$won_at" 'BEGIN { exit !(a <= seen + 0.3 && a >= seen -
 run_to=$(awk -v t="$won" 'BEGIN { print t - 0.1 }')
 rms=$("$trace" "$rec" rms "$run_from" "$run_to")
 at_least "$rms" 0.002 || e2e_fail "the run made no sound ($run_from-$run_to s: RMS $rms)"
+read -r early early_match < <("$trace" "$rec" find "$quiet_from" "$run_to" "$sounds"/won_*.wav "$sounds"/goal_*.wav)
+at_least 0.2 "$early_match" || e2e_fail "a goal or win sound before the win, at $early s (match $early_match)"
 rest_from=$(awk -v t="$won" 'BEGIN { print t + 2.6 }')
 peak=$("$trace" "$rec" peak "$rest_from" "$after")
 [ "$peak" -le 2 ] || e2e_fail "sound goes on after the won level rang out ($rest_from-$after s: peak $peak)"
-echo "ok: RMS $rms during the run ($run_from-$run_to s); silent again from $rest_from s"
+echo "ok: RMS $rms during the run ($run_from-$run_to s), no goal or win sound before (best match $early_match); silent again from $rest_from s"
 
 # ---- The dummy driver, and a driver that does not exist: a silent game that plays on ----
 unset SDL_DISKAUDIOFILE

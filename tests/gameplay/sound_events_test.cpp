@@ -123,6 +123,7 @@ TEST_F(SoundEvents, ARefusedDragADeletionAndMuteOnThePanel) {
   EXPECT_EQ(log_.Count(TEffect::Refuse), 1);
 
   // Hover over the beam's middle, then a right click takes it away.
+  game_->LevelDrawn = true;  // the highlight follows what the player has seen drawn
   const glm::vec2 a = GridPointOnScreen(*game_, beam.X1, beam.Y1),
                   b = GridPointOnScreen(*game_, beam.X2, beam.Y2);
   const int x = static_cast<int>((a.x + b.x) / 2), y = static_cast<int>((a.y + b.y) / 2);

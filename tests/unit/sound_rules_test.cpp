@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -235,22 +236,20 @@ TEST_F(SoundBoardTest, SlowMotionLowersTheRunButNotTheEditor) {
   board.Hear(TEvent::BarrelInGoal);
   board.LevelFrame(false, false, 4);
   board.Hear(TEvent::BeamPlaced, IronTag);
-  board.PieceBroke(IronTag);
+  board.PieceBroke(IronTag);  // the first step of the next run
   board.LevelFrame(true, false, 4);
-  ASSERT_EQ(log.Played.size(), 2u);
+  ASSERT_EQ(log.Played.size(), 3u);
   EXPECT_EQ(log.Played[0].Pitch, 1) << "the goal belongs to the outcome";
   EXPECT_EQ(log.Played[1].Effect, TEffect::PlaceIron);
   EXPECT_EQ(log.Played[1].Pitch, 1);
-  board.LevelFrame(true, false, 4);
-  ASSERT_EQ(log.Played.size(), 3u);
   EXPECT_EQ(log.Played[2].Effect, TEffect::BreakIron);
   EXPECT_FLOAT_EQ(log.Played[2].Pitch, sound::SimulationPitch(4));
 }
 
 TEST_F(SoundBoardTest, AHardLandingKnocksAndAStuckBarrelLosesTheRunOnce) {
-  Step(2, -0.245);
-  Step(2, -3);  // falling
-  Step(2, 0);   // lands
+  for (int k = 1; k <= 12; ++k) Step(2, -0.245 * k);  // falling freely
+  EXPECT_EQ(log.Count(TEffect::Knock), 0);
+  Step(2, 0);  // lands
   EXPECT_EQ(log.Count(TEffect::Knock), 1);
   for (int i = 0; i < 3 * sound::StillSteps; ++i) Step(0);
   EXPECT_EQ(log.Count(TEffect::Lost), 1);
