@@ -251,6 +251,7 @@ TEST_F(SoundBoardTest, AHardLandingKnocksAndAStuckBarrelLosesTheRunOnce) {
   EXPECT_EQ(log.Count(TEffect::Knock), 0);
   Step(2, 0);  // lands
   EXPECT_EQ(log.Count(TEffect::Knock), 1);
+  for (double v = 1.9; v > 0; v -= 0.1) Step(v);  // rolls out
   for (int i = 0; i < 3 * sound::StillSteps; ++i) Step(0);
   EXPECT_EQ(log.Count(TEffect::Lost), 1);
   board.LevelFrame(false, false, 1);
