@@ -48,6 +48,7 @@ drag() {  # x1 y1 x2 y2
 fresh_game() {  # name: a game folder with level files fresh from the designs
   local dir n
   dir=$(e2e_game_copy "$game_dir" "$1") || exit 1
+  rm -f "$dir/sound.ini"  # a developer's muted game must not silence the test
   for n in $(seq -w 1 11); do
     "$levelc" compile "$source_dir/assets/levels/level$n.txt" "$dir/levels/level$n.lvl" ||
       e2e_fail "levelc cannot compile level$n.txt"

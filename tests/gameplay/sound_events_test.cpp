@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,7 @@ TEST_F(SoundEvents, LevelOneBuiltAndRunToAWin) {
 }
 
 TEST_F(SoundEvents, ARefusedDragADeletionAndMuteOnThePanel) {
+  std::filesystem::remove("sound.ini");  // the player's defaults, whatever the copied folder held
   game_->Sound.LoadSettings("sound.ini");
   Key(vk::Return, false);
   const SolutionBeam beam = Solution().front();
