@@ -451,8 +451,6 @@ void TForm1::WireEvents() {
   GLCadencer1.OnProgress = [this](double deltaTime, double newTime) {
     GLCadencer1Progress(deltaTime, newTime);
   };
-  // sound: the menu scene's time drives the thunder with its lightning.
-  GLCadencer2.OnProgress = [this](double, double newTime) { Sound.MenuFrame(newTime); };
 
   GLFullScreenViewer1.BeforeRender = [this] { GLFullScreenViewer1BeforeRender(); };
   GLFullScreenViewer1.PostRender = [this](TGLCanvas& canvas) { GLFullScreenViewer1PostRender(canvas); };

@@ -155,11 +155,17 @@ TEST_F(SoundEvents, MenuKeysAndThunderWithTheLightning) {
   Key(vk::Up, false);  // already on the first item: nothing moves
   EXPECT_EQ(log_.Played, (std::vector<TEffect>{TEffect::MenuMove, TEffect::MenuMove}));
 
-  // The menu cadencer runs the lightning and, with it, the thunder.
+  // Each frame of the menu hears the thunder on the lightning's clock, the menu cadencer's time.
   ASSERT_TRUE(game_->GLCadencer2.Enabled());
-  for (double t = 0; t <= 2.0; t += 0.02) game_->GLCadencer2.Progress(100 + t);
+  auto frames = [this](double from, double to) {
+    for (double t = from; t <= to; t += 0.02) {
+      game_->GLCadencer2.Progress(100 + t);
+      game_->GLFullScreenViewer1BeforeRender();
+    }
+  };
+  frames(0, 2.0);
   EXPECT_EQ(log_.Count(TEffect::Thunder), 1);
-  for (double t = 2.0; t <= 30.0; t += 0.05) game_->GLCadencer2.Progress(100 + t);
+  frames(2.0, 30.0);
   EXPECT_GE(log_.Count(TEffect::Thunder), 3);
   EXPECT_LE(log_.Count(TEffect::Thunder), 5);
 }

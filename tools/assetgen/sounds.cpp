@@ -405,15 +405,21 @@ double LoudestRms(const std::vector<double>& w) {
 }
 
 void MasterSound(std::vector<double>& w) {
-  const double rms = LoudestRms(w);
-  if (rms <= 0) return;
-  const double gain = SoundLoudness / rms;
-  // Peaks above the knee are rounded off toward full scale instead of clipped.
+  if (LoudestRms(w) <= 0) return;
+  // Peaks above the knee are rounded off toward full scale instead of clipped; that takes a little loudness,
+  // which a few rounds of gain give back.
   constexpr double Knee = 0.6;
-  for (double& s : w) {
-    const double x = s * gain, a = std::abs(x);
-    s = a <= Knee ? x : std::copysign(Knee + (1 - Knee) * std::tanh((a - Knee) / (1 - Knee)), x);
-  }
+  auto shaped = [&w](double gain) {
+    std::vector<double> out(w.size());
+    for (size_t i = 0; i < w.size(); ++i) {
+      const double x = w[i] * gain, a = std::abs(x);
+      out[i] = a <= Knee ? x : std::copysign(Knee + (1 - Knee) * std::tanh((a - Knee) / (1 - Knee)), x);
+    }
+    return out;
+  };
+  double gain = SoundLoudness / LoudestRms(w);
+  for (int round = 0; round < 4; ++round) gain *= SoundLoudness / LoudestRms(shaped(gain));
+  w = shaped(gain);
   const size_t fadeIn = std::min(w.size(), static_cast<size_t>(0.001 * Rate));
   const size_t fadeOut = std::min(w.size(), static_cast<size_t>(0.02 * Rate));
   for (size_t i = 0; i < fadeIn; ++i) w[i] *= static_cast<double>(i) / fadeIn;
