@@ -1,5 +1,5 @@
-// Program entry: the application title, the main form with its start-up, the high-score dialog, and the
-// message loop until the main form closes.
+// Program entry: the application title, the main form with its start-up, the sound, the high-score dialog,
+// and the message loop until the main form closes.
 #include <SDL.h>
 
 #include <cstdio>
@@ -8,10 +8,43 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_player.h"
 #include "platform/forms/application.h"
+#include "platform/os/game_paths.h"
 #include "platform/window/app_loop.h"
 #include "score/form2.h"
 #include "shell/form1.h"
+#include "sound/sound_board.h"
+
+namespace {
+
+// The game's sound board speaks to SDL2_mixer through this: the effect table's rows are the player's samples.
+class MixerSoundOutput : public sound::TSoundOutput {
+ public:
+  explicit MixerSoundOutput(AudioPlayer& player) : player_(player) {}
+  void Play(const sound::TCue& cue, int variant) override {
+    player_.Play(AudioRequest{static_cast<int>(cue.Effect), variant, cue.Volume, cue.Pitch});
+  }
+  void SetRoll(const sound::TLoop& loop) override { player_.SetLoop(loop.Volume, loop.Pitch); }
+  void PauseSimulation(bool paused) override { player_.PauseSimulation(paused); }
+  void StopSimulation() override { player_.StopSimulation(); }
+  void SetVolume(float volume) override { player_.SetMasterVolume(volume); }
+
+ private:
+  AudioPlayer& player_;
+};
+
+// Opens the device with every effect of the table. Without one the game plays on in silence: one line in the
+// log says why.
+void OpenSound(AudioPlayer& player) {
+  std::vector<AudioSample> samples;
+  for (const sound::TEffectSpec& spec : sound::EffectTable)
+    samples.push_back(AudioSample{spec.Name, spec.Variants, spec.Priority, spec.MaxVoices, spec.Simulation});
+  if (!player.Open(os::GamePath("data\\sounds"), samples, static_cast<int>(sound::TEffect::Roll)))
+    std::fprintf(stderr, "Drumtopple: playing without sound: %s\n", player.Error().c_str());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   forms::Application().Title = "Drumtopple";
@@ -29,10 +62,17 @@ int main(int argc, char** argv) {
                                form->GLCadencer2, form->GLScene1, form->GLScene2, form->GLGuiLayout1});
     // A failure here (a missing font or logo) is reported and ends start-up; the launcher still opens.
     forms::Application().Guard([&] { form->FormCreate(args); });
+    // After start-up entered the working folder: the player's sound settings live there.
+    AudioPlayer audio;
+    OpenSound(audio);
+    MixerSoundOutput soundOutput(audio);
+    form->Sound.LoadSettings(sound::SettingsFile);
+    form->Sound.SetOutput(&soundOutput);
     auto dialog = std::make_unique<TForm2>(form->ScoreDialogHost());
     form->Form2 = dialog.get();
     form->Show();
     loop.Run();
+    form->Sound.SetOutput(nullptr);
     form->FormDestroy();
     form->Form2 = nullptr;
   } catch (const std::exception& e) {

@@ -25,6 +25,7 @@
 #include "platform/scene/viewer.h"
 #include "score/form2.h"
 #include "sim/level_run.h"
+#include "sound/sound_board.h"
 #include "text/language_table.h"
 
 // What the menu scene is doing (MenuMode).
@@ -157,6 +158,7 @@ class TForm1 : public TForm {
     TGLHUDText* PeakLoadText = nullptr;
     std::vector<TGLHUDText*> BarrelNotes;
   } RunReportView;
+  sound::TSoundBoard Sound;  // what the player hears (silent without an output)
 
   // ---- Start-up (shell/) ----
   // The folder FormCreate makes the working folder; empty means the executable's. Tests use a copy of the

@@ -9,6 +9,7 @@ constexpr uint16_t KeyDigit1 = 49, KeyDigit2 = 50, KeyDigit3 = 51;
 constexpr uint16_t KeyA = 65, KeyE = 69, KeyQ = 81, KeyS = 83, KeyW = 87;
 // Keys beyond the panel's shortcuts: undo (Ctrl+Z), redo (Ctrl+Y, Ctrl+Shift+Z), pause (P), slow motion (O).
 constexpr uint16_t KeyO = 79, KeyP = 80, KeyY = 89, KeyZ = 90;
+constexpr uint16_t KeyM = 77;  // sound on and off, in the menu and in a level
 
 void Toggle(TGLCheckBox* box) {
   box->SetChecked(!box->Checked());
@@ -17,8 +18,10 @@ void Toggle(TGLCheckBox* box) {
 
 void TForm1::GLFullScreenViewer1KeyDown(uint16_t& key, TShiftState shift) {
   if (key == vk::F5) TakeScreenshot();
+  if (key == KeyM) Sound.ToggleMute();  // sound
 
   if (InMenu) {
+    const int modeBefore = MenuMode, selectedBefore = GLGameMenu1->Selected();  // sound
     if (MenuMode == MenuPictureShown) {
       if (key == vk::Down) {
         ScrollPictureUp();
@@ -44,6 +47,10 @@ void TForm1::GLFullScreenViewer1KeyDown(uint16_t& key, TShiftState shift) {
         AnswerConfirmation();
       }
     }
+    // sound: a moved highlight, a choice, a closed picture.
+    if (auto heard = sound::MenuKeyEvent(key, modeBefore, GLGameMenu1->Selected() != selectedBefore,
+                                         modeBefore == MenuPictureShown && MenuMode != MenuPictureShown))
+      Sound.Hear(*heard);
     return;
   }
 

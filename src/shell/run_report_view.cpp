@@ -80,6 +80,7 @@ std::string StatusText(const TForm1& f) {
     return text::Format(f.Text("SLOWMOTION"), {sim::SpeedText(r.SlowDivisor)});
   if (r.Shown && r.FirstBroken)
     return text::Format(f.Text("FIRSTBREAK"), {sim::RunTimeText(r.FirstBreakStep, sim::StepSeconds)});
+  if (const char* note = f.Sound.MuteNote()) return f.Text(note);  // M's state
   return "";
 }
 

@@ -44,6 +44,7 @@ void TForm1::TakeScreenshot() {
 }
 
 void TForm1::GLFullScreenViewer1BeforeRender() {
+  if (InMenu) Sound.MenuFrame(GLCadencer2.CurrentTime());  // thunder with the menu's lightning
   if (ShaderTestDone) return;
   TViewerHost* host = GLFullScreenViewer1.Host;
   const bool supported =

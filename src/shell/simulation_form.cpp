@@ -51,6 +51,21 @@ void RunCameraKeys(TForm1& f) {
   if (keys.GetAsyncKeyState(vk::Subtract) && at.Z < 25) at.Z += 0.25f;
 }
 
+// What a step sounds like: barrels home, the level won, breaks by material, the creak of the most loaded
+// piece, and each barrel's roll and knocks.
+void HearStep(TForm1& f, const sim::StepEvents& events) {
+  for (size_t i = 0; i < events.Arrived.size(); ++i) f.Sound.Hear(sound::TEvent::BarrelInGoal);
+  if (events.LevelWon) f.Sound.Hear(sound::TEvent::LevelWon);
+  for (const int material : events.PiecesBroken) f.Sound.PieceBroke(material);
+  f.Sound.LoadMeasured(events.HighestLoad);
+  const double gravityStep = static_cast<double>(f.Core.Level.CurrentLevel.GravityY) * sim::StepSeconds;
+  const std::vector<TBarrelEntry>& barrels = f.Core.Run.Barrels;
+  for (size_t i = 0; i < barrels.size(); ++i) {
+    const dReal* v = dBodyGetLinearVel(barrels[i].Body->Body());
+    f.Sound.BarrelStepped(i, {v[0], v[1], barrels[i].Intact, barrels[i].Arrived}, gravityStep);
+  }
+}
+
 }  // namespace
 
 void TForm1::BuildPhysics() {
@@ -90,6 +105,7 @@ void TForm1::ShowStep(const sim::StepEvents& events, double newTime) {
     GLCamera4->Position.SetPoint(at.X, at.Y + 0.75f, 1);
   }
   for (const std::string& message : events.EngineMessages) forms::Application().ShowException(message);
+  HearStep(*this, events);
   if (events.LevelWon) {
     WinLevel();
     return;
@@ -113,6 +129,7 @@ void TForm1::GLCadencer1Progress(double deltaTime, double newTime) {
     throw;
   }
   RunCameraKeys(*this);
+  Sound.LevelFrame(Core.Run.Simulating, Core.Run.RunReport.Paused, Core.Run.RunReport.SlowDivisor);
   ShowRunReport(newTime);
 }
 

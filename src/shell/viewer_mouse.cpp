@@ -231,9 +231,15 @@ void TForm1::GLFullScreenViewer1MouseUp(TMouseButton button, TShiftState shift, 
   if (Core.Run.Simulating) return;
   HandleMove(*this, WithButton(shift, button, false), x, y);
   if (button != TMouseButton::mbLeft && button != TMouseButton::mbRight) return;
+  const TGLCube* dragged = Core.Construction.DraggedBeam;
+  const bool shaped = dragged != nullptr && dragged->Visible;
+  const int material = dragged != nullptr ? dragged->Tag : 0;
   const bool changed = button == TMouseButton::mbLeft
                            ? editor::CommitBeam(Core.Level, Core.Construction, DeckChosen())
                            : editor::DeleteHighlighted(Core.Level, Core.Construction);
+  if (button == TMouseButton::mbLeft && changed) Sound.Hear(sound::TEvent::BeamPlaced, material);
+  if (button == TMouseButton::mbLeft && !changed && shaped) Sound.Hear(sound::TEvent::DragRefused);
+  if (button == TMouseButton::mbRight && changed) Sound.Hear(sound::TEvent::BeamDeleted);
   if (changed) {
     WriteMaterialLabels();
     sim::ForgetLastRun(Core.Run);

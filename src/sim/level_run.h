@@ -25,6 +25,8 @@ struct StepEvents {
   std::vector<size_t> Arrived;        // barrels that came to rest in the goal in this step
   std::vector<size_t> BarrelsBroken;  // knocked too hard, too fast into the goal, or out of the box
   int JointsBroken = 0;
+  std::vector<int> PiecesBroken;            // the material of the piece each broken joint held
+  double HighestLoad = 0;                   // the most loaded piece's load over its strength in this step
   bool LevelWon = false;                    // every barrel has arrived; the run is over and waits to be reset
   std::vector<std::string> EngineMessages;  // warnings the engine printed, each different one once
 };

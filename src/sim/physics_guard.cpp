@@ -10,10 +10,11 @@
 namespace {
 
 // Every joint that still holds the object (as its beam or its connector) breaks.
-void BreakJointsOf(editor::Construction& c, sim::Run& run, const TGLBaseSceneObject* object) {
+void BreakJointsOf(editor::Construction& c, sim::Run& run, const TGLBaseSceneObject* object,
+                   sim::StepEvents* events) {
   for (int i = 0; i < c.BeamEndCount; ++i) {
     TBeamEnd& end = c.BeamEnds[i];
-    if (end.Active && (end.Beam == object || end.Other == object)) sim::BreakJoint(run, end);
+    if (end.Active && (end.Beam == object || end.Other == object)) sim::BreakJoint(run, end, events);
   }
 }
 
@@ -28,7 +29,7 @@ void SettleStrayBodies(level::Session& level, editor::Construction& c, sim::Run&
       barrel.Intact = false;
       if (events) events->BarrelsBroken.push_back(i);
     }
-    BreakJointsOf(c, run, object);
+    BreakJointsOf(c, run, object, events);
   }
 }
 

@@ -88,7 +88,7 @@ StepEvents StepRun(level::Session& level, editor::Construction& c, Run& run, dou
   StepPhysics(level, c, run, deltaTime, events);
   run.RunReport.StepsRun += 1;
   RunBarrelPass(level, run, deltaTime, events);
-  if (!events.LevelWon) RunStressPass(level, c, run);
+  if (!events.LevelWon) RunStressPass(level, c, run, &events);
   events.JointsBroken = run.DefectCount - defectsBefore;
   return events;
 }

@@ -2,6 +2,7 @@
 // overloaded joint per piece broken. The rules themselves are in stress_rules.h.
 #include "sim/stress_pass.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "sim/stress_rules.h"
@@ -27,7 +28,8 @@ sim::PieceLoads MeasureLoads(const editor::Construction& c, const TGLBaseSceneOb
 
 namespace sim {
 
-void BreakJoint(Run& run, TBeamEnd& end) {
+void BreakJoint(Run& run, TBeamEnd& end, StepEvents* events) {
+  if (events) events->PiecesBroken.push_back(end.Beam ? end.Beam->Tag : -1);
   dJointSetFeedback(end.JointHandle, nullptr);
   if (end.Joint) end.Joint->SetEnabled(false);
   end.Active = false;
@@ -38,7 +40,7 @@ void BreakJoint(Run& run, TBeamEnd& end) {
   }
 }
 
-void RunStressPass(const level::Session& level, editor::Construction& c, Run& run) {
+void RunStressPass(const level::Session& level, editor::Construction& c, Run& run, StepEvents* events) {
   for (int ci = 0; ci < level.userworld->Count(); ++ci) {
     TGLBaseSceneObject* const piece = level.userworld->Children(ci);
     if (!editor::IsBeamTag(piece->Tag)) continue;  // connectors carry no load limit
@@ -48,8 +50,10 @@ void RunStressPass(const level::Session& level, editor::Construction& c, Run& ru
     const PieceLoads loads = MeasureLoads(c, piece, record);
     const double average = AverageLoad(loads);
     if (average > piece->TagFloat) piece->TagFloat = static_cast<float>(average);  // the run's peak load
+    if (events && strength > 0)
+      events->HighestLoad = std::max(events->HighestLoad, static_cast<double>(average / strength));
     const int breaking = BreakingEnd(loads, strength);
-    if (breaking >= 0) BreakJoint(run, c.BeamEnds[record[breaking]]);
+    if (breaking >= 0) BreakJoint(run, c.BeamEnds[record[breaking]], events);
   }
 }
 

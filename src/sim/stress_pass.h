@@ -7,11 +7,13 @@
 
 namespace sim {
 
-// The joint stops holding and is counted: the defect count, and the first broken piece of the run.
-void BreakJoint(Run& run, TBeamEnd& end);
+// The joint stops holding and is counted: the defect count, the first broken piece of the run, and (when
+// given) the step's events.
+void BreakJoint(Run& run, TBeamEnd& end, StepEvents* events = nullptr);
 
 // Measures every beam piece's load from its joints, keeps its peak (TagFloat) and breaks one overloaded
-// joint per piece.
-void RunStressPass(const level::Session& level, editor::Construction& c, Run& run);
+// joint per piece; the step's highest load and breaks join `events` when given.
+void RunStressPass(const level::Session& level, editor::Construction& c, Run& run,
+                   StepEvents* events = nullptr);
 
 }  // namespace sim

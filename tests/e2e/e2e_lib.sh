@@ -71,6 +71,8 @@ e2e_begin() {  # [screen size, default 1024x768]
   # Mesa and X keep allocations to the end of the process; the game's own memory is checked by the unit tests.
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   unset DRUMTOPPLE_WINDOWED
+  # Silent on a desk with speakers; test_sound.sh chooses its drivers itself.
+  export SDL_AUDIODRIVER=dummy
 }
 
 # Another display of the given size in place of the current one, whose game must have ended.

@@ -112,9 +112,9 @@ TEST(Language, ShippedFilesDefineEveryKeyOnce) {
     table.LoadFromFile(std::string(DT_GAME_DIR) + "/lang/" + file);
     std::set<std::string> keys;
     for (const std::string& line : table.Lines()) keys.insert(line.substr(0, line.find('=')));
-    // The game's own keys beyond the original table: pause, slow motion and the failure notes.
-    const char* const ownKeys[] = {"PAUSED",   "SLOWMOTION",     "FIRSTBREAK",
-                                   "PEAKLOAD", "KNOCKEDTOOHARD", "TOOFASTINTOGOAL"};
+    // The game's own keys beyond the original table: pause, slow motion, the failure notes and the mute note.
+    const char* const ownKeys[] = {"PAUSED",         "SLOWMOTION",      "FIRSTBREAK", "PEAKLOAD",
+                                   "KNOCKEDTOOHARD", "TOOFASTINTOGOAL", "SOUNDOFF",   "SOUNDON"};
     std::set<std::string> expected(std::begin(kKeys), std::end(kKeys));
     expected.insert(std::begin(ownKeys), std::end(ownKeys));
     EXPECT_EQ(keys, expected);

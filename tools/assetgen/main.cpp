@@ -1,4 +1,5 @@
-// assetgen <outdir>: draws every picture and font the game loads into the game's data folder.
+// assetgen <outdir>: draws every picture and font the game loads into the game's data folder, and
+// synthesises its sounds into <outdir>/sounds.
 // assetgen --icons <outdir>: the desktop icons, drumtopple-<size>.png for the icon theme's sizes.
 // Everything is procedural and seeded, so the same build writes the same bytes every time.
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "logo.h"
 #include "pages.h"
 #include "skin.h"
+#include "sounds.h"
 #include "wall_textures.h"
 
 int main(int argc, char** argv) {
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     DrawCreditsPage(EnglishCredits(), regular, bold).SaveBmp(out + "/credits_en.bmp", false, true);
     DrawCzechFlag().SaveBmp(out + "/flag_cz.bmp", false, false);
     DrawUnionFlag().SaveBmp(out + "/flag_en.bmp", false, false);
+    WriteSounds(out);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "assetgen: %s\n", e.what());
     return 1;

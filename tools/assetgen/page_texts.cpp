@@ -46,7 +46,7 @@ HelpTexts CzechHelp() {
       {{"Q", "W"}, "mřížka / jemné dělení mřížky"},
       {{"A"}, "zobrazit zatížení"},
       {{"S"}, "simulovat / zastavit"},
-      {{"P", "O"}, "pauza / zpomalení 1/2x, 1/4x"},
+      {{"P", "O", "M"}, "pauza / zpomalení / zvuk"},
       {{"Ctrl+Z"}, "vrátit poslední úpravu"},
       {{"Ctrl+Y", "Ctrl+Shift+Z"}, "znovu"},
       {{"F5"}, "snímek obrazovky (scshots)"},
@@ -114,7 +114,7 @@ HelpTexts EnglishHelp() {
       {{"Q", "W"}, "show the grid / fine grid"},
       {{"A"}, "show stress"},
       {{"S"}, "simulate / reset"},
-      {{"P", "O"}, "pause / slow motion"},
+      {{"P", "O", "M"}, "pause / slow motion / sound"},
       {{"Ctrl+Z"}, "undo the last edit"},
       {{"Ctrl+Y", "Ctrl+Shift+Z"}, "redo"},
       {{"F5"}, "screenshot (in scshots)"},
@@ -141,7 +141,7 @@ namespace {
 std::vector<Library> Libraries(bool czech) {
   if (czech)
     return {{"ODE", "fyzika tuhých těles"},
-            {"SDL2", "okno, vstup a obrázky"},
+            {"SDL2", "okno, vstup, obrázky; SDL2_mixer: zvuk"},
             {"OpenGL", "3D grafika"},
             {"FreeType", "vykreslování písma"},
             {"Dear ImGui", "úvodní okno a tabulka výsledků"},
@@ -149,7 +149,7 @@ std::vector<Library> Libraries(bool czech) {
             {"GLM", "vektorová matematika"},
             {"libepoxy", "načítání funkcí OpenGL"}};
   return {{"ODE", "rigid-body physics"},
-          {"SDL2", "window, input and pictures"},
+          {"SDL2", "window, input, pictures; SDL2_mixer: sound"},
           {"OpenGL", "3D graphics"},
           {"FreeType", "font rendering"},
           {"Dear ImGui", "launcher and high-score dialog"},
