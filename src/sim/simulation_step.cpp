@@ -140,6 +140,6 @@ void TForm1::GLCadencer1Progress(double deltaTime, double newTime) {
     sim::RunStressPass(*this);
   }
   sim::RunCameraKeys(*this);
-  Sound.LevelFrame(Simulating, RunReport.Paused, RunReport.SlowDivisor);  // sound
+  Sound.LevelFrame(RunReport.Paused, RunReport.SlowDivisor);  // sound
   ShowRunReport(newTime);
 }

@@ -9,12 +9,14 @@ void TForm1::GLButton1ButtonClick(TGLButton* /*sender*/) {
     level::SaveLevel(LevelFileName, CurrentLevel);
     BuildPhysics();
     StartRunReport();
+    Sound.RunStarted();  // sound
     Simulating = true;
     pointhlg->Visible = false;
     GLButton1->Caption = Text("RESET");
   } else {
     ResetPhysics();
     EndRunReport();
+    Sound.RunEnded();  // sound: the run's sounds stop; a won level's keep ringing
     Simulating = false;
     GLButton1->Caption = Text("SIMULATE");
     pointhlg->Visible = true;
