@@ -87,12 +87,14 @@ void TForm1::GLButton1ButtonClick(TGLButton* /*sender*/) {
     GLCheckBox7->SetChecked(true);
     level::SaveLevel(Core.Level.LevelFileName, Core.Level.CurrentLevel);
     sim::StartRun(Core.Level, Core.Construction, Core.Run);
+    Sound.RunStarted();
     pointhlg->Visible = false;
     GLButton1->Caption = Text("RESET");
   } else {
     GLCadencer1.SetEnabled(false);
     sim::ResetRun(Core.Level, Core.Construction, Core.Run);
     GLCadencer1.SetEnabled(true);
+    Sound.RunEnded();  // the run's sounds stop; a won level's keep ringing
     ShowRunEnded(*this);
   }
 }
@@ -126,10 +128,11 @@ void TForm1::GLCadencer1Progress(double deltaTime, double newTime) {
   } catch (const EPhysicsError&) {
     // The core has put every body back; the panel follows, and the default error report tells why.
     ShowRunEnded(*this);
+    Sound.RunEnded();
     throw;
   }
   RunCameraKeys(*this);
-  Sound.LevelFrame(Core.Run.Simulating, Core.Run.RunReport.Paused, Core.Run.RunReport.SlowDivisor);
+  Sound.LevelFrame(Core.Run.RunReport.Paused, Core.Run.RunReport.SlowDivisor);
   ShowRunReport(newTime);
 }
 

@@ -73,7 +73,7 @@ void TSoundBoard::BarrelStepped(size_t index, const TBarrelHeard& heard, double 
   b.Vy = heard.Vy;
   b.Fate.Arrived = heard.Arrived;
   b.Fate.Broken = !heard.Intact;
-  b.Fate.StillSteps = speed < RollFromSpeed ? b.Fate.StillSteps + 1 : 0;
+  b.Fate.StillSteps = speed < StillSpeed ? b.Fate.StillSteps + 1 : 0;
   if (!heard.Arrived) fastestBarrel_ = std::max(fastestBarrel_, speed);
 }
 
@@ -104,9 +104,14 @@ void TSoundBoard::JudgeStep() {
   }
   brokenThisStep_ = {};
 
-  // Creaks, the more often the nearer the structure is to its limit.
-  if (highestLoad_ >= CreakFromLoad && step_ - lastCreakStep_ >= CreakGapSteps(highestLoad_)) {
+  // Creaks, the more often the nearer the structure is to its limit, while the load grows; a structure that
+  // has settled under its load is quiet again unless it stands near its limit. A lost run has told its story:
+  // what still breaks is heard, the strain no more.
+  creakLoad_ = std::min(creakLoad_, highestLoad_);
+  if (!lostHeard_ && highestLoad_ >= CreakFromLoad && step_ - lastCreakStep_ >= CreakGapSteps(highestLoad_) &&
+      (highestLoad_ >= creakLoad_ + CreakRise || highestLoad_ >= CreakAlways)) {
     lastCreakStep_ = step_;
+    creakLoad_ = highestLoad_;
     Hear(TEvent::Creak, 0, highestLoad_);
   }
   highestLoad_ = 0;
@@ -127,39 +132,39 @@ void TSoundBoard::JudgeStep() {
   }
 }
 
-// The first step's facts arrive before the call that notices the run: they are kept, and what a run
-// remembers is cleared when the run before it ends.
-void TSoundBoard::StartRun() {
+void TSoundBoard::RunStarted() {
+  if (inRun_) RunEnded();
   inRun_ = true;
   step_ = 0;
+  stepped_ = false;
+  brokenThisStep_ = {};
   breakSteps_.clear();
   lastCollapseStep_ = lastCreakStep_ = -1000;
+  highestLoad_ = fastestBarrel_ = 0;
+  creakLoad_ = 0;
+  barrels_.clear();
   lostHeard_ = false;
 }
 
-void TSoundBoard::EndRun() {
+void TSoundBoard::RunEnded() {
+  if (!inRun_) return;
   inRun_ = false;
   paused_ = false;
   rolling_ = false;
-  barrels_.clear();
-  brokenThisStep_ = {};
-  highestLoad_ = fastestBarrel_ = 0;
+  stepped_ = false;
   if (output_) {
     output_->SetRoll(TLoop{0, 1});
     output_->StopSimulation();
   }
 }
 
-void TSoundBoard::LevelFrame(bool simulating, bool paused, int slowDivisor) {
+void TSoundBoard::LevelFrame(bool paused, int slowDivisor) {
   inMenu_ = false;
   if (stepsSinceToggle_ >= 0 && stepsSinceToggle_ < MuteNoteSteps) stepsSinceToggle_ += 1;
   slowDivisor_ = std::max(1, slowDivisor);
-  if (simulating && !inRun_) StartRun();
   if (inRun_ && stepped_) JudgeStep();
   stepped_ = false;
-  // A run that ended (reset or won) in this call had its last step judged above.
-  if (!simulating && inRun_) EndRun();
-  const bool pause = simulating && paused;
+  const bool pause = inRun_ && paused;
   if (pause != paused_) {
     paused_ = pause;
     if (output_) {
@@ -173,7 +178,7 @@ void TSoundBoard::LevelFrame(bool simulating, bool paused, int slowDivisor) {
 void TSoundBoard::MenuFrame(double menuTime) {
   if (!inMenu_) {
     // Back from a level: nothing of its run may go on under the menu.
-    if (inRun_) EndRun();
+    RunEnded();
     inMenu_ = true;
     nextThunder_ = menuTime + FirstThunder;
   }

@@ -35,20 +35,21 @@ class TSoundBoard {
   // Something the player did or saw: played at once (a run's sounds at the run's pitch).
   void Hear(TEvent event, int material = 0, double amount = 0);
 
+  // A run starts (before its first step), and ends: reset, won, or left for the menu.
+  void RunStarted();
+  void RunEnded();
   // Facts of one physics step, gathered until LevelFrame: each barrel, each broken piece, the highest load.
   void BarrelStepped(size_t index, const TBarrelHeard& barrel, double gravityStep);
   void PieceBroke(int material);
   void LoadMeasured(double highestRatio);
-  // The end of a level step call (every call, stepped or not): judges the step's facts, and follows the run's
-  // start, reset, pause and slow motion.
-  void LevelFrame(bool simulating, bool paused, int slowDivisor);
+  // The end of a level step call (every call, stepped or not): judges the step's facts, and follows the
+  // run's pause and slow motion.
+  void LevelFrame(bool paused, int slowDivisor);
   // A step of the menu scene at its own time (seconds while the menu was shown): the thunder.
   void MenuFrame(double menuTime);
 
  private:
   void Play(const TCue& cue);
-  void StartRun();
-  void EndRun();
   void ApplyVolume();
   void JudgeStep();
 
@@ -69,6 +70,7 @@ class TSoundBoard {
   int lastCollapseStep_ = -1000;
   double highestLoad_ = 0;
   int lastCreakStep_ = -1000;
+  double creakLoad_ = 0;  // the load at the last creak, or the lowest since
   struct Barrel {
     bool Seen = false;
     double Vx = 0, Vy = 0;

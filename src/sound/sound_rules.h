@@ -38,12 +38,15 @@ struct TLoop {
 
 // The limits the rules work with.
 inline constexpr double CreakFromLoad = 0.5;    // a structure below half its strength is quiet
+inline constexpr double CreakRise = 0.02;       // a load grown this much since the last creak creaks
+inline constexpr double CreakAlways = 0.9;      // this near the limit it creaks even when settled
 inline constexpr double KnockFromImpact = 0.6;  // units/s: smaller bumps are part of the roll
 inline constexpr double RollFromSpeed = 0.1;    // units/s: slower is resting
 inline constexpr int CollapseFromPieces = 4;    // this many pieces breaking together make one crash
 inline constexpr double StepSeconds = 0.025;    // the level's fixed step
 inline constexpr int BreakMomentSteps = 10;     // breaks this close together count as together
 inline constexpr int CollapseQuietSteps = 40;   // after a crash, further breaks are part of it for a second
+inline constexpr double StillSpeed = 0.25;      // units/s: a barrel creeping slower than this has stopped
 inline constexpr int StillSteps = 60;           // a barrel this long below RollFromSpeed has stopped
 inline constexpr int MuteNoteSteps = 80;        // how long "sound on" stays on the panel after M
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -113,6 +114,35 @@ TEST_F(SoundEvents, LevelOneBuiltAndRunToAWin) {
   EXPECT_EQ(log_.Count(TEffect::Lost), 0);
   EXPECT_EQ(log_.Stops, 1) << "the win's reset ends the run's sounds";
   EXPECT_EQ(log_.Roll.Volume, 0);
+}
+
+// What a new player hears first: the naive constructions of the first levels fail, audibly.
+TEST_F(SoundEvents, NaiveConstructionsCreakBreakAndLose) {
+  for (int index = 0; index < 4; ++index) {
+    SCOPED_TRACE(LevelNames[index]);
+    char name[32];
+    std::snprintf(name, sizeof name, "/assets/levels/level%02d.", index + 1);
+    const std::string design = std::string(DT_SOURCE_DIR) + name + "txt";
+    const std::string naive = std::string(DT_SOURCE_DIR) + name + "naive";
+    level::WriteLevelFile(level::LevelPath(index),
+                          level::ParseLevelText(shell::ReadWholeFile(design, "Level design"), design));
+    game_->LoadLevel(level::LevelPath(index));
+    for (const SolutionBeam& beam : level::ParseSolution(shell::ReadWholeFile(naive, "Naive"), naive))
+      BuildBeam(*game_, beam);
+    log_.Played.clear();
+    Key(KeyS, true);
+    for (int i = 0; i < 2400; ++i) StepLevel();
+    std::string heard;
+    for (TEffect e : log_.Played) heard += std::string(sound::Spec(e).Name) + " ";
+    SCOPED_TRACE(heard);
+    EXPECT_EQ(log_.Count(TEffect::Won), 0);
+    ASSERT_EQ(log_.Count(TEffect::Lost), 1) << "the lost run is heard once";
+    EXPECT_GE(log_.Count(TEffect::Creak) + log_.Count(TEffect::Knock), 1) << "the failure is heard coming";
+    // Once lost, the strain falls quiet, even of a structure standing near its limit.
+    const auto lost = std::find(log_.Played.begin(), log_.Played.end(), TEffect::Lost);
+    EXPECT_EQ(std::count(lost, log_.Played.end(), TEffect::Creak), 0);
+    Key(KeyS, true);
+  }
 }
 
 TEST_F(SoundEvents, ARefusedDragADeletionAndMuteOnThePanel) {

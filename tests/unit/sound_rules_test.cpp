@@ -167,7 +167,10 @@ struct HeardLog : sound::TSoundOutput {
 struct SoundBoardTest : ::testing::Test {
   HeardLog log;
   sound::TSoundBoard board;
-  void SetUp() override { board.SetOutput(&log); }
+  void SetUp() override {
+    board.SetOutput(&log);
+    board.RunStarted();
+  }
   // One physics step of a run with one barrel moving at (vx, vy) on level ground.
   void Step(double vx, double vy = 0, int broken = 0, double load = 0, bool paused = false) {
     if (!paused) {
@@ -175,7 +178,7 @@ struct SoundBoardTest : ::testing::Test {
       for (int i = 0; i < broken; ++i) board.PieceBroke(WoodTag);
       board.LoadMeasured(load);
     }
-    board.LevelFrame(true, paused, 1);
+    board.LevelFrame(paused, 1);
   }
 };
 
@@ -191,16 +194,19 @@ TEST_F(SoundBoardTest, ACollapseOfFiftyPiecesIsOneCrash) {
   EXPECT_EQ(log.Count(TEffect::Knock), 0) << "steady rolling knocks nothing";
 }
 
-TEST_F(SoundBoardTest, CreaksComeFasterNearTheLimitAndVariantsTakeTurns) {
-  for (int i = 0; i < 480; ++i) Step(0.5, 0, 0, 0.55);  // 12 s near half load
-  const int calm = log.Count(TEffect::Creak);
+TEST_F(SoundBoardTest, CreaksFollowAGrowingLoadAndNeverStopNearTheLimit) {
+  for (int i = 0; i < 480; ++i) Step(0.5, 0, 0, 0.6);  // 12 s settled at 60 % of the strength
+  EXPECT_EQ(log.Count(TEffect::Creak), 1) << "a settled structure creaks once";
+  log.Played.clear();
+  for (int i = 0; i < 480; ++i) Step(0.5, 0, 0, 0.5 + 0.35 * i / 480);  // loaded more and more
+  const int growing = log.Count(TEffect::Creak);
+  EXPECT_GE(growing, 10);
+  EXPECT_LE(growing, 16);
   log.Played.clear();
   log.Variants.clear();
-  for (int i = 0; i < 480; ++i) Step(0.5, 0, 0, 0.98);
+  for (int i = 0; i < 480; ++i) Step(0.5, 0, 0, 0.95);  // settled, but near its limit
   const int strained = log.Count(TEffect::Creak);
-  EXPECT_GE(calm, 8);
-  EXPECT_LE(calm, 12);
-  EXPECT_GT(strained, 2 * calm);
+  EXPECT_GT(strained, 2 * growing);
   ASSERT_GE(log.Variants.size(), 3u);
   EXPECT_NE(log.Variants[0], log.Variants[1]);
   EXPECT_NE(log.Variants[1], log.Variants[2]);
@@ -225,19 +231,20 @@ TEST_F(SoundBoardTest, RollFollowsSpeedAPausedRunIsSilentAndAResetStopsIt) {
   Step(2);
   EXPECT_EQ(log.Resumes, 1);
   EXPECT_GT(log.Roll.Volume, 0);
-  board.LevelFrame(false, false, 1);  // reset
+  board.RunEnded();  // reset
   EXPECT_EQ(log.Stops, 1);
   EXPECT_EQ(log.Roll.Volume, 0);
 }
 
 TEST_F(SoundBoardTest, SlowMotionLowersTheRunButNotTheEditor) {
   board.BarrelStepped(0, {1, 0, true, false}, -0.245);
-  board.LevelFrame(true, false, 4);
+  board.LevelFrame(false, 4);
   board.Hear(TEvent::BarrelInGoal);
-  board.LevelFrame(false, false, 4);
+  board.RunEnded();
   board.Hear(TEvent::BeamPlaced, IronTag);
-  board.PieceBroke(IronTag);  // the first step of the next run
-  board.LevelFrame(true, false, 4);
+  board.RunStarted();
+  board.PieceBroke(IronTag);
+  board.LevelFrame(false, 4);
   ASSERT_EQ(log.Played.size(), 3u);
   EXPECT_EQ(log.Played[0].Pitch, 1) << "the goal belongs to the outcome";
   EXPECT_EQ(log.Played[1].Effect, TEffect::PlaceIron);
@@ -254,7 +261,8 @@ TEST_F(SoundBoardTest, AHardLandingKnocksAndAStuckBarrelLosesTheRunOnce) {
   for (double v = 1.9; v > 0; v -= 0.1) Step(v);  // rolls out
   for (int i = 0; i < 3 * sound::StillSteps; ++i) Step(0);
   EXPECT_EQ(log.Count(TEffect::Lost), 1);
-  board.LevelFrame(false, false, 1);
+  board.RunEnded();
+  board.RunStarted();
   Step(0);  // the next run starts afresh
   EXPECT_EQ(log.Count(TEffect::Knock), 1) << "the first step of a run is the push";
 }
@@ -278,7 +286,7 @@ TEST_F(SoundBoardTest, MuteSilencesEverythingAndTheThunderKeepsTime) {
   board.ToggleMute();
   EXPECT_FLOAT_EQ(log.Volume, 0.8f);
   EXPECT_STREQ(board.MuteNote(), "SOUNDON");
-  for (int i = 0; i < sound::MuteNoteSteps; ++i) board.LevelFrame(false, false, 1);
+  for (int i = 0; i < sound::MuteNoteSteps; ++i) board.LevelFrame(false, 1);
   EXPECT_EQ(board.MuteNote(), nullptr);
 }
 
