@@ -6,7 +6,7 @@ packages=(
   libode-dev libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev libfreetype-dev fonts-dejavu-core
   libimgui-dev libssl-dev xdg-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  ccache xvfb xauth xdotool imagemagick sox mesa-utils libgl1-mesa-dri x11-xserver-utils
+  ccache xvfb xauth xdotool imagemagick mesa-utils libgl1-mesa-dri x11-xserver-utils
   libboost-dev libsqlite3-dev libpq-dev postgresql chromium
   libstb-dev dpkg-dev file lintian desktop-file-utils appstream clang-format
 )
