@@ -125,9 +125,9 @@ TEST_F(SoundEvents, NaiveConstructionsCreakBreakAndLose) {
     const std::string design = std::string(DT_SOURCE_DIR) + name + "txt";
     const std::string naive = std::string(DT_SOURCE_DIR) + name + "naive";
     level::WriteLevelFile(level::LevelPath(index),
-                          level::ParseLevelText(shell::ReadWholeFile(design, "Level design"), design));
+                          level::ParseLevelText(text::ReadWholeFile(design, "Level design"), design));
     game_->LoadLevel(level::LevelPath(index));
-    for (const SolutionBeam& beam : level::ParseSolution(shell::ReadWholeFile(naive, "Naive"), naive))
+    for (const SolutionBeam& beam : level::ParseSolution(text::ReadWholeFile(naive, "Naive"), naive))
       BuildBeam(*game_, beam);
     log_.Played.clear();
     Key(KeyS, true);
