@@ -121,6 +121,23 @@ e2e_solution_points() {  # game_dir solution width height
   echo "$points"
 }
 
+# A left-button drag as a hand makes it: press on the start point, a few moves on the way (the game fits the
+# beam at each), release on the end point.
+e2e_drag() {  # x1 y1 x2 y2
+  local x1=$1 y1=$2 x2=$3 y2=$4 k steps=6
+  xdotool mousemove "$x1" "$y1"
+  sleep 0.25
+  xdotool mousedown 1
+  sleep 0.25
+  for k in $(seq 1 $steps); do
+    xdotool mousemove $((x1 + (x2 - x1) * k / steps)) $((y1 + (y2 - y1) * k / steps))
+    sleep 0.08
+  done
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.3
+}
+
 e2e_start_game() {  # dir [arguments...]
   local dir=$1
   shift

@@ -40,23 +40,6 @@ DONE=6375
 
 level_won() { [ "$(flag "$1" $DONE)" != 0 ]; }
 
-# A left-button drag as a hand makes it: press on the start point, a few moves on the way (the game fits
-# the beam on each), release on the end point.
-drag() {  # x1 y1 x2 y2
-  local x1=$1 y1=$2 x2=$3 y2=$4 k steps=6
-  xdotool mousemove "$x1" "$y1"
-  sleep 0.25
-  xdotool mousedown 1
-  sleep 0.25
-  for k in $(seq 1 $steps); do
-    xdotool mousemove $((x1 + (x2 - x1) * k / steps)) $((y1 + (y2 - y1) * k / steps))
-    sleep 0.08
-  done
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.3
-}
-
 play() {  # run name
   local name=$1 dir deck=0 fine=0 x1 y1 x2 y2 material want_deck want_fine i
   # Level files fresh from the designs the solution was made for.
@@ -94,7 +77,7 @@ play() {  # run name
       e2e_key "$E2E_VIEW" w
       fine=$want_fine
     fi
-    drag "$x1" "$y1" "$x2" "$y2"
+    e2e_drag "$x1" "$y1" "$x2" "$y2"
   done <"$points"
   xdotool mousemove $((W / 2)) $((H - 100))
   sleep 0.5

@@ -15,44 +15,23 @@ source_dir=${2:?source folder}
 W=1024
 H=768
 solution="$source_dir/assets/levels/level01.solution"
-screenpoints="$game_dir/../tools/screenpoints"
-levelc="$game_dir/../tools/levelc"
 trace="$game_dir/../tests/dt_sound_trace"
-for tool in "$game_dir/drumtopple" "$screenpoints" "$levelc" "$trace"; do
+for tool in "$game_dir/drumtopple" "$trace"; do
   [ -x "$tool" ] || { echo "FAIL: no $tool" >&2; exit 1; }
 done
 e2e_begin ${W}x$H
 
-points="$E2E_WORK/points"
-"$screenpoints" "$solution" $W $H >"$points" || e2e_fail "screenpoints cannot place $solution"
+points=$(e2e_solution_points "$game_dir" "$solution" $W $H) || exit 1
 yes_x=$(((W - 350) / 2 + 70 + 50))
 yes_y=$(((H - 100) / 2 + 65 + 10))
 DONE=6375
 level_won() { [ "$(od -An -t u1 -j $DONE -N 1 "$1" | tr -d ' ')" != 0 ]; }
 
-drag() {  # x1 y1 x2 y2
-  local k steps=6
-  xdotool mousemove "$1" "$2"
-  sleep 0.25
-  xdotool mousedown 1
-  sleep 0.25
-  for k in $(seq 1 $steps); do
-    xdotool mousemove $(($1 + ($3 - $1) * k / steps)) $(($2 + ($4 - $2) * k / steps))
-    sleep 0.08
-  done
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.3
-}
 
 fresh_game() {  # name: a game folder with level files fresh from the designs
-  local dir n
-  dir=$(e2e_game_copy "$game_dir" "$1") || exit 1
+  local dir
+  dir=$(e2e_design_copy "$game_dir" "$source_dir" "$1") || exit 1
   rm -f "$dir/sound.ini"  # a developer's muted game must not silence the test
-  for n in $(seq -w 1 11); do
-    "$levelc" compile "$source_dir/assets/levels/level$n.txt" "$dir/levels/level$n.lvl" ||
-      e2e_fail "levelc cannot compile level$n.txt"
-  done
   echo "$dir"
 }
 
@@ -90,7 +69,7 @@ while read -r x1 y1 x2 y2 material want_deck want_fine; do
   e2e_key "$E2E_VIEW" "$material"
   [ "$want_deck" != "$deck" ] && { e2e_key "$E2E_VIEW" e; deck=$want_deck; }
   [ "$want_fine" != "$fine" ] && { e2e_key "$E2E_VIEW" w; fine=$want_fine; }
-  drag "$x1" "$y1" "$x2" "$y2"
+  e2e_drag "$x1" "$y1" "$x2" "$y2"
 done <"$points"
 xdotool mousemove $((W / 2)) $((H - 100))
 built_at=$(stream_time)
@@ -146,7 +125,7 @@ for driver in dummy no_such_driver; do
   sleep 2
   read -r x1 y1 x2 y2 material _ <"$points"
   e2e_key "$E2E_VIEW" "$material"
-  drag "$x1" "$y1" "$x2" "$y2"
+  e2e_drag "$x1" "$y1" "$x2" "$y2"
   e2e_key "$E2E_VIEW" s
   sleep 2
   e2e_key "$E2E_VIEW" s m
