@@ -16,6 +16,23 @@ bool Near(float a, float b) {
   return std::fabs(a - b) < 0.01f;
 }
 
+// The points a beam may start from while a construction is built: the level's anchors, then every end placed.
+class KnownPoints {
+ public:
+  explicit KnownPoints(const LevelRecord& level) {
+    for (int a = 0; a < level.AnchorsUsed(); ++a)
+      Add(static_cast<float>(level.Anchors[a].X), static_cast<float>(level.Anchors[a].Y));
+  }
+  void Add(float x, float y) { points_.emplace_back(x, y); }
+  bool Has(float x, float y) const {
+    return std::any_of(points_.begin(), points_.end(),
+                       [&](const auto& p) { return Near(p.first, x) && Near(p.second, y); });
+  }
+
+ private:
+  std::vector<std::pair<float, float>> points_;
+};
+
 }  // namespace
 
 LevelRecord ReadDesign(const std::string& levelTextFile) {
@@ -28,43 +45,31 @@ std::vector<SolutionBeam> ReadConstruction(const std::string& solutionFile) {
 
 std::vector<SolutionBeam> ShuffledBuildingOrder(const std::vector<SolutionBeam>& beams,
                                                 const LevelRecord& level, std::mt19937& random) {
-  std::vector<std::pair<float, float>> points;
-  for (int a = 0; a < level.AnchorsUsed(); ++a)
-    points.emplace_back(static_cast<float>(level.Anchors[a].X), static_cast<float>(level.Anchors[a].Y));
-  auto known = [&](float x, float y) {
-    return std::any_of(points.begin(), points.end(),
-                       [&](const auto& p) { return Near(p.first, x) && Near(p.second, y); });
-  };
+  KnownPoints points(level);
   std::vector<SolutionBeam> left = beams, order;
   while (!left.empty()) {
     std::vector<size_t> ready;
     for (size_t i = 0; i < left.size(); ++i)
-      if (known(left[i].X1, left[i].Y1)) ready.push_back(i);
+      if (points.Has(left[i].X1, left[i].Y1)) ready.push_back(i);
     if (ready.empty()) return beams;  // a beam that starts nowhere: let building report it
     const size_t pick = ready[std::uniform_int_distribution<size_t>(0, ready.size() - 1)(random)];
     order.push_back(left[pick]);
-    points.emplace_back(left[pick].X2, left[pick].Y2);
+    points.Add(left[pick].X2, left[pick].Y2);
     left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
   }
   return order;
 }
 
 std::vector<SolutionBeam> ReversedDrags(const std::vector<SolutionBeam>& beams, const LevelRecord& level) {
-  std::vector<std::pair<float, float>> points;
-  for (int a = 0; a < level.AnchorsUsed(); ++a)
-    points.emplace_back(static_cast<float>(level.Anchors[a].X), static_cast<float>(level.Anchors[a].Y));
-  auto known = [&](float x, float y) {
-    return std::any_of(points.begin(), points.end(),
-                       [&](const auto& p) { return Near(p.first, x) && Near(p.second, y); });
-  };
+  KnownPoints points(level);
   std::vector<SolutionBeam> reversed = beams;
   for (SolutionBeam& beam : reversed) {
-    if (known(beam.X2, beam.Y2)) {
+    if (points.Has(beam.X2, beam.Y2)) {
       std::swap(beam.X1, beam.X2);
       std::swap(beam.Y1, beam.Y2);
     }
-    points.emplace_back(beam.X1, beam.Y1);
-    points.emplace_back(beam.X2, beam.Y2);
+    points.Add(beam.X1, beam.Y1);
+    points.Add(beam.X2, beam.Y2);
   }
   return reversed;
 }
