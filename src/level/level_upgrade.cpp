@@ -11,6 +11,7 @@
 
 #include "level/level_check.h"
 #include "level/level_limits.h"
+#include "platform/os/digest.h"
 #include "platform/os/errors.h"
 
 namespace fs = std::filesystem;
@@ -101,6 +102,12 @@ bool SameDesign(const LevelRecord& a, const LevelRecord& b) {
   const auto y = EncodeLevelRecord(b);
   return std::equal(x.begin(), x.begin() + ResultOffset, y.begin()) &&
          std::equal(x.begin() + ResultEnd, x.end(), y.begin() + ResultEnd);
+}
+
+std::string DesignHash(const LevelRecord& record) {
+  auto bytes = EncodeLevelRecord(record);
+  std::fill(bytes.begin() + ResultOffset, bytes.begin() + ResultEnd, uint8_t{0});
+  return os::Sha256Hex(bytes.data(), bytes.size()).substr(0, 16);
 }
 
 LevelRecord WithPlayerResult(const LevelRecord& shipped, const LevelRecord& player) {

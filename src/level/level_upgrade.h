@@ -38,6 +38,10 @@ constexpr size_t ResultEnd = 6386;
 // True when the two records hold the same design, whatever their results.
 bool SameDesign(const LevelRecord& a, const LevelRecord& b);
 
+// The first 16 hex digits of the SHA-256 of the design part: equal exactly when SameDesign holds (as far as a
+// hash can tell). A kept design names the level version it was built on with it.
+std::string DesignHash(const LevelRecord& record);
+
 // The shipped record with the player's result: Locked and Done as the player has them, and the player's Time
 // unless it is not a time at all (not finite, negative or beyond LevelLimits::MaxTime), which gives the
 // shipped one.

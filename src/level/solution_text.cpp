@@ -1,6 +1,8 @@
 #include "level/solution_text.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -68,6 +70,78 @@ std::vector<SolutionBeam> ParseSolution(const std::string& text, const std::stri
     beams.push_back(beam);
   }
   return beams;
+}
+
+namespace {
+
+const char HeaderStart[] = "# drumtopple design ";
+
+std::string ShortestFloat(float value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+bool IsHex(const std::string& word) {
+  if (word.empty() || word.size() > 64) return false;
+  for (char c : word)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string FormatSolutionHeader(const SolutionHeader& header) {
+  char time[48];
+  std::snprintf(time, sizeof time, "%.2f", header.BuildingTime);
+  return std::string(HeaderStart) + "level=" + std::to_string(header.Level) +
+         " level-design=" + header.LevelDesign + " building-time=" + time + " version=" + header.Version +
+         "\n";
+}
+
+std::optional<SolutionHeader> ParseSolutionHeader(const std::string& text) {
+  const std::string first = text.substr(0, text.find('\n'));
+  if (first.rfind(HeaderStart, 0) != 0) return std::nullopt;
+  std::istringstream in(first.substr(sizeof HeaderStart - 1));
+  SolutionHeader header;
+  bool level = false, design = false, time = false;
+  for (std::string word; in >> word;) {
+    if (!word.empty() && word.back() == '\r') word.pop_back();
+    const size_t equals = word.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string key = word.substr(0, equals), value = word.substr(equals + 1);
+    if (key == "level") {
+      const auto parsed = std::from_chars(value.data(), value.data() + value.size(), header.Level);
+      level = parsed.ec == std::errc() && parsed.ptr == value.data() + value.size() && header.Level >= 1;
+      if (!level) return std::nullopt;
+    } else if (key == "level-design") {
+      design = IsHex(value);
+      if (!design) return std::nullopt;
+      header.LevelDesign = value;
+    } else if (key == "building-time") {
+      char* end = nullptr;
+      header.BuildingTime = std::strtod(value.c_str(), &end);
+      time = end == value.c_str() + value.size() && std::isfinite(header.BuildingTime) &&
+             header.BuildingTime >= 0;
+      if (!time) return std::nullopt;
+    } else if (key == "version") {
+      header.Version = value;
+    }
+  }
+  if (!level || !design || !time) return std::nullopt;
+  return header;
+}
+
+std::string FormatSolutionBeams(const std::vector<SolutionBeam>& beams) {
+  static const char* const materials[] = {"wood", "iron", "steel"};
+  std::string text;
+  for (const SolutionBeam& beam : beams) {
+    text += "beam " + ShortestFloat(beam.X1) + " " + ShortestFloat(beam.Y1) + " " + ShortestFloat(beam.X2) +
+            " " + ShortestFloat(beam.Y2) + " " +
+            materials[beam.Material >= 0 && beam.Material <= 2 ? beam.Material : 0] +
+            (beam.Deck ? " deck" : " pair") + (beam.Fine ? " fine" : "") + "\n";
+  }
+  return text;
 }
 
 }  // namespace level
