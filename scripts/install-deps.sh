@@ -7,7 +7,7 @@ packages=(
   libimgui-dev libssl-dev xdg-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   ccache xvfb xauth xdotool imagemagick mesa-utils libgl1-mesa-dri x11-xserver-utils
-  libboost-dev libsqlite3-dev libpq-dev postgresql chromium
+  libboost-dev libsqlite3-dev libpq-dev postgresql chromium nlohmann-json3-dev
   libstb-dev dpkg-dev file lintian desktop-file-utils appstream clang-format
 )
 # The fuzz target for level records (scripts/fuzz.sh) is built with clang, on demand only.

@@ -148,6 +148,9 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     asked.Method = std::string(request.method_string());
     asked.Target = std::string(request.target());
+    asked.Body = request.body();
+    if (const auto type = request.find(http::field::content_type); type != request.end())
+      asked.ContentType = std::string(type->value());
     if (const auto tag = request.find(http::field::if_none_match); tag != request.end())
       asked.IfNoneMatch = std::string(tag->value());
     asked.Received = started_;

@@ -11,7 +11,8 @@
 
 struct HttpLimits {
   size_t HeaderBytes = 8 * 1024;  // request line and all header lines together
-  size_t BodyBytes = 1024;        // the server takes GET requests; a body has nothing to say
+  // Only a sent design has a body: its text (64 KiB at most) as a JSON string, escapes and all.
+  size_t BodyBytes = 256 * 1024;
   std::chrono::seconds Timeout{
       10};                    // to receive a whole request (also the keep-alive idle time), and to send one
   size_t Connections = 2000;  // open at once; further ones get a 503 at once

@@ -35,6 +35,14 @@ std::string Page(const std::string& title, const std::string& body) {
   return std::string(Head) + EscapeHtml(title) + Style + body + Tail;
 }
 
+// Links to the per-level tables.
+std::string LevelLinks() {
+  std::string links = "<nav id=\"levels\">Úrovně / <span lang=\"en\">Levels</span>:";
+  for (int level = 1; level <= VerifiedLevelsNeeded; ++level)
+    links += " <a href=\"/levels/" + std::to_string(level) + "\">" + std::to_string(level) + "</a>";
+  return links + "</nav>\n";
+}
+
 std::string TableLink() {
   return std::string("<p><a href=\"") + EscapeHtml(TablePath) +
          "\">Tabulka nejlepších časů</a> / <a href=\"" + EscapeHtml(TablePath) +
@@ -214,11 +222,19 @@ std::string TablePage(const TableQuery& query, const TableSlice& slice) {
   }
   body +=
       "<table id=\"scores\">\n<thead><tr><th class=\"rank\">Pořadí / Rank</th><th>Hráč / Player</th>"
-      "<th class=\"time\">Čas / Time</th><th>Datum a čas (UTC) / Date and time (UTC)</th></tr></thead>\n"
+      "<th class=\"time\">Čas / Time</th><th>Datum a čas (UTC) / Date and time (UTC)</th>"
+      "<th class=\"verified\">Ověřeno / Verified</th></tr></thead>\n"
       "<tbody>\n";
-  body.reserve(body.size() + rows.size() * 180);
-  for (const TableRow& row : rows) {
-    body += "<tr id=\"e";
+  body.reserve(body.size() + rows.size() * 220);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TableRow& row = rows[i];
+    // Verified totals come first; the others follow under a line of their own, never above one.
+    if (!row.Verified && (i == 0 || rows[i - 1].Verified))
+      body +=
+          "<tr class=\"apart\"><th colspan=\"5\">Neověřené součty (hráč nemá ověřené návrhy všech "
+          "jedenácti úrovní) / <span lang=\"en\">Unverified totals (the player has no verified design "
+          "of every level)</span></th></tr>\n";
+    body += row.Verified ? "<tr class=\"verified\" id=\"e" : "<tr id=\"e";
     body += std::to_string(row.Id);
     body += "\"><td class=\"rank\">";
     body += std::to_string(row.Rank);
@@ -228,9 +244,11 @@ std::string TablePage(const TableQuery& query, const TableSlice& slice) {
     body += FormatScoreTime(row.Score);
     body += "</td><td class=\"date\">";
     body += FormatUtc(row.Submitted);
-    body += "</td></tr>\n";
+    body += row.Verified ? "</td><td class=\"verified\">&#10003;</td></tr>\n"
+                         : "</td><td class=\"verified\"></td></tr>\n";
   }
   body += "</tbody>\n</table>\n";
+  body += LevelLinks();
   const int64_t first = query.Offset + 1, last = query.Offset + static_cast<int64_t>(rows.size());
   body += "<nav id=\"pages\">";
   if (query.Offset > 0)
@@ -260,7 +278,8 @@ std::string TableJson(const TableQuery& query, const TableSlice& slice) {
     json += "{\"rank\":" + std::to_string(row.Rank) + ",\"player\":\"" + EscapeJson(row.Player) +
             "\",\"score\":" + std::to_string(row.Score) + ",\"time\":\"" + FormatScoreTime(row.Score) +
             "\",\"date\":\"" + FormatDate(row.Submitted) + "\",\"utc\":\"" + utc +
-            "\",\"id\":" + std::to_string(row.Id) + "}";
+            "\",\"id\":" + std::to_string(row.Id) + ",\"verified\":" + (row.Verified ? "true" : "false") +
+            "}";
   }
   json += "]}\n";
   return json;
@@ -299,4 +318,114 @@ const std::string& FaviconIco() {
     return out;
   }();
   return icon;
+}
+
+std::string FormatCost(double cost) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.2f", cost);
+  return text;
+}
+
+std::string LevelPathAt(int32_t level, int64_t offset, bool allEntries) {
+  std::string path = "/levels/" + std::to_string(level);
+  const char* join = "?";
+  if (offset > 0) {
+    path += std::string(join) + "offset=" + std::to_string(offset);
+    join = "&";
+  }
+  if (allEntries) path += std::string(join) + "all=1";
+  return path;
+}
+
+std::string LevelPage(const LevelQuery& query, const LevelSlice& slice) {
+  const std::string level = std::to_string(query.Level);
+  const std::string title = "Drumtopple: úroveň " + level + " / level " + level;
+  std::string body =
+      "<h1>Drumtopple: úroveň " + level + " / <span lang=\"en\">level " + level + "</span></h1>\n";
+  body +=
+      "<p>Návrhy, které server sám znovu spustil a které vyhrály: nejlevnější první, pak s nejméně díly, pak "
+      "kdo byl první. <span class=\"en\" lang=\"en\">Designs the server ran again itself and that won: the "
+      "cheapest first, then the fewest pieces, then who was first.</span></p>\n";
+  body += "<nav id=\"kind\">";
+  body += query.AllEntries
+              ? "<a href=\"" + EscapeHtml(LevelPathAt(query.Level, 0, false)) +
+                    "\">Nejlepší návrh každého hráče / <span lang=\"en\">each player's best</span></a>"
+              : std::string(
+                    "<strong>Nejlepší návrh každého hráče / <span lang=\"en\">each player's "
+                    "best</span></strong>");
+  body += " | ";
+  body += query.AllEntries
+              ? std::string("<strong>Všechny návrhy / <span lang=\"en\">all designs</span></strong>")
+              : "<a href=\"" + EscapeHtml(LevelPathAt(query.Level, 0, true)) +
+                    "\">Všechny návrhy / <span lang=\"en\">all designs</span></a>";
+  body += "</nav>\n";
+  if (slice.Rows.empty()) {
+    body +=
+        "<p id=\"empty\">Zatím žádné ověřené návrhy. <span class=\"en\" lang=\"en\">No verified designs "
+        "yet.</span></p>\n";
+  } else {
+    body +=
+        "<table id=\"designs\">\n<thead><tr><th class=\"rank\">Pořadí / Rank</th><th>Hráč / Player</th>"
+        "<th class=\"cost\">Cena / Cost</th><th class=\"pieces\">Díly / Pieces</th>"
+        "<th class=\"time\">Výhra za / Won in</th><th class=\"time\">Stavění / Building</th>"
+        "<th>Datum (UTC) / Date (UTC)</th><th>Návrh / Design</th></tr></thead>\n<tbody>\n";
+    for (const DesignRow& row : slice.Rows) {
+      const std::string id = std::to_string(row.Id);
+      body += "<tr id=\"d" + id + "\"><td class=\"rank\">" + std::to_string(row.Rank) +
+              "</td><td class=\"player\">" + EscapeHtml(row.Player) + "</td><td class=\"cost\">" +
+              FormatCost(row.Cost) + "</td><td class=\"pieces\">" + std::to_string(row.Pieces) +
+              "</td><td class=\"time\">" + FormatCost(row.WinTime) + " s</td><td class=\"time\">" +
+              FormatScoreTime(static_cast<int32_t>(row.BuildingTime * 100 + 0.5)) +
+              "</td><td class=\"date\">" + FormatUtc(row.Submitted) + "</td><td><a href=\"/designs/" + id +
+              ".solution\" download>" + id + ".solution</a></td></tr>\n";
+    }
+    body += "</tbody>\n</table>\n";
+    const int64_t first = query.Offset + 1, last = query.Offset + static_cast<int64_t>(slice.Rows.size());
+    body += "<nav id=\"pages\">";
+    if (query.Offset > 0)
+      body += "<a rel=\"prev\" href=\"" +
+              EscapeHtml(LevelPathAt(query.Level, query.Offset > query.Limit ? query.Offset - query.Limit : 0,
+                                     query.AllEntries)) +
+              "\">&laquo; předchozí / <span lang=\"en\">previous</span></a> ";
+    body += std::to_string(first) + "&ndash;" + std::to_string(last) + " / " + std::to_string(slice.Total);
+    if (last < slice.Total)
+      body += " <a rel=\"next\" href=\"" + EscapeHtml(LevelPathAt(query.Level, last, query.AllEntries)) +
+              "\">další / <span lang=\"en\">next</span> &raquo;</a>";
+    body += "</nav>\n";
+  }
+  body += LevelLinks() + TableLink();
+  return Page(title, body);
+}
+
+std::string LevelJson(const LevelQuery& query, const LevelSlice& slice) {
+  std::string json =
+      "{\"level\":" + std::to_string(query.Level) + ",\"offset\":" + std::to_string(query.Offset) +
+      ",\"limit\":" + std::to_string(query.Limit) + ",\"total\":" + std::to_string(slice.Total) +
+      ",\"all\":" + (query.AllEntries ? "true" : "false") + ",\"designs\":[";
+  for (size_t i = 0; i < slice.Rows.size(); ++i) {
+    const DesignRow& row = slice.Rows[i];
+    if (i) json += ",";
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers,
+                  "\"cost\":%.2f,\"pieces\":%d,\"winTime\":%.3f,\"buildingTime\":%.2f", row.Cost, row.Pieces,
+                  row.WinTime, row.BuildingTime);
+    json += "{\"rank\":" + std::to_string(row.Rank) + ",\"id\":" + std::to_string(row.Id) + ",\"player\":\"" +
+            EscapeJson(row.Player) + "\"," + numbers + ",\"date\":\"" + FormatDate(row.Submitted) +
+            "\",\"design\":\"/designs/" + std::to_string(row.Id) + ".solution\"}";
+  }
+  return json + "]}\n";
+}
+
+std::string DesignAnswerJson(const DesignStatus& status) {
+  if (!status.Verdict.Verified)
+    return "{\"verified\":false,\"id\":" + std::to_string(status.Id) +
+           ",\"level\":" + std::to_string(status.Level) + ",\"reason\":\"" +
+           EscapeJson(status.Verdict.Reason) + "\"}\n";
+  char numbers[200];
+  std::snprintf(numbers, sizeof numbers, "\"cost\":%.2f,\"pieces\":%d,\"winTime\":%.3f,\"rank\":%lld",
+                status.Verdict.Cost, status.Verdict.Pieces, status.Verdict.WinTime,
+                static_cast<long long>(status.Rank));
+  return "{\"verified\":true,\"id\":" + std::to_string(status.Id) +
+         ",\"level\":" + std::to_string(status.Level) + "," + numbers + ",\"fingerprint\":\"" +
+         EscapeJson(status.Verdict.Fingerprint) + "\"}\n";
 }

@@ -26,6 +26,13 @@ std::string RefusalPage(int status, const std::string& reasonCs, const std::stri
 std::string TablePage(const TableQuery& query, const TableSlice& slice);
 // The same as JSON: gid, offset, limit, total, all and the rows.
 std::string TableJson(const TableQuery& query, const TableSlice& slice);
+// A level's table of verified designs (cheapest first), each row linking its design's text.
+std::string LevelPage(const LevelQuery& query, const LevelSlice& slice);
+// The same as JSON: level, offset, limit, total, all and the designs.
+std::string LevelJson(const LevelQuery& query, const LevelSlice& slice);
+// The answer to a sent design: verified with its figures and rank, or refused with the reason.
+std::string DesignAnswerJson(const DesignStatus& status);
+std::string LevelPathAt(int32_t level, int64_t offset, bool allEntries);
 // A 16 x 16 icon: a barrel.
 const std::string& FaviconIco();
 

@@ -2,6 +2,8 @@
 
 #include <poll.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -22,6 +24,34 @@ CREATE TABLE scores (
 CREATE INDEX scores_by_time ON scores (gid, score, id);
 )";
 
+// Added in schema version 2: the designs the server verifies (score_store.h).
+const char* const CreateDesigns = R"(
+CREATE TABLE designs (
+  id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  level integer NOT NULL,
+  player text NOT NULL,
+  building_time double precision NOT NULL,
+  design text NOT NULL,
+  submission_key text NOT NULL UNIQUE,
+  state integer NOT NULL DEFAULT 0,
+  reason text NOT NULL DEFAULT '',
+  cost double precision NOT NULL DEFAULT 0,
+  pieces integer NOT NULL DEFAULT 0,
+  win_time double precision NOT NULL DEFAULT 0,
+  fingerprint text NOT NULL DEFAULT '',
+  submitted bigint NOT NULL,
+  claimed bigint NOT NULL DEFAULT 0
+);
+CREATE INDEX designs_by_level ON designs (level, state, cost, pieces, id);
+CREATE INDEX designs_by_player ON designs (player, state, level);
+CREATE INDEX designs_waiting ON designs (state, id);
+)";
+
+// Whether a total's player has a verified design of every level ($4 levels), for ordering the table.
+#define VERIFIED_PLAYER(player) \
+  "((SELECT count(DISTINCT d.level) FROM designs d WHERE d.player = " player " AND d.state = 2) >= $4)"
+#define DESIGN_COLUMNS "id, level, state, reason, cost, pieces, win_time, fingerprint"
+
 // Any fixed number: it only has to be the same in every instance that creates the schema.
 const char* const SchemaLock = "SELECT pg_advisory_xact_lock(151151)";
 
@@ -35,19 +65,56 @@ const struct {
     // The rank comes with the insert, in one round trip: the count runs on the statement's snapshot, which
     // holds every earlier entry and not the new one (which is not better than itself anyway).
     {"record",
-     "WITH new AS (INSERT INTO scores (gid, player, score, email, rand, submitted) VALUES ($1, $2, $3, $4, "
-     "$5, "
-     "$6) ON CONFLICT (gid, player, score, rand) DO NOTHING RETURNING id) SELECT id, (SELECT count(*) FROM "
-     "scores WHERE gid = $1 AND (score, id) < ($3, new.id)) FROM new"},
+     "INSERT INTO scores (gid, player, score, email, rand, submitted) VALUES ($1, $2, $3, $4, $5, $6) ON "
+     "CONFLICT (gid, player, score, rand) DO NOTHING RETURNING id"},
     {"find", "SELECT id FROM scores WHERE gid = $1 AND player = $2 AND score = $3 AND rand = $4"},
-    {"rank", "SELECT count(*) FROM scores WHERE gid = $1 AND (score, id) < ($2, $3)"},
+    // Verified totals first, then by time; ties keep the order of arrival.
+    {"rank", "WITH t AS (SELECT s.id, s.score, " VERIFIED_PLAYER(
+                 "s.player") " AS v FROM scores s WHERE s.gid = $1), "
+                             "me AS (SELECT v FROM t WHERE id = $3) "
+                             "SELECT count(*) FROM t, me WHERE t.v > "
+                             "me.v OR (t.v = me.v AND (t.score, t.id) "
+                             "< ($2, $3))"},
     {"all",
-     "SELECT player, score, submitted, id FROM scores WHERE gid = $1 ORDER BY score, id LIMIT $2 OFFSET $3"},
+     "SELECT player, score, submitted, id, v FROM (SELECT s.player, s.score, s.submitted, "
+     "s.id, " VERIFIED_PLAYER("s.player") " AS v FROM scores s WHERE s.gid = $1) AS a ORDER BY v DESC, "
+                                          "score, id LIMIT $2 OFFSET $3"},
     {"best",
-     "SELECT player, score, submitted, id FROM (SELECT player, score, submitted, id, row_number() OVER "
-     "(PARTITION BY player ORDER BY score, id) AS n FROM scores WHERE gid = $1) AS b WHERE n = 1 "
-     "ORDER BY score, id LIMIT $2 OFFSET $3"},
+     "SELECT player, score, submitted, id, v FROM (SELECT player, score, submitted, id, row_number() OVER "
+     "(PARTITION BY player ORDER BY score, id) AS n, " VERIFIED_PLAYER(
+         "scores.player") " AS v FROM scores WHERE gid = $1) AS b WHERE n = 1 "
+                          "ORDER BY v DESC, score, id LIMIT $2 OFFSET $3"},
     {"players", "SELECT count(DISTINCT player) FROM scores WHERE gid = $1"},
+    {"design-find", "SELECT " DESIGN_COLUMNS " FROM designs WHERE submission_key = $1"},
+    {"design-by-id", "SELECT " DESIGN_COLUMNS " FROM designs WHERE id = $1"},
+    {"design-waiting", "SELECT count(*) FROM designs WHERE state = 0"},
+    {"design-insert",
+     "INSERT INTO designs (level, player, building_time, design, submission_key, submitted) VALUES ($1, $2, "
+     "$3, $4, $5, $6) ON CONFLICT (submission_key) DO NOTHING RETURNING id"},
+    // Each waiting design goes to one verifier of one instance: the others skip the row it holds, and the
+    // outer condition is checked again on the row as it is once locked.
+    {"design-claim",
+     "UPDATE designs SET state = 1, claimed = $1 WHERE id = (SELECT id FROM designs WHERE state = 0 OR "
+     "(state "
+     "= 1 AND claimed < $2) ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED) AND (state = 0 OR (state = 1 AND "
+     "claimed < $2)) RETURNING id, level, design, building_time"},
+    {"design-finish",
+     "UPDATE designs SET state = $2, reason = $3, cost = $4, pieces = $5, win_time = $6, fingerprint = $7 "
+     "WHERE id = $1"},
+    {"design-release", "UPDATE designs SET state = 0 WHERE id = $1 AND state = 1"},
+    {"design-rank",
+     "SELECT count(*) FROM designs WHERE level = $1 AND state = 2 AND (cost, pieces, id) < ($2, $3, $4)"},
+    {"level-all",
+     "SELECT id, player, cost, pieces, win_time, building_time, submitted FROM designs WHERE level = $1 AND "
+     "state = 2 ORDER BY cost, pieces, id LIMIT $2 OFFSET $3"},
+    {"level-best",
+     "SELECT id, player, cost, pieces, win_time, building_time, submitted FROM (SELECT id, player, cost, "
+     "pieces, win_time, building_time, submitted, row_number() OVER (PARTITION BY player ORDER BY cost, "
+     "pieces, id) AS n FROM designs WHERE level = $1 AND state = 2) AS b WHERE n = 1 ORDER BY cost, pieces, "
+     "id LIMIT $2 OFFSET $3"},
+    {"level-count", "SELECT count(*) FROM designs WHERE level = $1 AND state = 2"},
+    {"level-players", "SELECT count(DISTINCT player) FROM designs WHERE level = $1 AND state = 2"},
+    {"design-text", "SELECT design FROM designs WHERE id = $1 AND state = 2"},
     {"count", "SELECT count(*) FROM scores WHERE gid = $1"},
 };
 
@@ -193,9 +260,9 @@ PostgresStore::PostgresStore(const std::string& url, int connections)
                         PGRES_TUPLES_OK, "cannot read the schema version");
       version = Integer(read.get(), 0, 0);
     }
-    if (version == 0) {
-      // Many instances may start on an empty database at once: a transaction-wide lock lets one create the
-      // schema while the others wait and then find it.
+    if (version < ScoreSchemaVersion) {
+      // Many instances may start on an empty (or older) database at once: a transaction-wide lock lets one
+      // create or extend the schema while the others wait and then find it.
       Sql(connection, deadline, "BEGIN", PGRES_COMMAND_OK, "cannot start the schema check");
       Sql(connection, deadline, SchemaLock, PGRES_TUPLES_OK, "cannot lock the schema");
       Sql(connection, deadline, "CREATE TABLE IF NOT EXISTS schema_version (version integer NOT NULL)",
@@ -203,8 +270,12 @@ PostgresStore::PostgresStore(const std::string& url, int connections)
       Result read = Sql(connection, deadline, "SELECT coalesce(max(version), 0) FROM schema_version",
                         PGRES_TUPLES_OK, "cannot read the schema version");
       version = Integer(read.get(), 0, 0);
-      if (version == 0) {
-        Sql(connection, deadline, CreateSchema, PGRES_COMMAND_OK, "cannot create the schema");
+      if (version < ScoreSchemaVersion) {
+        if (version == 0)
+          Sql(connection, deadline, CreateSchema, PGRES_COMMAND_OK, "cannot create the schema");
+        // A table of version 1 keeps every entry and gains the designs.
+        if (version < 2)
+          Sql(connection, deadline, CreateDesigns, PGRES_COMMAND_OK, "cannot add the designs to the schema");
         const std::string value = std::to_string(ScoreSchemaVersion);
         Run(connection, deadline, PGRES_COMMAND_OK, "cannot write the schema version", [&] {
           const char* values[] = {value.c_str()};
@@ -353,16 +424,16 @@ RecordedEntry PostgresStore::Record(const ScoreEntry& entry, StoreDeadline deadl
     if (PQntuples(insert.get()) == 1) {
       attempt.Id = Integer(insert.get(), 0, 0);
       attempt.Inserted = true;
-      attempt.Rank = Integer(insert.get(), 0, 1) + 1;
     } else {
       Result find =
           Prepared(connection, deadline, "find", {gid, entry.Player, score, rand}, "cannot find the entry");
       if (PQntuples(find.get()) != 1) throw StoreError("PostgreSQL: the entry is neither new nor stored");
       attempt.Id = Integer(find.get(), 0, 0);
-      Result rank = Prepared(connection, deadline, "rank", {gid, score, std::to_string(attempt.Id)},
-                             "cannot rank the entry");
-      attempt.Rank = Integer(rank.get(), 0, 0) + 1;
     }
+    Result rank = Prepared(connection, deadline, "rank",
+                           {gid, score, std::to_string(attempt.Id), std::to_string(VerifiedLevelsNeeded)},
+                           "cannot rank the entry");
+    attempt.Rank = Integer(rank.get(), 0, 0) + 1;
     if (Clock::now() >= deadline) TooLate();
     try {
       Sql(connection, deadline, "COMMIT", PGRES_COMMAND_OK, "cannot store the entry");
@@ -380,19 +451,20 @@ TableSlice PostgresStore::Table(const TableQuery& query, StoreDeadline deadline)
   TableSlice slice;
   WithConnection(deadline, [&](PGconn* connection) {
     const std::string gid = std::to_string(query.Gid);
-    Result page =
-        Prepared(connection, deadline, query.AllEntries ? "all" : "best",
-                 {gid, std::to_string(query.Limit), std::to_string(query.Offset)}, "cannot read the table");
+    Result page = Prepared(connection, deadline, query.AllEntries ? "all" : "best",
+                           {gid, std::to_string(query.Limit), std::to_string(query.Offset),
+                            std::to_string(VerifiedLevelsNeeded)},
+                           "cannot read the table");
     Result total = Prepared(connection, deadline, query.AllEntries ? "count" : "players", {gid},
                             "cannot count the entries");
     slice.Rows.clear();
     const int count = PQntuples(page.get());
     slice.Rows.reserve(count);
     for (int i = 0; i < count; ++i)
-      slice.Rows.push_back(TableRow{query.Offset + i + 1,
-                                    std::string(PQgetvalue(page.get(), i, 0), PQgetlength(page.get(), i, 0)),
-                                    static_cast<int32_t>(Integer(page.get(), i, 1)),
-                                    Integer(page.get(), i, 2), Integer(page.get(), i, 3)});
+      slice.Rows.push_back(TableRow{
+          query.Offset + i + 1, std::string(PQgetvalue(page.get(), i, 0), PQgetlength(page.get(), i, 0)),
+          static_cast<int32_t>(Integer(page.get(), i, 1)), Integer(page.get(), i, 2),
+          Integer(page.get(), i, 3), std::string(PQgetvalue(page.get(), i, 4)) == "t"});
     slice.Total = Integer(total.get(), 0, 0);
   });
   return slice;
@@ -421,4 +493,190 @@ int64_t PostgresStore::Count(int32_t gid) {
     count = Integer(result.get(), 0, 0);
   });
   return count;
+}
+
+namespace {
+
+std::string Text(PGresult* result, int row, int column) {
+  return std::string(PQgetvalue(result, row, column), PQgetlength(result, row, column));
+}
+
+double Real(PGresult* result, int row, int column) {
+  return std::strtod(PQgetvalue(result, row, column), nullptr);
+}
+
+// Doubles written so that they read back as the same bits.
+std::string Exact(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+DesignStatus StatusOf(PGresult* result, int row) {
+  DesignStatus status;
+  status.Id = Integer(result, row, 0);
+  status.Level = static_cast<int32_t>(Integer(result, row, 1));
+  status.State = static_cast<DesignState>(Integer(result, row, 2));
+  status.Verdict.Verified = status.State == DesignState::Verified;
+  status.Verdict.Reason = Text(result, row, 3);
+  status.Verdict.Cost = Real(result, row, 4);
+  status.Verdict.Pieces = static_cast<int32_t>(Integer(result, row, 5));
+  status.Verdict.WinTime = Real(result, row, 6);
+  status.Verdict.Fingerprint = Text(result, row, 7);
+  return status;
+}
+
+void RankDesign(PGconn* connection, StoreDeadline deadline, DesignStatus& status) {
+  if (status.State != DesignState::Verified) return;
+  Result rank = Prepared(connection, deadline, "design-rank",
+                         {std::to_string(status.Level), Exact(status.Verdict.Cost),
+                          std::to_string(status.Verdict.Pieces), std::to_string(status.Id)},
+                         "cannot rank the design");
+  status.Rank = Integer(rank.get(), 0, 0) + 1;
+}
+
+// Verifiers' own calls have no request waiting on them, only a bound on a stalled database.
+StoreDeadline VerifierDeadline() {
+  return Clock::now() + std::chrono::seconds(30);
+}
+
+}  // namespace
+
+SubmittedDesign PostgresStore::SubmitDesign(const DesignSubmission& design, int64_t capacity,
+                                            StoreDeadline deadline) {
+  SubmittedDesign submitted;
+  WithConnection(deadline, [&](PGconn* connection) {
+    if (Clock::now() >= deadline) TooLate();
+    SubmittedDesign attempt;
+    Result found = Prepared(connection, deadline, "design-find", {design.Key}, "cannot look for the design");
+    if (PQntuples(found.get()) == 1) {
+      attempt.Status = StatusOf(found.get(), 0);
+    } else {
+      // The count is a bound on the queue's length, not a promise: instances racing past it by a few is fine.
+      Result waiting =
+          Prepared(connection, deadline, "design-waiting", {}, "cannot count the waiting designs");
+      if (Integer(waiting.get(), 0, 0) >= capacity) {
+        attempt.Full = true;
+      } else {
+        Result insert = Prepared(connection, deadline, "design-insert",
+                                 {std::to_string(design.Level), design.Player, Exact(design.BuildingTime),
+                                  design.Design, design.Key, std::to_string(design.Submitted)},
+                                 "cannot store the design");
+        if (PQntuples(insert.get()) == 1) {
+          attempt.Status.Id = Integer(insert.get(), 0, 0);
+          attempt.Status.Level = design.Level;
+        } else {
+          // The same design arrived at another instance a moment ago.
+          Result again =
+              Prepared(connection, deadline, "design-find", {design.Key}, "cannot look for the design");
+          if (PQntuples(again.get()) != 1)
+            throw StoreError("PostgreSQL: the design is neither new nor stored");
+          attempt.Status = StatusOf(again.get(), 0);
+        }
+      }
+    }
+    RankDesign(connection, deadline, attempt.Status);
+    submitted = attempt;
+  });
+  return submitted;
+}
+
+std::optional<DesignJob> PostgresStore::ClaimDesign(int64_t now, int64_t staleBefore) {
+  std::optional<DesignJob> job;
+  const StoreDeadline deadline = VerifierDeadline();
+  WithConnection(deadline, [&](PGconn* connection) {
+    Result claimed = Prepared(connection, deadline, "design-claim",
+                              {std::to_string(now), std::to_string(staleBefore)}, "cannot claim a design");
+    job.reset();
+    if (PQntuples(claimed.get()) == 1)
+      job = DesignJob{Integer(claimed.get(), 0, 0), static_cast<int32_t>(Integer(claimed.get(), 0, 1)),
+                      Text(claimed.get(), 0, 2), Real(claimed.get(), 0, 3)};
+  });
+  return job;
+}
+
+void PostgresStore::FinishDesign(int64_t id, const DesignVerdict& verdict) {
+  const StoreDeadline deadline = VerifierDeadline();
+  WithConnection(deadline, [&](PGconn* connection) {
+    Run(connection, deadline, PGRES_COMMAND_OK, "cannot store the verdict", [&] {
+      const std::string values[] = {
+          std::to_string(id),
+          std::to_string(static_cast<int>(verdict.Verified ? DesignState::Verified : DesignState::Refused)),
+          verdict.Reason,
+          Exact(verdict.Cost),
+          std::to_string(verdict.Pieces),
+          Exact(verdict.WinTime),
+          verdict.Fingerprint};
+      const char* pointers[7];
+      for (int i = 0; i < 7; ++i) pointers[i] = values[i].c_str();
+      return PQsendQueryPrepared(connection, "design-finish", 7, pointers, nullptr, nullptr, 0);
+    });
+  });
+}
+
+void PostgresStore::ReleaseDesign(int64_t id) {
+  const StoreDeadline deadline = VerifierDeadline();
+  WithConnection(deadline, [&](PGconn* connection) {
+    const std::string value = std::to_string(id);
+    Run(connection, deadline, PGRES_COMMAND_OK, "cannot release the design", [&] {
+      const char* values[] = {value.c_str()};
+      return PQsendQueryPrepared(connection, "design-release", 1, values, nullptr, nullptr, 0);
+    });
+  });
+}
+
+std::vector<DesignStatus> PostgresStore::FinishedDesigns(const std::vector<int64_t>& ids,
+                                                         StoreDeadline deadline) {
+  std::vector<DesignStatus> finished;
+  WithConnection(deadline, [&](PGconn* connection) {
+    finished.clear();
+    for (const int64_t id : ids) {
+      Result found =
+          Prepared(connection, deadline, "design-by-id", {std::to_string(id)}, "cannot read a design");
+      if (PQntuples(found.get()) != 1) continue;
+      DesignStatus status = StatusOf(found.get(), 0);
+      if (status.State != DesignState::Verified && status.State != DesignState::Refused) continue;
+      RankDesign(connection, deadline, status);
+      finished.push_back(std::move(status));
+    }
+  });
+  return finished;
+}
+
+LevelSlice PostgresStore::LevelTable(const LevelQuery& query, StoreDeadline deadline) {
+  LevelSlice slice;
+  WithConnection(deadline, [&](PGconn* connection) {
+    const std::string level = std::to_string(query.Level);
+    Result page = Prepared(connection, deadline, query.AllEntries ? "level-all" : "level-best",
+                           {level, std::to_string(query.Limit), std::to_string(query.Offset)},
+                           "cannot read the level's table");
+    Result total = Prepared(connection, deadline, query.AllEntries ? "level-count" : "level-players", {level},
+                            "cannot count the level's designs");
+    slice.Rows.clear();
+    for (int i = 0; i < PQntuples(page.get()); ++i) {
+      DesignRow row;
+      row.Rank = query.Offset + i + 1;
+      row.Id = Integer(page.get(), i, 0);
+      row.Player = Text(page.get(), i, 1);
+      row.Cost = Real(page.get(), i, 2);
+      row.Pieces = static_cast<int32_t>(Integer(page.get(), i, 3));
+      row.WinTime = Real(page.get(), i, 4);
+      row.BuildingTime = Real(page.get(), i, 5);
+      row.Submitted = Integer(page.get(), i, 6);
+      slice.Rows.push_back(std::move(row));
+    }
+    slice.Total = Integer(total.get(), 0, 0);
+  });
+  return slice;
+}
+
+std::optional<std::string> PostgresStore::VerifiedDesign(int64_t id, StoreDeadline deadline) {
+  std::optional<std::string> text;
+  WithConnection(deadline, [&](PGconn* connection) {
+    Result found =
+        Prepared(connection, deadline, "design-text", {std::to_string(id)}, "cannot read the design");
+    text.reset();
+    if (PQntuples(found.get()) == 1) text = Text(found.get(), 0, 0);
+  });
+  return text;
 }

@@ -20,6 +20,14 @@ class PostgresStore : public ScoreStore {
   TableSlice Table(const TableQuery& query, StoreDeadline deadline) override;
   bool Remove(int64_t id) override;
   int64_t Count(int32_t gid) override;
+  SubmittedDesign SubmitDesign(const DesignSubmission& design, int64_t capacity,
+                               StoreDeadline deadline) override;
+  std::optional<DesignJob> ClaimDesign(int64_t now, int64_t staleBefore) override;
+  void FinishDesign(int64_t id, const DesignVerdict& verdict) override;
+  void ReleaseDesign(int64_t id) override;
+  std::vector<DesignStatus> FinishedDesigns(const std::vector<int64_t>& ids, StoreDeadline deadline) override;
+  LevelSlice LevelTable(const LevelQuery& query, StoreDeadline deadline) override;
+  std::optional<std::string> VerifiedDesign(int64_t id, StoreDeadline deadline) override;
 
  private:
   // Connects, and prepares the statements when the schema is there.

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 #include "client_address.h"
 #include "pages.h"
@@ -67,15 +69,42 @@ ServiceReply FromPage(const std::string& body, const std::string& contentType, c
   return reply;
 }
 
-const char* const Robots = "User-agent: *\nDisallow: /savescore.php\nDisallow: /api/\n";
+const char* const Robots = "User-agent: *\nDisallow: /savescore.php\nDisallow: /api/\nDisallow: /designs/\n";
+
+// "/levels/N" (a page) or "/api/levels/N" (JSON): the level's number and whether JSON was asked for.
+std::optional<std::pair<int32_t, bool>> LevelOfPath(const std::string& path) {
+  for (const bool json : {false, true}) {
+    const std::string start = json ? "/api/levels/" : "/levels/";
+    if (path.rfind(start, 0) != 0) continue;
+    const auto number = CanonicalDecimal(path.substr(start.size()), 1000000);
+    if (!number) return std::pair<int32_t, bool>{0, json};
+    return std::pair<int32_t, bool>{static_cast<int32_t>(*number), json};
+  }
+  return std::nullopt;
+}
+
+// "/designs/ID.solution": the design's id.
+std::optional<int64_t> DesignOfPath(const std::string& path) {
+  const std::string start = "/designs/", end = ".solution";
+  if (path.rfind(start, 0) != 0 || path.size() <= start.size() + end.size() ||
+      path.compare(path.size() - end.size(), end.size(), end) != 0)
+    return std::nullopt;
+  const auto number = CanonicalDecimal(path.substr(start.size(), path.size() - start.size() - end.size()),
+                                       std::numeric_limits<int64_t>::max() / 2);
+  if (!number || *number < 1) return std::nullopt;
+  return *number;
+}
 
 }  // namespace
 
-ScoreService::ScoreService(ScoreStore& store, std::string secret, const ServiceSettings& settings)
+ScoreService::ScoreService(ScoreStore& store, std::string secret, const ServiceSettings& settings,
+                           DesignVerifiers* verifiers)
     : store_(store),
       secret_(std::move(secret)),
       settings_(settings),
       limit_(settings.SubmissionsPerMinute),
+      designLimit_(settings.SubmissionsPerMinute),
+      verifiers_(verifiers),
       queue_(std::make_unique<DatabaseQueue>(settings.DatabaseWorkers, settings.DatabaseQueue)) {}
 
 ScoreService::~ScoreService() {
@@ -103,14 +132,46 @@ ServiceReply ScoreService::Unavailable(const std::string& note, bool submission)
 }
 
 void ScoreService::Handle(const ServiceRequest& request, Done done) {
-  if (request.Method != "GET" && request.Method != "HEAD") {
-    ServiceReply reply = Refusal(405, "server přijímá jen požadavky GET", "only GET requests are served");
-    reply.Headers.emplace_back("Allow", "GET, HEAD");
+  const bool designs = PathOf(request.Target) == "/api/designs";
+  if (designs ? request.Method != "POST" : request.Method != "GET" && request.Method != "HEAD") {
+    ServiceReply reply =
+        designs ? Refusal(405, "návrhy se posílají požadavkem POST", "designs are sent with POST")
+                : Refusal(405, "server přijímá jen požadavky GET", "only GET requests are served");
+    reply.Headers.emplace_back("Allow", designs ? "POST" : "GET, HEAD");
     return done(std::move(reply));
   }
+  if (designs) return SaveDesign(request, done);
   const auto parsed = ParseTarget(request.Target);
   if (!parsed) return done(Refusal(400, "adresa není platná", "the address is malformed"));
   const auto& values = parsed->Values;
+  if (auto level = LevelOfPath(parsed->Path)) {
+    LevelQuery query;
+    query.Level = level->first;
+    query.Limit = PageRows;
+    const bool json = level->second;
+    if (query.Level < 1 || query.Level > VerifiedLevelsNeeded)
+      return done(Refusal(404, "taková úroveň není", "there is no such level"));
+    if (const auto given = values.find("limit"); json && given != values.end()) {
+      const auto number = CanonicalDecimal(given->second, PageRows);
+      if (!number || *number < 1)
+        return done(Refusal(400, "limit je číslo od 1 do 100", "limit is a number from 1 to 100"));
+      query.Limit = *number;
+    }
+    if (const auto given = values.find("offset"); given != values.end()) {
+      const auto number = CanonicalDecimal(given->second, MaxOffset);
+      if (!number)
+        return done(
+            Refusal(400, "offset je číslo od 0 do 1000000000", "offset is a number from 0 to 1000000000"));
+      query.Offset = *number;
+    }
+    if (const auto given = values.find("all"); given != values.end()) {
+      if (given->second != "0" && given->second != "1")
+        return done(Refusal(400, "all je 0 nebo 1", "all is 0 or 1"));
+      query.AllEntries = given->second == "1";
+    }
+    return ShowLevel(query, json, request, done);
+  }
+  if (auto id = DesignOfPath(parsed->Path)) return SendDesign(*id, request, done);
   if (parsed->Path == "/savescore.php") return SaveScore(values, request, done);
   if (parsed->Path == "/index.php" || parsed->Path == "/api/scores") {
     const bool json = parsed->Path == "/api/scores";
@@ -237,5 +298,11 @@ void ScoreService::SaveScore(const std::map<std::string, std::string>& values, c
     }
   };
   auto shared = std::make_shared<decltype(job)>(std::move(job));
+  if (!queue_ || !queue_->Post(deadline, [shared](bool expired) { (*shared)(expired); })) (*shared)(true);
+}
+
+void ScoreService::OnDatabase(StoreDeadline deadline, std::function<void(bool expired)> job) {
+  // The queue takes the job only when there is room; otherwise it is still ours to call.
+  auto shared = std::make_shared<std::function<void(bool)>>(std::move(job));
   if (!queue_ || !queue_->Post(deadline, [shared](bool expired) { (*shared)(expired); })) (*shared)(true);
 }

@@ -31,6 +31,8 @@ struct ServiceRequest {
   // A well-formed address: the one the rate limit counts by.
   std::string Client;
   std::string IfNoneMatch;
+  std::string Body;
+  std::string ContentType;
   std::chrono::steady_clock::time_point Received = std::chrono::steady_clock::now();
 };
 
@@ -44,11 +46,18 @@ struct ServiceSettings {
   // How long a table page made from the database is served again without asking it (this instance's own
   // submissions replace it at once).
   std::chrono::milliseconds PageLife{1000};
+  // How long a sent design's request waits for its verdict; past it the client is told to send it again,
+  // which then finds the verdict (the design is verified once).
+  std::chrono::milliseconds VerifyWait{60000};
 };
+
+class DesignVerifiers;
 
 class ScoreService {
  public:
-  ScoreService(ScoreStore& store, std::string secret, const ServiceSettings& settings);
+  // Without verifiers sent designs are refused with 503 (the tables are still served).
+  ScoreService(ScoreStore& store, std::string secret, const ServiceSettings& settings,
+               DesignVerifiers* verifiers = nullptr);
   ~ScoreService();
   using Done = std::function<void(ServiceReply)>;
   // Calls `done` once: on this thread, or later on a database thread.
@@ -65,11 +74,18 @@ class ScoreService {
   void SaveScore(const std::map<std::string, std::string>& values, const ServiceRequest& request, Done& done);
   void ShowTable(const TableQuery& query, bool json, const ServiceRequest& request, Done& done);
   ServiceReply Unavailable(const std::string& note, bool submission) const;
+  void SaveDesign(const ServiceRequest& request, Done& done);
+  void ShowLevel(const LevelQuery& query, bool json, const ServiceRequest& request, Done& done);
+  void SendDesign(int64_t id, const ServiceRequest& request, Done& done);
+  // Runs `job` on the database queue, or answers 503 when the queue is full.
+  void OnDatabase(StoreDeadline deadline, std::function<void(bool expired)> job);
 
   ScoreStore& store_;
   std::string secret_;
   ServiceSettings settings_;
   SubmissionRateLimit limit_;
+  SubmissionRateLimit designLimit_;
+  DesignVerifiers* verifiers_;
   std::unique_ptr<DatabaseQueue> queue_;
   std::mutex pagesLock_;
   std::map<std::string, Page> pages_;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ struct TableRow {
   int32_t Score = 0;
   int64_t Submitted = 0;
   int64_t Id = 0;
+  // The player (the same name) has a verified design of every level: verified totals rank above the others.
+  bool Verified = false;
 };
 
 // One page of the table: every entry, or each player's best entry only (a player is one name).
@@ -44,6 +47,75 @@ struct TableSlice {
   std::vector<TableRow> Rows;
   int64_t Total = 0;  // rows in the whole table of this kind
 };
+
+// Designs the game sends; the server runs each again before it counts (design_verifier.h). A design is one
+// row from its arrival to its verdict: waiting, claimed by a verifier of any instance, then verified or
+// refused. The same player, level and text make one row however often they are sent.
+enum class DesignState { Waiting = 0, Running = 1, Verified = 2, Refused = 3 };
+
+struct DesignSubmission {
+  int32_t Level = 0;  // 1 = the first level
+  std::string Player;
+  double BuildingTime = 0;  // seconds, as the player's game measured them
+  std::string Design;       // the .solution text
+  std::string Key;          // the same for the same level, player and text
+  int64_t Submitted = 0;    // Unix seconds
+};
+
+struct DesignVerdict {
+  bool Verified = false;
+  std::string Reason;  // refused: why, in words a player understands
+  double Cost = 0;
+  int32_t Pieces = 0;
+  double WinTime = 0;  // seconds of simulated time to the win
+  std::string Fingerprint;
+};
+
+struct DesignStatus {
+  int64_t Id = 0;
+  int32_t Level = 0;
+  DesignState State = DesignState::Waiting;
+  DesignVerdict Verdict;
+  int64_t Rank = 0;  // verified: among the level's verified designs, by cost, then pieces, then arrival
+};
+
+struct SubmittedDesign {
+  DesignStatus Status;
+  bool Full = false;  // not taken: as many designs as allowed wait for a verifier
+};
+
+struct DesignJob {
+  int64_t Id = 0;
+  int32_t Level = 0;
+  std::string Design;
+  double BuildingTime = 0;
+};
+
+struct DesignRow {
+  int64_t Rank = 0;
+  int64_t Id = 0;
+  std::string Player;
+  double Cost = 0;
+  int32_t Pieces = 0;
+  double WinTime = 0;
+  double BuildingTime = 0;
+  int64_t Submitted = 0;
+};
+
+struct LevelQuery {
+  int32_t Level = 1;
+  int64_t Offset = 0;
+  int64_t Limit = 100;
+  bool AllEntries = false;  // else each player's best design only
+};
+
+struct LevelSlice {
+  std::vector<DesignRow> Rows;
+  int64_t Total = 0;
+};
+
+// Levels a player needs verified designs of before their total counts as verified.
+inline constexpr int VerifiedLevelsNeeded = 11;
 
 struct StoreError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -67,6 +139,25 @@ class ScoreStore {
   // Removes one entry; false when there is none with that id.
   virtual bool Remove(int64_t id) = 0;
   virtual int64_t Count(int32_t gid) = 0;
+
+  // Takes a design to verify, or finds the row the same key made before. Refuses (Full) when `capacity`
+  // designs already wait.
+  virtual SubmittedDesign SubmitDesign(const DesignSubmission& design, int64_t capacity,
+                                       StoreDeadline deadline) = 0;
+  // The oldest waiting design, or one whose verifier claimed it before `staleBefore` (Unix seconds) and never
+  // answered (its instance died), now claimed at `now`. Safe with any number of verifiers in any number of
+  // instances: each design goes to one.
+  virtual std::optional<DesignJob> ClaimDesign(int64_t now, int64_t staleBefore) = 0;
+  virtual void FinishDesign(int64_t id, const DesignVerdict& verdict) = 0;
+  // Back to waiting: the verifier could not run it (not a verdict on the design).
+  virtual void ReleaseDesign(int64_t id) = 0;
+  // The rows with these ids that have their verdict.
+  virtual std::vector<DesignStatus> FinishedDesigns(const std::vector<int64_t>& ids,
+                                                    StoreDeadline deadline) = 0;
+  virtual LevelSlice LevelTable(const LevelQuery& query, StoreDeadline deadline) = 0;
+  // The exact text of a verified design.
+  virtual std::optional<std::string> VerifiedDesign(int64_t id, StoreDeadline deadline) = 0;
+
   // The best `limit` entries of the game, best time first.
   std::vector<TableRow> Best(int32_t gid, int64_t limit) {
     return Table(TableQuery{gid, 0, limit, true}).Rows;
@@ -74,7 +165,7 @@ class ScoreStore {
 };
 
 // The schema version this build writes and reads.
-inline constexpr int ScoreSchemaVersion = 1;
+inline constexpr int ScoreSchemaVersion = 2;
 
 // "sqlite:PATH" or "postgresql://..." (also "postgres://..."). Creates the schema on first use; a database
 // whose schema is newer than this build, or that cannot be opened, raises StoreError. `connections` bounds

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "score_check/score_check.h"
 #include "submission.h"
@@ -29,6 +30,23 @@ pages), GET /api/scores?gid=151&offset=N&limit=N&all=1 gives it as JSON.
   --behind-proxy              count clients by the last X-Forwarded-For entry (only behind a load balancer)
   --proxy-hops N              behind N balancers in a row: the entry N from the end (implies --behind-proxy)
   --remove ID                 remove the entry with that id (the JSON's "id") and end
+
+Designs: POST /api/designs takes a won level's design as JSON ({"level", "player", "buildingTime", "design"})
+and answers once the server has run it again itself: 200 with its cost, pieces and rank, or 422 with the
+reason it was refused. GET /levels/N and /api/levels/N are the level's table of verified designs, cheapest
+first; GET /designs/ID.solution is a verified design's text. With PostgreSQL every instance verifies the
+designs any instance took.
+
+  --levels DIR                the game's level files designs are run on (default: the installed game's,
+                              ../share/games/drumtopple/levels from this program, or a build's
+                              ../game/shipped/levels); without them designs are not taken
+  --verify-workers N          designs this instance runs at once, each in a process of its own (default:
+                              the processor's cores; 0: it takes designs and leaves running them to the
+                              other instances sharing its PostgreSQL database)
+  --verify-queue N            designs that may wait for a verifier, in all instances together (default 64;
+                              more get 503)
+  --verify-wait SECONDS       the longest a request waits for its design's verdict (default 60); past it the
+                              client is told to send the design again, which then finds the verdict
 )";
 
 namespace {
@@ -59,6 +77,8 @@ bool IsSecret(const std::string& text) {
 
 ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
   ServerOptions options;
+  const unsigned cores = std::thread::hardware_concurrency();
+  options.Verifiers.Workers = cores == 0 ? 2 : static_cast<int>(cores);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];
     if (option == "--help" || option == "-h") {
@@ -99,6 +119,14 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
     } else if (option == "--proxy-hops") {
       options.Http.ProxyHops = Number(option, value, 1, 16);
       options.Http.BehindProxy = true;
+    } else if (option == "--levels") {
+      options.LevelsFolder = value;
+    } else if (option == "--verify-workers") {
+      options.Verifiers.Workers = Number(option, value, 0, 256);
+    } else if (option == "--verify-queue") {
+      options.Verifiers.Queue = Number(option, value, 1, 1000000);
+    } else if (option == "--verify-wait") {
+      options.Service.VerifyWait = std::chrono::seconds(Number(option, value, 1, 3600));
     } else if (option == "--remove") {
       options.RemoveId = Number(option, value, 1, 2147483647);
     } else {

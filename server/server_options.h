@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "design_verifier.h"
 #include "http_server.h"
 #include "score_service.h"
 
@@ -13,6 +14,9 @@ struct ServerOptions {
   std::string SecretFile;
   // An entry to remove (--remove ID): the program removes it and ends, serving nothing.
   int64_t RemoveId = 0;
+  // The levels sent designs are verified on; empty: the installed game's (found from the program's place).
+  std::string LevelsFolder;
+  VerifierSettings Verifiers;
   bool Help = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace {
@@ -23,6 +24,35 @@ CREATE TABLE scores (
 );
 CREATE INDEX scores_by_time ON scores (gid, score, id);
 )";
+
+// Added in schema version 2: the designs the server verifies (score_store.h).
+const char* const CreateDesigns = R"(
+CREATE TABLE designs (
+  id INTEGER PRIMARY KEY,
+  level INTEGER NOT NULL,
+  player TEXT NOT NULL,
+  building_time REAL NOT NULL,
+  design TEXT NOT NULL,
+  submission_key TEXT NOT NULL UNIQUE,
+  state INTEGER NOT NULL DEFAULT 0,
+  reason TEXT NOT NULL DEFAULT '',
+  cost REAL NOT NULL DEFAULT 0,
+  pieces INTEGER NOT NULL DEFAULT 0,
+  win_time REAL NOT NULL DEFAULT 0,
+  fingerprint TEXT NOT NULL DEFAULT '',
+  submitted INTEGER NOT NULL,
+  claimed INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX designs_by_level ON designs (level, state, cost, pieces, id);
+CREATE INDEX designs_by_player ON designs (player, state, level);
+CREATE INDEX designs_waiting ON designs (state, id);
+)";
+
+// Whether a total's player has a verified design of every level (?4 levels), for ordering the table.
+#define VERIFIED_PLAYER(player) \
+  "((SELECT count(DISTINCT d.level) FROM designs d WHERE d.player = " player " AND d.state = 2) >= ?4)"
+
+const char* const DesignColumns = "id, level, state, reason, cost, pieces, win_time, fingerprint";
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
   throw StoreError("SQLite: " + what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
@@ -101,6 +131,14 @@ struct SqliteStore::Connection {
   sqlite3_stmt* Players = nullptr;
   sqlite3_stmt* Count = nullptr;
   sqlite3_stmt* Remove = nullptr;
+  // The designs' statements, prepared on first use.
+  std::map<const char*, sqlite3_stmt*> Designs;
+
+  sqlite3_stmt* Get(const char* sql) {
+    auto& statement = Designs[sql];
+    if (!statement) statement = Prepare(Db, sql);
+    return statement;
+  }
 
   explicit Connection(const std::string& path) {
     CreatePrivately(path);
@@ -119,18 +157,25 @@ struct SqliteStore::Connection {
   ~Connection() {
     for (sqlite3_stmt* statement : {Insert, Find, Rank, Best, All, Players, Count, Remove})
       sqlite3_finalize(statement);
+    for (auto& [sql, statement] : Designs) sqlite3_finalize(statement);
     sqlite3_close(Db);
   }
   void PrepareReads() {
-    Rank = Prepare(Db, "SELECT count(*) FROM scores WHERE gid = ?1 AND (score, id) < (?2, ?3)");
+    // Verified totals first, then by time; ties keep the order of arrival.
+    Rank = Prepare(Db,
+                   "WITH t AS (SELECT s.id, s.score, " VERIFIED_PLAYER(
+                       "s.player") " AS v FROM scores s WHERE s.gid = ?1), me AS (SELECT v FROM t WHERE id = ?3) "
+                                   "SELECT count(*) FROM t, me WHERE t.v > me.v OR (t.v = me.v AND (t.score, "
+                                   "t.id) < (?2, ?3))");
     All = Prepare(Db,
-                  "SELECT player, score, submitted, id FROM scores WHERE gid = ?1 ORDER BY score, id "
-                  "LIMIT ?2 OFFSET ?3");
-    Best =
-        Prepare(Db,
-                "SELECT player, score, submitted, id FROM (SELECT player, score, submitted, id, "
-                "row_number() OVER (PARTITION BY player ORDER BY score, id) AS n FROM scores WHERE gid = ?1) "
-                "WHERE n = 1 ORDER BY score, id LIMIT ?2 OFFSET ?3");
+                  "SELECT player, score, submitted, id, v FROM (SELECT s.player, s.score, s.submitted, s.id, "
+                  VERIFIED_PLAYER("s.player") " AS v FROM scores s WHERE s.gid = ?1) ORDER BY v DESC, score, "
+                                              "id LIMIT ?2 OFFSET ?3");
+    Best = Prepare(Db,
+                   "SELECT player, score, submitted, id, v FROM (SELECT player, score, submitted, id, "
+                   "row_number() OVER (PARTITION BY player ORDER BY score, id) AS n, " VERIFIED_PLAYER(
+                       "scores.player") " AS v FROM scores WHERE gid = ?1) "
+                                        "WHERE n = 1 ORDER BY v DESC, score, id LIMIT ?2 OFFSET ?3");
     Players = Prepare(Db, "SELECT count(DISTINCT player) FROM scores WHERE gid = ?1");
     Count = Prepare(Db, "SELECT count(*) FROM scores WHERE gid = ?1");
   }
@@ -171,8 +216,10 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path) {
     if (version > ScoreSchemaVersion)
       throw StoreError("SQLite: \"" + path + "\" has schema version " + std::to_string(version) +
                        "; this server knows version " + std::to_string(ScoreSchemaVersion) + " and older");
-    if (version == 0) {
-      Exec(db, CreateSchema, "cannot create the schema");
+    if (version == 0) Exec(db, CreateSchema, "cannot create the schema");
+    // A table of version 1 keeps every entry and gains the designs.
+    if (version < 2) Exec(db, CreateDesigns, "cannot add the designs to the schema");
+    if (version < ScoreSchemaVersion) {
       Statement write(Prepare(db, "INSERT INTO schema_version (version) VALUES (?1)"));
       sqlite3_bind_int(write.get(), 1, ScoreSchemaVersion);
       if (sqlite3_step(write.get()) != SQLITE_DONE) Fail(db, "cannot write the schema version");
@@ -253,6 +300,7 @@ RecordedEntry SqliteStore::Record(const ScoreEntry& entry, StoreDeadline deadlin
   sqlite3_bind_int(*rank, 1, entry.Gid);
   sqlite3_bind_int(*rank, 2, entry.Score);
   sqlite3_bind_int64(*rank, 3, recorded.Id);
+  sqlite3_bind_int(*rank, 4, VerifiedLevelsNeeded);
   if (sqlite3_step(*rank) != SQLITE_ROW) Fail(reader->Db, "cannot rank the entry");
   recorded.Rank = sqlite3_column_int64(*rank, 0) + 1;
   return recorded;
@@ -268,11 +316,13 @@ TableSlice SqliteStore::Table(const TableQuery& query, StoreDeadline deadline) {
     sqlite3_bind_int(*page, 1, query.Gid);
     sqlite3_bind_int64(*page, 2, query.Limit);
     sqlite3_bind_int64(*page, 3, query.Offset);
+    sqlite3_bind_int(*page, 4, VerifiedLevelsNeeded);
     int step;
     while ((step = sqlite3_step(*page)) == SQLITE_ROW)
       slice.Rows.push_back(TableRow{query.Offset + static_cast<int64_t>(slice.Rows.size()) + 1,
                                     ColumnText(*page, 0), sqlite3_column_int(*page, 1),
-                                    sqlite3_column_int64(*page, 2), sqlite3_column_int64(*page, 3)});
+                                    sqlite3_column_int64(*page, 2), sqlite3_column_int64(*page, 3),
+                                    sqlite3_column_int(*page, 4) != 0});
     if (step != SQLITE_DONE) Fail(reader->Db, "cannot read the table");
   }
   Use total(query.AllEntries ? reader->Count : reader->Players);
@@ -296,4 +346,206 @@ int64_t SqliteStore::Count(int32_t gid) {
   sqlite3_bind_int(*count, 1, gid);
   if (sqlite3_step(*count) != SQLITE_ROW) Fail(reader->Db, "cannot count the entries");
   return sqlite3_column_int64(*count, 0);
+}
+
+namespace {
+
+DesignStatus StatusOf(sqlite3_stmt* row) {
+  DesignStatus status;
+  status.Id = sqlite3_column_int64(row, 0);
+  status.Level = sqlite3_column_int(row, 1);
+  status.State = static_cast<DesignState>(sqlite3_column_int(row, 2));
+  status.Verdict.Verified = status.State == DesignState::Verified;
+  status.Verdict.Reason = ColumnText(row, 3);
+  status.Verdict.Cost = sqlite3_column_double(row, 4);
+  status.Verdict.Pieces = sqlite3_column_int(row, 5);
+  status.Verdict.WinTime = sqlite3_column_double(row, 6);
+  status.Verdict.Fingerprint = ColumnText(row, 7);
+  return status;
+}
+
+const std::string FindDesign =
+    std::string("SELECT ") + DesignColumns + " FROM designs WHERE submission_key = ?1";
+const std::string DesignById = std::string("SELECT ") + DesignColumns + " FROM designs WHERE id = ?1";
+
+}  // namespace
+
+void SqliteStore::RankDesign(Connection& connection, DesignStatus& status) {
+  if (status.State != DesignState::Verified) return;
+  Use rank(connection.Get(
+      "SELECT count(*) FROM designs WHERE level = ?1 AND state = 2 AND (cost, pieces, id) < (?2, ?3, ?4)"));
+  sqlite3_bind_int(*rank, 1, status.Level);
+  sqlite3_bind_double(*rank, 2, status.Verdict.Cost);
+  sqlite3_bind_int(*rank, 3, status.Verdict.Pieces);
+  sqlite3_bind_int64(*rank, 4, status.Id);
+  if (sqlite3_step(*rank) != SQLITE_ROW) Fail(connection.Db, "cannot rank the design");
+  status.Rank = sqlite3_column_int64(*rank, 0) + 1;
+}
+
+SubmittedDesign SqliteStore::SubmitDesign(const DesignSubmission& design, int64_t capacity,
+                                          StoreDeadline deadline) {
+  SubmittedDesign submitted;
+  std::unique_lock<std::timed_mutex> lock(writeLock_, std::defer_lock);
+  if (!lock.try_lock_until(deadline)) TooLate();
+  sqlite3* db = writer_->Db;
+  sqlite3_busy_timeout(db, MillisecondsUntil(deadline));
+  Exec(db, "BEGIN IMMEDIATE", "cannot take the design");
+  try {
+    {
+      Use find(writer_->Get(FindDesign.c_str()));
+      BindText(*find, 1, design.Key);
+      const int step = sqlite3_step(*find);
+      if (step == SQLITE_ROW) {
+        submitted.Status = StatusOf(*find);
+      } else if (step != SQLITE_DONE) {
+        Fail(db, "cannot look for the design");
+      }
+    }
+    if (submitted.Status.Id == 0) {
+      Use waiting(writer_->Get("SELECT count(*) FROM designs WHERE state = 0"));
+      if (sqlite3_step(*waiting) != SQLITE_ROW) Fail(db, "cannot count the waiting designs");
+      if (sqlite3_column_int64(*waiting, 0) >= capacity) {
+        submitted.Full = true;
+      } else {
+        Use insert(writer_->Get(
+            "INSERT INTO designs (level, player, building_time, design, submission_key, submitted) VALUES "
+            "(?1, ?2, ?3, ?4, ?5, ?6) RETURNING id"));
+        sqlite3_bind_int(*insert, 1, design.Level);
+        BindText(*insert, 2, design.Player);
+        sqlite3_bind_double(*insert, 3, design.BuildingTime);
+        BindText(*insert, 4, design.Design);
+        BindText(*insert, 5, design.Key);
+        sqlite3_bind_int64(*insert, 6, design.Submitted);
+        if (sqlite3_step(*insert) != SQLITE_ROW) Fail(db, "cannot store the design");
+        submitted.Status.Id = sqlite3_column_int64(*insert, 0);
+        submitted.Status.Level = design.Level;
+        if (sqlite3_step(*insert) != SQLITE_DONE) Fail(db, "cannot store the design");
+      }
+    }
+    if (std::chrono::steady_clock::now() >= deadline) TooLate();
+    Exec(db, "COMMIT", "cannot store the design");
+  } catch (...) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  RankDesign(*writer_, submitted.Status);
+  return submitted;
+}
+
+std::optional<DesignJob> SqliteStore::ClaimDesign(int64_t now, int64_t staleBefore) {
+  std::lock_guard<std::timed_mutex> lock(writeLock_);
+  sqlite3_busy_timeout(writer_->Db, 5000);
+  Use claim(writer_->Get(
+      "UPDATE designs SET state = 1, claimed = ?1 WHERE id = (SELECT id FROM designs WHERE state = 0 OR "
+      "(state = 1 AND claimed < ?2) ORDER BY id LIMIT 1) RETURNING id, level, design, building_time"));
+  sqlite3_bind_int64(*claim, 1, now);
+  sqlite3_bind_int64(*claim, 2, staleBefore);
+  const int step = sqlite3_step(*claim);
+  if (step == SQLITE_DONE) return std::nullopt;
+  if (step != SQLITE_ROW) Fail(writer_->Db, "cannot claim a design");
+  DesignJob job{sqlite3_column_int64(*claim, 0), sqlite3_column_int(*claim, 1), ColumnText(*claim, 2),
+                sqlite3_column_double(*claim, 3)};
+  if (sqlite3_step(*claim) != SQLITE_DONE) Fail(writer_->Db, "cannot claim a design");
+  return job;
+}
+
+void SqliteStore::FinishDesign(int64_t id, const DesignVerdict& verdict) {
+  std::lock_guard<std::timed_mutex> lock(writeLock_);
+  sqlite3_busy_timeout(writer_->Db, 5000);
+  Use finish(writer_->Get(
+      "UPDATE designs SET state = ?2, reason = ?3, cost = ?4, pieces = ?5, win_time = ?6, fingerprint = ?7 "
+      "WHERE id = ?1"));
+  sqlite3_bind_int64(*finish, 1, id);
+  sqlite3_bind_int(*finish, 2,
+                   static_cast<int>(verdict.Verified ? DesignState::Verified : DesignState::Refused));
+  BindText(*finish, 3, verdict.Reason);
+  sqlite3_bind_double(*finish, 4, verdict.Cost);
+  sqlite3_bind_int(*finish, 5, verdict.Pieces);
+  sqlite3_bind_double(*finish, 6, verdict.WinTime);
+  BindText(*finish, 7, verdict.Fingerprint);
+  if (sqlite3_step(*finish) != SQLITE_DONE) Fail(writer_->Db, "cannot store the verdict");
+}
+
+void SqliteStore::ReleaseDesign(int64_t id) {
+  std::lock_guard<std::timed_mutex> lock(writeLock_);
+  Use release(writer_->Get("UPDATE designs SET state = 0 WHERE id = ?1 AND state = 1"));
+  sqlite3_bind_int64(*release, 1, id);
+  if (sqlite3_step(*release) != SQLITE_DONE) Fail(writer_->Db, "cannot release the design");
+}
+
+std::vector<DesignStatus> SqliteStore::FinishedDesigns(const std::vector<int64_t>& ids,
+                                                       StoreDeadline deadline) {
+  if (std::chrono::steady_clock::now() >= deadline) TooLate();
+  Reader reader(*this);
+  sqlite3_busy_timeout(reader->Db, MillisecondsUntil(deadline));
+  std::vector<DesignStatus> finished;
+  for (const int64_t id : ids) {
+    DesignStatus status;
+    {
+      Use find(reader->Get(DesignById.c_str()));
+      sqlite3_bind_int64(*find, 1, id);
+      const int step = sqlite3_step(*find);
+      if (step == SQLITE_DONE) continue;
+      if (step != SQLITE_ROW) Fail(reader->Db, "cannot read a design");
+      status = StatusOf(*find);
+    }
+    if (status.State != DesignState::Verified && status.State != DesignState::Refused) continue;
+    RankDesign(*reader.operator->(), status);
+    finished.push_back(std::move(status));
+  }
+  return finished;
+}
+
+LevelSlice SqliteStore::LevelTable(const LevelQuery& query, StoreDeadline deadline) {
+  if (std::chrono::steady_clock::now() >= deadline) TooLate();
+  Reader reader(*this);
+  sqlite3_busy_timeout(reader->Db, MillisecondsUntil(deadline));
+  LevelSlice slice;
+  {
+    Use page(reader->Get(
+        query.AllEntries
+            ? "SELECT id, player, cost, pieces, win_time, building_time, submitted FROM designs WHERE level "
+              "= ?1 "
+              "AND state = 2 ORDER BY cost, pieces, id LIMIT ?2 OFFSET ?3"
+            : "SELECT id, player, cost, pieces, win_time, building_time, submitted FROM (SELECT id, player, "
+              "cost, pieces, win_time, building_time, submitted, row_number() OVER (PARTITION BY player "
+              "ORDER "
+              "BY cost, pieces, id) AS n FROM designs WHERE level = ?1 AND state = 2) WHERE n = 1 ORDER BY "
+              "cost, pieces, id LIMIT ?2 OFFSET ?3"));
+    sqlite3_bind_int(*page, 1, query.Level);
+    sqlite3_bind_int64(*page, 2, query.Limit);
+    sqlite3_bind_int64(*page, 3, query.Offset);
+    int step;
+    while ((step = sqlite3_step(*page)) == SQLITE_ROW) {
+      DesignRow row;
+      row.Rank = query.Offset + static_cast<int64_t>(slice.Rows.size()) + 1;
+      row.Id = sqlite3_column_int64(*page, 0);
+      row.Player = ColumnText(*page, 1);
+      row.Cost = sqlite3_column_double(*page, 2);
+      row.Pieces = sqlite3_column_int(*page, 3);
+      row.WinTime = sqlite3_column_double(*page, 4);
+      row.BuildingTime = sqlite3_column_double(*page, 5);
+      row.Submitted = sqlite3_column_int64(*page, 6);
+      slice.Rows.push_back(std::move(row));
+    }
+    if (step != SQLITE_DONE) Fail(reader->Db, "cannot read the level's table");
+  }
+  Use total(reader->Get(query.AllEntries
+                            ? "SELECT count(*) FROM designs WHERE level = ?1 AND state = 2"
+                            : "SELECT count(DISTINCT player) FROM designs WHERE level = ?1 AND state = 2"));
+  sqlite3_bind_int(*total, 1, query.Level);
+  if (sqlite3_step(*total) != SQLITE_ROW) Fail(reader->Db, "cannot count the level's designs");
+  slice.Total = sqlite3_column_int64(*total, 0);
+  return slice;
+}
+
+std::optional<std::string> SqliteStore::VerifiedDesign(int64_t id, StoreDeadline deadline) {
+  if (std::chrono::steady_clock::now() >= deadline) TooLate();
+  Reader reader(*this);
+  Use find(reader->Get("SELECT design FROM designs WHERE id = ?1 AND state = 2"));
+  sqlite3_bind_int64(*find, 1, id);
+  const int step = sqlite3_step(*find);
+  if (step == SQLITE_DONE) return std::nullopt;
+  if (step != SQLITE_ROW) Fail(reader->Db, "cannot read the design");
+  return ColumnText(*find, 0);
 }

@@ -194,7 +194,9 @@ TEST_F(ServerHttp, RequestsHaveSizeAndMethodLimits) {
            "\r\n",
        431},
       {"huge address", "GET /index.php?" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 431},
-      {"a body", "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 5000\r\n\r\n" + std::string(5000, 'a'), 413},
+      {"a body beyond the largest design",
+       "POST /api/designs HTTP/1.1\r\nHost: x\r\nContent-Length: 300000\r\n\r\n" + std::string(300000, 'a'),
+       413},
       {"POST", "POST /savescore.php HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 405},
       {"DELETE", "DELETE /index.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 405},
       {"garbage", "HELLO\r\n\r\n", 400},
@@ -214,7 +216,7 @@ TEST_F(ServerHttp, TheLogHasALinePerRequestWithoutSecretCheckOrAddress) {
   for (const auto& target : targets) HttpGet(server_->Port(), target);
   const std::string log = server_->Log();
   EXPECT_EQ(Count(log, " GET /"), targets.size()) << log;
-  EXPECT_EQ(Count(log, "\n"), targets.size() + 1) << log;  // and the start line
+  EXPECT_EQ(Count(log, "\n"), targets.size() + 2) << log;  // and the start lines (verifiers, listening)
   for (const std::string& hidden :
        {TestSecret, good.substr(good.find("&check=") + 7), std::string("jan.secret"),
         Md5Hex("151Jan1" + std::string("0000000000") + "1")})
@@ -435,7 +437,7 @@ TEST(ServerHttpPostgreSQL, RecordsReplaysAndShowsTheTable) {
   ASSERT_EQ(PQstatus(connection), CONNECTION_OK);
   PQsetNoticeProcessor(
       connection, [](void*, const char*) {}, nullptr);
-  PQclear(PQexec(connection, "DROP TABLE IF EXISTS scores, schema_version"));
+  PQclear(PQexec(connection, "DROP TABLE IF EXISTS scores, schema_version, designs"));
   PQfinish(connection);
   ScratchFolder folder;
   // Two instances on one database, as behind a load balancer.
@@ -492,7 +494,7 @@ class ServerHttpPostgreSQLFaults : public ::testing::Test {
     ASSERT_EQ(PQstatus(connection), CONNECTION_OK);
     PQsetNoticeProcessor(
         connection, [](void*, const char*) {}, nullptr);
-    PQclear(PQexec(connection, "DROP TABLE IF EXISTS scores, schema_version"));
+    PQclear(PQexec(connection, "DROP TABLE IF EXISTS scores, schema_version, designs"));
     PQfinish(connection);
   }
   std::string url_;

@@ -151,7 +151,7 @@ TEST(ServerRules, PagesFormatTimesAndEscapeEveryValue) {
       << json;
   EXPECT_NE(
       json.find("{\"rank\":2,\"player\":\"Jan Novak\",\"score\":372590,\"time\":\"1:02:05.90\",\"date\":"
-                "\"1970-01-01\",\"utc\":\"1970-01-01T00:00Z\",\"id\":3}"),
+                "\"1970-01-01\",\"utc\":\"1970-01-01T00:00Z\",\"id\":3,\"verified\":false}"),
       std::string::npos)
       << json;
   EXPECT_EQ(EscapeJson("a\"b\\c\n"), "a\\\"b\\\\c\\u000a");

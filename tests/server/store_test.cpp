@@ -5,10 +5,12 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <string>
@@ -39,7 +41,7 @@ class Store : public ::testing::TestWithParam<std::string> {
     ASSERT_EQ(PQstatus(connection), CONNECTION_OK) << PQerrorMessage(connection);
     PQsetNoticeProcessor(
         connection, [](void*, const char*) {}, nullptr);
-    PQclear(PQexec(connection, "DROP TABLE IF EXISTS scores, schema_version"));
+    PQclear(PQexec(connection, "DROP TABLE IF EXISTS scores, schema_version, designs"));
     PQfinish(connection);
   }
   std::unique_ptr<ScoreStore> Open(int connections = 8) { return OpenScoreStore(database_, connections); }
@@ -78,7 +80,7 @@ TEST_P(Store, SchemaIsMadeOnceWithItsVersionAndKeepsTheEntries) {
     EXPECT_EQ(store->Count(151), 0);
     EXPECT_TRUE(store->Record(Entry("Jan Novak", 5000, 1)).Inserted);
   }
-  EXPECT_EQ(Sql("SELECT version FROM schema_version"), "1");
+  EXPECT_EQ(Sql("SELECT version FROM schema_version"), std::to_string(ScoreSchemaVersion));
   auto again = Open();
   EXPECT_EQ(again->Count(151), 1);
   EXPECT_EQ(Sql("SELECT count(*) FROM schema_version"), "1");
@@ -86,13 +88,88 @@ TEST_P(Store, SchemaIsMadeOnceWithItsVersionAndKeepsTheEntries) {
 
 TEST_P(Store, ANewerSchemaIsRefused) {
   Open();
-  Sql("UPDATE schema_version SET version = 2");
+  Sql("UPDATE schema_version SET version = " + std::to_string(ScoreSchemaVersion + 1));
   try {
     Open();
     ADD_FAILURE() << "a store of a newer schema opened";
   } catch (const StoreError& error) {
-    EXPECT_NE(std::string(error.what()).find("schema version 2"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("schema version " + std::to_string(ScoreSchemaVersion + 1)),
+              std::string::npos)
+        << error.what();
   }
+}
+
+// A table made by the first version keeps its entries and gains the designs.
+TEST_P(Store, AVersionOneTableGainsTheDesignsAndKeepsItsEntries) {
+  Open()->Record(Entry("Jan Novak", 5000, 1));
+  Sql("DROP TABLE designs");
+  Sql("UPDATE schema_version SET version = 1");
+  auto store = Open();
+  EXPECT_EQ(store->Count(151), 1);
+  EXPECT_EQ(Sql("SELECT max(version) FROM schema_version"), std::to_string(ScoreSchemaVersion));
+  const SubmittedDesign taken = store->SubmitDesign({1, "Jan Novak", 100, "beam", "k", 0}, 10, NoDeadline);
+  EXPECT_GT(taken.Status.Id, 0);
+  EXPECT_EQ(taken.Status.State, DesignState::Waiting);
+}
+
+// Each waiting design goes to exactly one of many verifiers claiming at once; a claim whose verifier went
+// away is taken again; the waiting queue is bounded; the level table holds verified designs only, cheapest
+// first.
+TEST_P(Store, DesignsGoToOneVerifierEachAndOnlyVerifiedOnesAreListed) {
+  auto store = Open();
+  constexpr int Designs = 24;
+  for (int i = 0; i < Designs; ++i)
+    EXPECT_FALSE(store
+                     ->SubmitDesign({2, "P" + std::to_string(i % 3), 100, "beam " + std::to_string(i),
+                                     "key" + std::to_string(i), 0},
+                                    Designs, NoDeadline)
+                     .Full);
+  EXPECT_TRUE(store->SubmitDesign({2, "Late", 100, "beam", "late", 0}, Designs, NoDeadline).Full);
+  const SubmittedDesign again = store->SubmitDesign({2, "P0", 100, "beam 0", "key0", 0}, Designs, NoDeadline);
+  EXPECT_FALSE(again.Full) << "a design sent again is found, not queued";
+  EXPECT_EQ(again.Status.Id, 1);
+
+  std::mutex lock;
+  std::vector<int64_t> claimed;
+  std::vector<std::thread> verifiers;
+  for (int v = 0; v < 6; ++v)
+    verifiers.emplace_back([&] {
+      while (const auto job = store->ClaimDesign(1000, 0)) {
+        std::lock_guard<std::mutex> guard(lock);
+        claimed.push_back(job->Id);
+      }
+    });
+  for (auto& verifier : verifiers) verifier.join();
+  std::sort(claimed.begin(), claimed.end());
+  ASSERT_EQ(claimed.size(), static_cast<size_t>(Designs));
+  EXPECT_EQ(std::adjacent_find(claimed.begin(), claimed.end()), claimed.end()) << "a design claimed twice";
+  // Their verifiers went away: a claim made before the stale bound is taken again, once.
+  const auto stale = store->ClaimDesign(2000, 1001);
+  ASSERT_TRUE(stale);
+  store->ReleaseDesign(stale->Id);
+  EXPECT_EQ(store->ClaimDesign(2000, 0)->Id, stale->Id) << "a released design waits again";
+
+  for (int i = 0; i < Designs; ++i) {
+    DesignVerdict verdict;
+    verdict.Verified = i % 4 != 0;
+    verdict.Reason = verdict.Verified ? "" : "lost";
+    verdict.Cost = 100 - i;
+    verdict.Pieces = 3;
+    store->FinishDesign(claimed[i], verdict);
+  }
+  const LevelSlice all = store->LevelTable({2, 0, 100, true}, NoDeadline);
+  EXPECT_EQ(all.Total, Designs - Designs / 4);
+  for (size_t i = 1; i < all.Rows.size(); ++i) EXPECT_LE(all.Rows[i - 1].Cost, all.Rows[i].Cost);
+  const LevelSlice best = store->LevelTable({2, 0, 100, false}, NoDeadline);
+  EXPECT_EQ(best.Total, 3);
+  const auto finished = store->FinishedDesigns({claimed[0], claimed[1]}, NoDeadline);
+  ASSERT_EQ(finished.size(), 2u);
+  EXPECT_EQ(finished[0].State, DesignState::Refused);
+  EXPECT_EQ(finished[1].State, DesignState::Verified);
+  EXPECT_GE(finished[1].Rank, 1);
+  EXPECT_FALSE(store->VerifiedDesign(claimed[0], NoDeadline)) << "a refused design is not served";
+  EXPECT_EQ(store->VerifiedDesign(claimed[1], NoDeadline), "beam 1");
+  EXPECT_EQ(store->LevelTable({3, 0, 100, true}, NoDeadline).Total, 0);
 }
 
 TEST_P(Store, RanksFollowTheTimeThenTheOrderOfArrival) {
@@ -253,11 +330,12 @@ TEST(StorePostgreSQL, ARoleWithSelectAndInsertOnlyRunsOnAnExistingSchema) {
   ASSERT_EQ(PQstatus(admin), CONNECTION_OK);
   PQsetNoticeProcessor(
       admin, [](void*, const char*) {}, nullptr);
-  for (const char* sql : {"DROP TABLE IF EXISTS scores, schema_version", "DROP ROLE IF EXISTS scores_app"})
+  for (const char* sql :
+       {"DROP TABLE IF EXISTS scores, schema_version, designs", "DROP ROLE IF EXISTS scores_app"})
     PQclear(PQexec(admin, sql));
   OpenScoreStore(url)->Record(Entry("Owner", 1000, 1));
   for (const char* sql : {"CREATE ROLE scores_app LOGIN", "REVOKE CREATE ON SCHEMA public FROM PUBLIC",
-                          "GRANT SELECT, INSERT ON scores, schema_version TO scores_app"}) {
+                          "GRANT SELECT, INSERT ON scores, schema_version, designs TO scores_app"}) {
     PGresult* result = PQexec(admin, sql);
     EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << sql << ": " << PQerrorMessage(admin);
     PQclear(result);

@@ -1,0 +1,210 @@
+// The score service's design routes: taking a sent design for verification, the per-level tables of verified
+// designs and the designs' texts.
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "client_address.h"
+#include "design_verifier.h"
+#include "pages.h"
+#include "platform/os/digest.h"
+#include "score_check/score_check.h"
+#include "score_service.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The longest building time believed: a year.
+constexpr double MaxBuildingTime = 365.0 * 24 * 3600;
+
+ServiceReply Json(int status, std::string body) {
+  ServiceReply reply;
+  reply.Status = status;
+  reply.ContentType = "application/json";
+  reply.Body = std::move(body);
+  reply.Headers.emplace_back("Cache-Control", "no-store");
+  return reply;
+}
+
+ServiceReply BadDesign(const std::string& why) {
+  ServiceReply reply = Json(400, "{\"verified\":false,\"error\":\"" + EscapeJson(why) + "\"}\n");
+  reply.Note = why;
+  return reply;
+}
+
+ServiceReply Busy(const std::string& why, int retryAfter) {
+  ServiceReply reply = Json(503, "{\"verified\":false,\"error\":\"" + EscapeJson(why) + "\"}\n");
+  reply.Headers.emplace_back("Retry-After", std::to_string(retryAfter));
+  reply.Note = why;
+  return reply;
+}
+
+ServiceReply Answer(const DesignStatus& status) {
+  ServiceReply reply = Json(status.Verdict.Verified ? 200 : 422, DesignAnswerJson(status));
+  reply.Note = status.Verdict.Verified ? "verified" : "refused: " + status.Verdict.Reason;
+  return reply;
+}
+
+bool Finished(const DesignStatus& status) {
+  return status.State == DesignState::Verified || status.State == DesignState::Refused;
+}
+
+// The body's fields, checked; an empty `error` when the body has the expected shape.
+struct SentDesign {
+  DesignSubmission Design;
+  std::string Error;
+};
+
+SentDesign ReadBody(const std::string& body) {
+  SentDesign sent;
+  const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) {
+    sent.Error = "the body is not a JSON object";
+    return sent;
+  }
+  const auto field = [&](const char* name) { return json.find(name); };
+  const auto level = field("level"), player = field("player"), time = field("buildingTime"),
+             design = field("design");
+  if (level == json.end() || !level->is_number_integer()) {
+    sent.Error = "\"level\" must be a whole number";
+  } else if (player == json.end() || !player->is_string()) {
+    sent.Error = "\"player\" must be a string";
+  } else if (time == json.end() || !time->is_number()) {
+    sent.Error = "\"buildingTime\" must be a number of seconds";
+  } else if (design == json.end() || !design->is_string()) {
+    sent.Error = "\"design\" must be the design's text";
+  }
+  if (!sent.Error.empty()) return sent;
+  const int64_t number = level->get<int64_t>();
+  if (number < 1 || number > VerifiedLevelsNeeded) {
+    sent.Error = "there is no level " + std::to_string(number);
+    return sent;
+  }
+  sent.Design.Level = static_cast<int32_t>(number);
+  sent.Design.Player = player->get<std::string>();
+  // The name is matched with the high-score table's names, so it follows their alphabet.
+  if (sent.Design.Player.empty() || sent.Design.Player.size() > MaxPlayerLength) {
+    sent.Error = "the name must have 1 to " + std::to_string(MaxPlayerLength) + " characters";
+    return sent;
+  }
+  for (const char c : sent.Design.Player)
+    if (!IsAdmittedChar(static_cast<unsigned char>(c))) {
+      sent.Error = "a name holds only the letters A-Z and a-z, blanks and - . @ _";
+      return sent;
+    }
+  sent.Design.BuildingTime = time->get<double>();
+  if (!std::isfinite(sent.Design.BuildingTime) || sent.Design.BuildingTime < 0 ||
+      sent.Design.BuildingTime > MaxBuildingTime) {
+    sent.Error = "\"buildingTime\" must be a number of seconds from 0 to a year";
+    return sent;
+  }
+  sent.Design.Design = design->get<std::string>();
+  if (sent.Design.Design.empty() || sent.Design.Design.size() > MaxDesignBytes) {
+    sent.Error = "the design's text must have 1 to " + std::to_string(MaxDesignBytes) + " bytes";
+    return sent;
+  }
+  // One key for the same level, player, time and text: sending it again finds its verdict.
+  std::string identity = std::to_string(sent.Design.Level);
+  identity += '\n';
+  identity += sent.Design.Player;
+  identity += '\n';
+  char seconds[40];
+  std::snprintf(seconds, sizeof seconds, "%.17g", sent.Design.BuildingTime);
+  identity += seconds;
+  identity += '\n';
+  identity += sent.Design.Design;
+  sent.Design.Key = os::Sha256Hex(identity.data(), identity.size());
+  return sent;
+}
+
+}  // namespace
+
+void ScoreService::SaveDesign(const ServiceRequest& request, Done& done) {
+  if (!designLimit_.Admit(LimitKey(request.Client))) {
+    ServiceReply reply = Busy("too many designs from this address; try again in a minute", 60);
+    reply.Status = 429;
+    return done(std::move(reply));
+  }
+  if (!verifiers_) return done(Busy("this server does not verify designs", 3600));
+  SentDesign sent = ReadBody(request.Body);
+  if (!sent.Error.empty()) return done(BadDesign(sent.Error));
+  sent.Design.Submitted =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  const StoreDeadline deadline = request.Received + settings_.DatabaseTimeout;
+  const auto waitUntil = request.Received + settings_.VerifyWait;
+  const int64_t capacity = verifiers_->Settings().Queue;
+  const int retry = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(
+                                         settings_.DatabaseTimeout + std::chrono::milliseconds(999))
+                                         .count());
+  OnDatabase(deadline, [this, design = std::move(sent.Design), deadline, waitUntil, capacity, retry,
+                        done = std::move(done)](bool expired) {
+    if (expired)
+      return done(Busy("the database queue is full or waited too long; send the design again later", retry));
+    SubmittedDesign submitted;
+    try {
+      submitted = store_.SubmitDesign(design, capacity, deadline);
+    } catch (const StoreError& error) {
+      return done(Busy(std::string("the design was not taken: ") + error.what(), retry));
+    }
+    if (submitted.Full)
+      return done(Busy("as many designs as the server takes wait for verification; send it again later", 30));
+    if (Finished(submitted.Status)) return done(Answer(submitted.Status));
+    verifiers_->Wake();
+    verifiers_->Await(submitted.Status.Id, waitUntil, [done](std::optional<DesignStatus> status) {
+      if (!status)
+        return done(Busy("the design is still being verified; send it again to hear its verdict", 10));
+      done(Answer(*status));
+    });
+  });
+}
+
+void ScoreService::ShowLevel(const LevelQuery& query, bool json, const ServiceRequest& request, Done& done) {
+  const StoreDeadline deadline = request.Received + settings_.DatabaseTimeout;
+  OnDatabase(deadline, [this, query, json, ifNoneMatch = request.IfNoneMatch, deadline,
+                        done = std::move(done)](bool expired) {
+    if (expired) return done(Unavailable("the database queue is full or waited too long", false));
+    std::string body;
+    try {
+      const LevelSlice slice = store_.LevelTable(query, deadline);
+      body = json ? LevelJson(query, slice) : LevelPage(query, slice);
+    } catch (const StoreError& error) {
+      return done(Unavailable(error.what(), false));
+    }
+    ServiceReply reply;
+    reply.ContentType = json ? "application/json" : "text/html; charset=utf-8";
+    reply.Headers.emplace_back("Cache-Control", "no-cache");
+    reply.Body = std::move(body);
+    (void)ifNoneMatch;
+    done(std::move(reply));
+  });
+}
+
+void ScoreService::SendDesign(int64_t id, const ServiceRequest& request, Done& done) {
+  const StoreDeadline deadline = request.Received + settings_.DatabaseTimeout;
+  OnDatabase(deadline, [this, id, deadline, done = std::move(done)](bool expired) {
+    if (expired) return done(Unavailable("the database queue is full or waited too long", false));
+    std::optional<std::string> text;
+    try {
+      text = store_.VerifiedDesign(id, deadline);
+    } catch (const StoreError& error) {
+      return done(Unavailable(error.what(), false));
+    }
+    if (!text) {
+      ServiceReply reply;
+      reply.Status = 404;
+      reply.ContentType = "text/plain; charset=utf-8";
+      reply.Body = "There is no verified design " + std::to_string(id) + ".\n";
+      return done(std::move(reply));
+    }
+    ServiceReply reply;
+    reply.ContentType = "text/plain; charset=utf-8";
+    // A verified design never changes: any cache may keep it.
+    reply.Headers.emplace_back("Cache-Control", "public, max-age=86400");
+    reply.Headers.emplace_back("Content-Disposition",
+                               "attachment; filename=\"design" + std::to_string(id) + ".solution\"");
+    reply.Body = std::move(*text);
+    done(std::move(reply));
+  });
+}
