@@ -7,7 +7,9 @@
 #include "client_address.h"
 #include "design_verifier.h"
 #include "pages.h"
+#include "platform/os/code_page.h"
 #include "platform/os/digest.h"
+#include "score/transliteration.h"
 #include "score_check/score_check.h"
 #include "score_service.h"
 
@@ -82,17 +84,19 @@ SentDesign ReadBody(const std::string& body) {
     return sent;
   }
   sent.Design.Level = static_cast<int32_t>(number);
-  sent.Design.Player = player->get<std::string>();
-  // The name is matched with the high-score table's names, so it follows their alphabet.
-  if (sent.Design.Player.empty() || sent.Design.Player.size() > MaxPlayerLength) {
+  // The name is matched with the high-score table's names, so it is put in their alphabet the way the game's
+  // high-score dialog does it: Czech letters lose their accents, anything else outside it becomes "_".
+  try {
+    sent.Design.Player = score::Transliterate(os::Utf8ToCp1250(player->get<std::string>()));
+  } catch (const std::exception&) {
+    sent.Error = "\"player\" is not a name the game can write";
+    return sent;
+  }
+  if (sent.Design.Player.find_first_not_of(' ') == std::string::npos ||
+      sent.Design.Player.size() > MaxPlayerLength) {
     sent.Error = "the name must have 1 to " + std::to_string(MaxPlayerLength) + " characters";
     return sent;
   }
-  for (const char c : sent.Design.Player)
-    if (!IsAdmittedChar(static_cast<unsigned char>(c))) {
-      sent.Error = "a name holds only the letters A-Z and a-z, blanks and - . @ _";
-      return sent;
-    }
   sent.Design.BuildingTime = time->get<double>();
   if (!std::isfinite(sent.Design.BuildingTime) || sent.Design.BuildingTime < 0 ||
       sent.Design.BuildingTime > MaxBuildingTime) {

@@ -204,7 +204,9 @@ TEST_F(ServerDesigns, ForgedAndBrokenDesignsAreRefusedWithTheirReason) {
       R"({"level": "1", "player": "A", "buildingTime": 10, "design": "x"})",
       R"({"level": 0, "player": "A", "buildingTime": 10, "design": "x"})",
       R"({"level": 1, "player": "", "buildingTime": 10, "design": "x"})",
-      R"({"level": 1, "player": "<script>", "buildingTime": 10, "design": "x"})",
+      R"({"level": 1, "player": "   ", "buildingTime": 10, "design": "x"})",
+      R"({"level": 1, "player": "A name far longer than the forty letters a name may have", "buildingTime": 10,
+          "design": "x"})",
       R"({"level": 1, "player": "A", "buildingTime": -1, "design": "x"})",
       R"({"level": 1, "player": "A", "buildingTime": 10})",
   };
@@ -225,7 +227,8 @@ TEST(ServerDesignsPostgreSQL, AnyInstanceVerifiesWhatAnotherTook) {
                        {"--submissions-per-minute", "0", "--levels", ShippedLevels, "--verify-workers", "2"},
                        database);
   const std::string beams = text::ReadWholeFile(DesignFile(3, "solution"), "Design");
-  const HttpAnswer answer = SendDesign(taker.Port(), 3, "Jan Novak", KeptDesign(3, beams));
+  // A name is put in the table's alphabet as the game's high-score dialog puts it.
+  const HttpAnswer answer = SendDesign(taker.Port(), 3, "Jan Nov\u00e1\u010dek", KeptDesign(3, beams));
   ASSERT_EQ(answer.Status, 200) << answer.Body;
   const core::DesignOutcome game =
       core::RunDesign(level::ReadLevelFile(LevelFile(3)), level::ParseSolution(beams, "level03.solution"));
@@ -234,7 +237,7 @@ TEST(ServerDesignsPostgreSQL, AnyInstanceVerifiesWhatAnotherTook) {
   for (const ServerProcess* server : {&taker, &runner}) {
     const nlohmann::json rows = JsonOf(HttpGet(server->Port(), "/api/levels/3"))["designs"];
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0]["player"], "Jan Novak");
+    EXPECT_EQ(rows[0]["player"], "Jan Novacek");
   }
 }
 
