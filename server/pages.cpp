@@ -368,7 +368,7 @@ std::string LevelPage(const LevelQuery& query, const LevelSlice& slice) {
         "<table id=\"designs\">\n<thead><tr><th class=\"rank\">Pořadí / Rank</th><th>Hráč / Player</th>"
         "<th class=\"cost\">Cena / Cost</th><th class=\"pieces\">Díly / Pieces</th>"
         "<th class=\"time\">Výhra za / Won in</th><th class=\"time\">Stavění / Building</th>"
-        "<th>Datum (UTC) / Date (UTC)</th><th>Návrh / Design</th></tr></thead>\n<tbody>\n";
+        "<th>Den (UTC) / Day (UTC)</th><th>Návrh / Design</th></tr></thead>\n<tbody>\n";
     for (const DesignRow& row : slice.Rows) {
       const std::string id = std::to_string(row.Id);
       body += "<tr id=\"d" + id + "\"><td class=\"rank\">" + std::to_string(row.Rank) +
@@ -376,7 +376,7 @@ std::string LevelPage(const LevelQuery& query, const LevelSlice& slice) {
               FormatCost(row.Cost) + "</td><td class=\"pieces\">" + std::to_string(row.Pieces) +
               "</td><td class=\"time\">" + FormatCost(row.WinTime) + " s</td><td class=\"time\">" +
               FormatScoreTime(static_cast<int32_t>(row.BuildingTime * 100 + 0.5)) +
-              "</td><td class=\"date\">" + FormatUtc(row.Submitted) + "</td><td><a href=\"/designs/" + id +
+              "</td><td class=\"date\">" + FormatDate(row.Submitted) + "</td><td><a href=\"/designs/" + id +
               ".solution\" download>" + id + ".solution</a></td></tr>\n";
     }
     body += "</tbody>\n</table>\n";
