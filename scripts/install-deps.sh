@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ccache xvfb xauth xdotool imagemagick mesa-utils libgl1-mesa-dri x11-xserver-utils
   libboost-dev libsqlite3-dev libpq-dev postgresql chromium nlohmann-json3-dev
-  libstb-dev dpkg-dev file lintian desktop-file-utils appstream clang-format
+  libstb-dev dpkg-dev file lintian desktop-file-utils appstream clang-format curl
 )
 # The fuzz target for level records (scripts/fuzz.sh) is built with clang, on demand only.
 if [ "${1:-}" = "--fuzz" ]; then packages+=(clang-14 libclang-rt-14-dev); fi

@@ -121,6 +121,28 @@ e2e_solution_points() {  # game_dir solution width height
   echo "$points"
 }
 
+# A design built with real drags, one line of a points file (e2e_solution_points) each: keys 1 to 3 choose the
+# material, E and W toggle deck and fine grid as the line wants (the panel starts with wood, side pairs and the
+# coarse grid). The number of beams dragged lands in E2E_BEAMS.
+E2E_BEAMS=0
+e2e_build_design() {  # window points
+  local window=$1 deck=0 fine=0 x1 y1 x2 y2 material want_deck want_fine
+  E2E_BEAMS=0
+  while read -r x1 y1 x2 y2 material want_deck want_fine; do
+    E2E_BEAMS=$((E2E_BEAMS + 1))
+    e2e_key "$window" "$material"
+    if [ "$want_deck" != "$deck" ]; then
+      e2e_key "$window" e
+      deck=$want_deck
+    fi
+    if [ "$want_fine" != "$fine" ]; then
+      e2e_key "$window" w
+      fine=$want_fine
+    fi
+    e2e_drag "$x1" "$y1" "$x2" "$y2"
+  done <"$2"
+}
+
 # A left-button drag as a hand makes it: press on the start point, a few moves on the way (the game fits the
 # beam at each), release on the end point.
 e2e_drag() {  # x1 y1 x2 y2

@@ -41,7 +41,7 @@ DONE=6375
 level_won() { [ "$(flag "$1" $DONE)" != 0 ]; }
 
 play() {  # run name
-  local name=$1 dir deck=0 fine=0 x1 y1 x2 y2 material want_deck want_fine i
+  local name=$1 dir i
   # Level files fresh from the designs the solution was made for.
   dir=$(e2e_design_copy "$game_dir" "$source_dir" "$name") || exit 1
   local n
@@ -64,21 +64,8 @@ play() {  # run name
   changed=$(e2e_difference "$menu" "$shown") || e2e_fail "$name: cannot compare screenshots"
   awk -v d="$changed" 'BEGIN { exit !(d > 40) }' || e2e_fail "$name: Enter in the menu showed no level ($changed % changed)"
 
-  # The panel starts with wood, side pairs and the coarse grid; keys 1 to 3 choose, E and W toggle.
-  i=0
-  while read -r x1 y1 x2 y2 material want_deck want_fine; do
-    i=$((i + 1))
-    e2e_key "$E2E_VIEW" "$material"
-    if [ "$want_deck" != "$deck" ]; then
-      e2e_key "$E2E_VIEW" e
-      deck=$want_deck
-    fi
-    if [ "$want_fine" != "$fine" ]; then
-      e2e_key "$E2E_VIEW" w
-      fine=$want_fine
-    fi
-    e2e_drag "$x1" "$y1" "$x2" "$y2"
-  done <"$points"
+  e2e_build_design "$E2E_VIEW" "$points"
+  i=$E2E_BEAMS
   xdotool mousemove $((W / 2)) $((H - 100))
   sleep 0.5
   e2e_screenshot "$dir" "$E2E_VIEW"
