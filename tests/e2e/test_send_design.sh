@@ -54,8 +54,8 @@ head -1 "$kept" | grep -q '^# drumtopple design level=1 level-design=[0-9a-f]\{1
   e2e_fail "the kept design has no header: $(head -1 "$kept")"
 echo "ok: [${SECONDS}s] level 1 won with $E2E_BEAMS drags, the design kept with its header"
 
-# The level-won dialog's No stays in the level; U sends the design.
-no_x=$(((W - 350) / 2 + 180 + 50))
+# The level-won dialog's No (beside Yes, 100 x 21 at (170, 65) inside it) stays in the level; U sends the design.
+no_x=$(((W - 350) / 2 + 170 + 50))
 no_y=$(((H - 100) / 2 + 65 + 10))
 sleep 1
 xdotool mousemove $no_x $no_y
