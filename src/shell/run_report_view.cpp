@@ -11,6 +11,7 @@
 #include "sim/screen_note.h"
 #include "sim/simulation.h"
 #include "sim/stress_rules.h"
+#include "text/language_pattern.h"
 #include "text/text_format.h"
 
 namespace {
@@ -72,14 +73,17 @@ TGLHUDText* BarrelNote(TForm1& f, size_t i) {
   return v.BarrelNotes[i];
 }
 
-std::string StatusText(const TForm1& f) {
+// News of the run first, then a note (a sent design's answer), the first break, the design being watched, M.
+std::string StatusText(const TForm1& f, const std::string& note) {
   const TRunReport& r = f.Core.Run.RunReport;
   if (f.Core.Run.Simulating && r.Paused)
     return r.SlowDivisor > 1 ? f.Text("PAUSED") + ", " + sim::SpeedText(r.SlowDivisor) : f.Text("PAUSED");
   if (f.Core.Run.Simulating && r.SlowDivisor > 1)
     return text::Format(f.Text("SLOWMOTION"), {sim::SpeedText(r.SlowDivisor)});
+  if (!note.empty()) return note;
   if (r.Shown && r.FirstBroken)
     return text::Format(f.Text("FIRSTBREAK"), {sim::RunTimeText(r.FirstBreakStep, sim::StepSeconds)});
+  if (f.Watch.Active) return text::FormatLanguageText(f.Text("WATCHING"), {f.Watch.Name});
   if (const char* note = f.Sound.MuteNote()) return f.Text(note);  // M's state
   return "";
 }
@@ -163,7 +167,7 @@ void PlaceBarrelNotes(TForm1& f) {
 
 void TForm1::ShowRunReport(double newTime) {
   MakeObjects(*this);
-  const std::string status = StatusText(*this);
+  const std::string status = StatusText(*this, PanelNote(newTime));
   if (RunReportView.StatusLabel->Caption != status) RunReportView.StatusLabel->Caption = status;
   // A paused run still follows the stress view switch.
   if (Core.Run.Simulating && Core.Run.RunReport.Paused) {
