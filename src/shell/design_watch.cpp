@@ -53,6 +53,12 @@ std::optional<std::string> ReadWatchedDesign(const TForm1& f, const std::string&
   return std::nullopt;
 }
 
+// The level clock as it stands (it does not run while watching).
+void ShowLevelTime(TForm1& f) {
+  f.LevelTimeText = level::LevelTimeText(f.Core.Level.CurrentLevel.Time);
+  f.GLLabel13->Caption = f.Text("TIME") + ": " + f.LevelTimeText;
+}
+
 // The level of `path` on screen with nothing built, the building panel up, as the menu's Start opens it.
 void OpenLevel(TForm1& f, int index) {
   f.LoadLevel(level::LevelPath(index));
@@ -64,6 +70,7 @@ void OpenLevel(TForm1& f, int index) {
   f.GLCadencer1.SetEnabled(true);
   f.GLFullScreenViewer1.Camera = f.GLCamera1;
   shell::MarkPointUnderPointer(f);
+  ShowLevelTime(f);
 }
 
 void StopRun(TForm1& f) {
@@ -128,6 +135,7 @@ void TForm1::EndWatch() {
   LoadLevel(Watch.PlayerLevelFile);
   Core.Level.LevelIndex = Watch.PlayerLevelIndex;
   Core.Level.CurrentLevel = Watch.PlayerRecord;  // the same design, with the clock as it stood
+  ShowLevelTime(*this);
   InMenu = false;
   GLForm2->Visible = false;
   GLForm1->Visible = true;

@@ -158,6 +158,8 @@ class TForm1 : public TForm {
   // What shows the run's report (sim/run_report.h), made at first use.
   struct TRunReportView {
     TGLLabel* StatusLabel = nullptr;
+    std::string Status;      // the status line whole; the label shows what fits of it (a long one runs)
+    double StatusSince = 0;  // the level cadencer's time it changed
     TGLCube* BreakMark = nullptr;
     TGLHUDText* PeakLoadText = nullptr;
     std::vector<TGLHUDText*> BarrelNotes;

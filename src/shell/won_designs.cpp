@@ -1,5 +1,6 @@
 // The designs a player wins with: kept at every win, sent to the score server with U, and the server's
 // answers on the panel's free row.
+#include <algorithm>
 #include <cstdio>
 
 #include "core/construction_design.h"
@@ -21,7 +22,11 @@
 
 namespace {
 
-constexpr double NoteSeconds = 5;  // how long each note stays on the panel
+// How long a note stays on the panel: a few seconds, and long enough for a long one to run through the row
+// once (run_report_view.cpp runs it at six characters a second after a pause).
+double NoteSeconds(const std::string& note) {
+  return std::max(5.0, 3.5 + static_cast<double>(note.size()) / 6);
+}
 
 std::string ScoreServer() {
   return ScoreSettingValue(text::ReadWholeFile(os::GamePath(ScoreSettingsFile), "Score settings"),
@@ -60,7 +65,7 @@ std::string AnswerNote(const TForm1& f, const score::DesignAnswer& answer) {
     case score::DesignVerdict::Waiting:
       break;
   }
-  return text::FormatLanguageText(f.Text("DESIGNQUEUED"), {std::to_string(answer.Level)});
+  return f.Text("DESIGNQUEUED");
 }
 
 }  // namespace
@@ -140,7 +145,8 @@ std::string TForm1::PanelNote(double newTime) {
     for (const score::DesignAnswer& answer : Outbox->TakeAnswers()) NotePanel(AnswerNote(*this, answer));
   TPanelNotes& notes = PanelNotes;
   if (newTime < notes.ShownSince) notes.ShownSince = newTime;  // the clock started again
-  if (!notes.Current.empty() && notes.ShownSince >= 0 && newTime - notes.ShownSince >= NoteSeconds)
+  if (!notes.Current.empty() && notes.ShownSince >= 0 &&
+      newTime - notes.ShownSince >= NoteSeconds(notes.Current))
     notes.Current.clear();
   if (notes.Current.empty() && !notes.Waiting.empty()) {
     notes.Current = notes.Waiting.front();

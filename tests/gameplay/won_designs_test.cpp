@@ -150,10 +150,10 @@ class WonDesigns : public GameFolderFixture {
     f.GLFullScreenViewer1KeyUp(u, {});
   }
 
-  // What the panel's free row shows after a frame at `now`.
+  // What the panel's free row says after a frame at `now` (whole: a long line runs through the row).
   static std::string FreeRow(TForm1& f, double now) {
     f.ShowRunReport(now);
-    return f.RunReportView.StatusLabel->Caption;
+    return f.RunReportView.Status;
   }
 
   // Waits (at most half a minute) until the outbox has sent or given up on everything.
@@ -280,7 +280,7 @@ TEST_F(WonDesigns, OfflineDesignWaitsInTheOutboxForTheNextStart) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(FreeRow(*game, 100), "Sending design");
     WaitForOutbox(*game);
-    EXPECT_EQ(FreeRow(*game, 106), "Offline, level 1 queued");
+    EXPECT_EQ(FreeRow(*game, 106), "Offline, queued");
     EXPECT_EQ(FreeRow(*game, 112), "");
   }
   EXPECT_EQ(score::ReadPlayerName(PlayerNameFile), "Jan Novák");
@@ -298,11 +298,11 @@ TEST_F(WonDesigns, OfflineDesignWaitsInTheOutboxForTheNextStart) {
   HeadlessGame again = StartLevel(1);
   ASSERT_TRUE(again->Outbox);
   WaitForOutbox(*again);
-  EXPECT_EQ(FreeRow(*again, 1), "Offline, level 1 queued");
+  EXPECT_EQ(FreeRow(*again, 1), "Offline, queued");
   EXPECT_EQ(Outbox(), waiting);
   // U in level 2, never won: nothing to send, and no name asked.
   PressU(*again);
-  EXPECT_EQ(FreeRow(*again, 7), "No won design to send");
+  EXPECT_EQ(FreeRow(*again, 7), "No won design");
   EXPECT_EQ(asked, 1);
 }
 
@@ -315,7 +315,8 @@ TEST_F(WonDesigns, ServerAnswersShowOnThePanelAndEmptyTheOutbox) {
        {200, R"({"verified": true, "id": 12, "level": 1, "cost": 410, "pieces": 2, "winTime": 3.1,
                                  "rank": 4})"},
        {422, R"({"verified": false, "reason": "the design does not win"})"},
-       {400, R"({"error": "not a design"})"}});
+       {400, R"({"error": "not a design"})"},
+       {422, R"({"verified": false, "reason": "the design does not win"})"}});
   WriteFile("score.ini",
             "ScoreServer=http://127.0.0.1:" + std::to_string(server.Port()) + "\r\nScoreSecret=x\r\n");
   WriteFile(PlayerNameFile, "PLAYER=Eva\r\n");
@@ -325,8 +326,8 @@ TEST_F(WonDesigns, ServerAnswersShowOnThePanelAndEmptyTheOutbox) {
   };
   HeadlessGame game = WinLevel1();
   game->GLButton4ButtonClick(game->GLButton4);
-  const char* const notes[] = {"Offline, level 1 queued", "Rank 4 on level 1",
-                               "Refused: the design does not win", "Level 1: design dropped"};
+  const char* const notes[] = {"Offline, queued", "Rank 4, level 1", "Refused: the design does not win",
+                               "Level 1 dropped"};
   double now = 0;
   for (const char* note : notes) {
     SCOPED_TRACE(note);
@@ -336,7 +337,20 @@ TEST_F(WonDesigns, ServerAnswersShowOnThePanelAndEmptyTheOutbox) {
     EXPECT_EQ(FreeRow(*game, now += 10), note);
     EXPECT_EQ(Outbox().size(), note == notes[0] ? 1u : 0u);
   }
-  ASSERT_EQ(server.Bodies.size(), 4u);
+  // The server's long reason runs through the row: the label holds what fits, from the start.
+  PressU(*game);
+  FreeRow(*game, now += 10);
+  WaitForOutbox(*game);
+  EXPECT_EQ(FreeRow(*game, now += 10), "Refused: the design does not win");
+  const TGLLabel& row = *game->RunReportView.StatusLabel;
+  EXPECT_LT(row.Caption.size(), game->RunReportView.Status.size());
+  EXPECT_EQ(game->RunReportView.Status.rfind(row.Caption, 0), 0u);
+  EXPECT_LE(row.BitmapFont->TextWidth(row.Caption),
+            game->GLForm1->Position.X + game->GLForm1->Width - row.Position.X);
+  FreeRow(*game, now + 4);
+  EXPECT_NE(game->RunReportView.Status.rfind(row.Caption, 0), 0u) << "the row does not run: " << row.Caption;
+
+  ASSERT_EQ(server.Bodies.size(), 5u);
   for (const std::string& body : server.Bodies) EXPECT_EQ(body, server.Bodies[0]);
   EXPECT_EQ(nlohmann::json::parse(server.Bodies[0])["player"], "Eva");
 }
@@ -383,9 +397,9 @@ TEST_F(WonDesigns, WatchedDesignNeverCountsForThePlayer) {
   EXPECT_GT(run.WinStep, 0) << run.Summary();
   EXPECT_FALSE(game->Core.Run.Simulating);
   EXPECT_FALSE(game->GLForm2->Visible);
-  EXPECT_EQ(FreeRow(*game, 10), "Watched design won");
+  EXPECT_EQ(FreeRow(*game, 10), "Won (watching)");
   PressU(*game);
-  EXPECT_EQ(FreeRow(*game, 16), "Watched designs stay here");
+  EXPECT_EQ(FreeRow(*game, 16), "Not while watching");
 
   const LevelRecord after = level::ReadLevelFile(level::LevelPath(1));
   EXPECT_FALSE(after.IsDone());
