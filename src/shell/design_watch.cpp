@@ -101,7 +101,7 @@ void TForm1::WatchDesign(const std::string& file) {
       StopRun(*this);
       const core::ConstructionDesign own = core::DesignOfConstruction(Core);
       if (!own.Problem.empty()) {
-        refuse(os::Utf8ToCp1250("your own construction cannot be kept aside: " + own.Problem));
+        refuse(Text("DESIGNLOOSE"));  // it could not come back after the watch
         return;
       }
       Watch.PlayerLevelIndex = Core.Level.LevelIndex;

@@ -72,8 +72,11 @@ std::string AnswerNote(const TForm1& f, const score::DesignAnswer& answer) {
 
 void TForm1::KeepWonDesign() {
   const core::ConstructionDesign design = core::DesignOfConstruction(Core);
+  if (!design.Problem.empty()) {
+    forms::ShowMessage(text::FormatLanguageText(Text("DESIGNNOTSAVED"), {Text("DESIGNLOOSE")}));
+    return;
+  }
   try {
-    if (!design.Problem.empty()) throw EInOutError(design.Problem);
     const SolutionHeader header{Core.Level.LevelIndex + 1, level::DesignHash(Core.Level.CurrentLevel),
                                 static_cast<double>(Core.Level.CurrentLevel.Time), level::GameVersion()};
     os::WriteFileAtomically(shell::WonDesignFile(Core.Level.LevelIndex),

@@ -246,7 +246,17 @@ TEST_F(WonDesigns, LooseConstructionIsNotKeptAndThePlayerIsTold) {
   game->KeepWonDesign();
   EXPECT_FALSE(fs::exists(Folder() / "designs" / "level01.solution"));
   ASSERT_EQ(forms::Application().Messages.size(), 1u);
-  EXPECT_EQ(forms::Application().Messages[0].rfind("The winning design was not saved: ", 0), 0u);
+  EXPECT_EQ(forms::Application().Messages[0],
+            "The winning design was not saved: part of your construction hangs from no anchor");
+
+  // Nor can it wait aside while someone's design is watched: the watch is refused.
+  forms::Application().Messages.clear();
+  WriteFile("friend.solution", text::ReadWholeFile(ShippedFile(0, "alt"), "Design"));
+  game->WatchDesign("friend.solution");
+  EXPECT_FALSE(game->Watch.Active);
+  ASSERT_EQ(forms::Application().Messages.size(), 1u);
+  EXPECT_EQ(forms::Application().Messages[0],
+            "This design cannot be watched: part of your construction hangs from no anchor");
 }
 
 // A folder in the way of the file: the win stands (saved, next level open), the player is told.
