@@ -1,6 +1,7 @@
 #include "score/design_outbox.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -86,6 +87,11 @@ bool DesignOutbox::Busy() const {
   return !pending_.empty();
 }
 
+bool DesignOutbox::WaitUntilIdle(double seconds) const {
+  std::unique_lock<std::mutex> hold(lock_);
+  return idle_.wait_for(hold, std::chrono::duration<double>(seconds), [this] { return pending_.empty(); });
+}
+
 void DesignOutbox::Work() {
   std::unique_lock<std::mutex> hold(lock_);
   while (true) {
@@ -106,6 +112,7 @@ void DesignOutbox::Work() {
     pending_.erase(job.File);
     // A request broken off by the end of the game says nothing to anyone.
     if (!stop_) answers_.push_back(answer);
+    idle_.notify_all();
   }
 }
 

@@ -39,6 +39,8 @@ class DesignOutbox {
   std::vector<DesignAnswer> TakeAnswers();
   // True while requests are waiting to be sent or being sent in this session.
   bool Busy() const;
+  // Waits at most `seconds` for Busy to end; true when it did.
+  bool WaitUntilIdle(double seconds) const;
 
   // The file a request body is kept in.
   std::string FileFor(const std::string& body) const;
@@ -53,6 +55,7 @@ class DesignOutbox {
   std::string folder_;
   mutable std::mutex lock_;
   std::condition_variable wake_;
+  mutable std::condition_variable idle_;
   std::deque<Job> jobs_;
   std::set<std::string> pending_;  // files queued or being sent
   std::vector<DesignAnswer> answers_;

@@ -269,6 +269,9 @@ class TForm1 : public TForm {
   void SendWonDesign();
   // Every design still waiting in the outbox, sent again (start-up).
   void SendWaitingDesigns();
+  // Every level's kept design under `player` (UTF-8), with the total score from the high-score dialog: a
+  // total counts as verified only with all eleven.
+  void SendKeptDesigns(const std::string& player);
   // A line for the panel's free row (Windows-1250).
   void NotePanel(const std::string& text);
   // The score server's answers onto the panel; the note due at `newTime`, empty for none.

@@ -25,6 +25,7 @@ constexpr const char* SettingsFile = "kroll.ini";
 // The makers named after the CREATEDBY text in the menu's credit line.
 constexpr const char* CreditLine = "Drumtopple team (physics: ODE)";
 constexpr float ReferenceWidth = 1024;
+constexpr double OutboxGraceSeconds = 10;
 
 void EnterFolder(const std::string& folder) {
   if (chdir(folder.c_str()) != 0)
@@ -230,7 +231,10 @@ void TForm1::Button1Click(TButton* /*sender*/) {
 }
 
 void TForm1::FormDestroy() {
-  Outbox.reset();  // a request under way is broken off; its design waits for the next start
+  // Designs on their way get a few seconds (the game's windows are gone by now); one still under way then is
+  // broken off and waits in the outbox for the next start.
+  if (Outbox) Outbox->WaitUntilIdle(OutboxGraceSeconds);
+  Outbox.reset();
   LanguageTable.Clear();
   Core.Construction.ConstructionBodies.clear();
 }

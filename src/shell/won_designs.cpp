@@ -5,6 +5,7 @@
 
 #include "core/construction_design.h"
 #include "level/game_version.h"
+#include "level/level_names.h"
 #include "level/level_upgrade.h"
 #include "level/solution_text.h"
 #include "platform/forms/application.h"
@@ -125,6 +126,29 @@ void TForm1::SendWonDesign() {
     return;
   }
   NotePanel(Text("DESIGNSENDING"));
+}
+
+void TForm1::SendKeptDesigns(const std::string& player) {
+  std::string server;
+  try {
+    server = ScoreServer();
+  } catch (const EInOutError&) {
+  }
+  if (server.empty() || score::CleanPlayerName(player).empty()) return;
+  if (!Outbox) Outbox = std::make_unique<score::DesignOutbox>();
+  for (int index = 0; index < LevelCount; ++index) {
+    try {
+      const std::string design = text::ReadWholeFile(shell::WonDesignFile(index), "Design");
+      const std::optional<SolutionHeader> header = level::ParseSolutionHeader(design);
+      if (!header) continue;
+      Outbox->Send(score::DesignsAddress(server),
+                   score::DesignRequestBody(header->Level, score::CleanPlayerName(player),
+                                            header->BuildingTime, design));
+    } catch (const EInOutError& e) {
+      // Not won (no file), or the outbox cannot be written: that level's design is simply not sent.
+      if (os::FileExists(shell::WonDesignFile(index))) std::fprintf(stderr, "Drumtopple: %s\n", e.what());
+    }
+  }
 }
 
 void TForm1::SendWaitingDesigns() {

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "shell/working_folder.h"
 #include "support/design_run.h"
 #include "support/game_folder.h"
+#include "support/score_dialog_fixture.h"
 #include "support/solution_builder.h"
 #include "text/key_value_lines.h"
 #include "text/language_pattern.h"
@@ -499,6 +501,39 @@ TEST_F(WonDesigns, DesignOnTheCommandLineIsWatchedAtStart) {
   EXPECT_EQ(game->Core.Level.LevelIndex, 0);
   EXPECT_EQ(level::FormatSolutionBeams(core::DesignOfConstruction(game->Core).Beams),
             level::FormatSolutionBeams(ReadConstruction(ShippedFile(0, "alt"))));
+}
+
+// Submitting the total from the high-score dialog sends every level's kept design along under the dialog's
+// name (a total counts as verified only with all of them); offline they wait in the outbox.
+class KeptDesignsWithTheTotal : public ScoreDialogFixture {
+ protected:
+  std::string ScoreSettings() const override {
+    return "ScoreServer=http://127.0.0.1:" + std::to_string(ClosedPort()) + "/\r\nScoreSecret=x\r\n";
+  }
+};
+
+TEST_F(KeptDesignsWithTheTotal, SubmittingTheScoreQueuesEveryKeptDesign) {
+  for (const int level : {1, 3}) {
+    char name[40];
+    std::snprintf(name, sizeof name, "designs/level%02d.solution", level);
+    WriteFile(name, level::FormatSolutionHeader({level, "0123456789abcdef", 10.0 * level, "1.0.0"}) +
+                        "beam 0 0 0.4 0 wood deck\n");
+  }
+  dialog().Edit1.Text = "Jan Novak";
+  Press(dialog().Button2);  // submit later: the shortcut, and the designs
+  ASSERT_TRUE(form().Outbox);
+  EXPECT_TRUE(form().Outbox->WaitUntilIdle(30));
+  std::vector<int> levels;
+  for (const auto& entry : fs::directory_iterator(Folder() / "designs" / "outbox")) {
+    const nlohmann::json body =
+        nlohmann::json::parse(ReadFile(fs::relative(entry.path(), Folder()).string()));
+    EXPECT_EQ(body["player"], "Jan Novak");
+    EXPECT_EQ(body["buildingTime"], 10.0 * body["level"].get<int>());
+    levels.push_back(body["level"]);
+  }
+  std::sort(levels.begin(), levels.end());
+  EXPECT_EQ(levels, (std::vector<int>{1, 3}));
+  EXPECT_EQ(score::ReadPlayerName(PlayerNameFile), "Jan Novak");
 }
 
 // The server's answers as the player reads them, and what stays in the outbox.

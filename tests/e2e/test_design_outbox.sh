@@ -4,7 +4,7 @@
 # request into designs/outbox/ and the panel's free row says it is queued; after a clean quit and a new start
 # the request is still waiting. Then the kept design is watched with --design: Start opens level 1 with it
 # built, the panel names the watched file, and its run saves nothing.
-#   test_send_design.sh GAME_DIR SOURCE_DIR
+#   test_design_outbox.sh GAME_DIR SOURCE_DIR
 set -u
 game_dir=${1:?game folder}
 source_dir=${2:?source folder}
