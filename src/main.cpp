@@ -1,5 +1,6 @@
-// Program entry: the application title, the main form with its start-up, the sound, the high-score dialog,
-// and the message loop until the main form closes.
+// Program entry: the application title, the main form with its start-up (the command line: /FPS, --design
+// FILE), the sound, the high-score dialog, dropped design files, and the message loop until the main form
+// closes.
 #include <SDL.h>
 
 #include <cstdio>
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
     auto form = std::make_unique<TForm1>();
     AppLoop loop(WindowBinding{*form, form->GLFullScreenViewer1, form->AsyncTimer1, form->GLCadencer1,
                                form->GLCadencer2, form->GLScene1, form->GLScene2, form->GLGuiLayout1});
+    // A .solution file dropped on the window: someone's design to watch in its level.
+    loop.OnFileDropped([&form](const std::string& path) { form->WatchDesign(path); });
     // A failure here (a missing font or logo) is reported and ends start-up; the launcher still opens.
     forms::Application().Guard([&] { form->FormCreate(args); });
     // After start-up entered the working folder: the player's sound settings live there.

@@ -7,12 +7,15 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/level_core.h"
 #include "editor/material_spec.h"
 #include "level/progress.h"
+#include "level/solution_text.h"
 #include "platform/forms/controls.h"
 #include "platform/scene/async_timer.h"
 #include "platform/scene/bitmap_font.h"
@@ -23,6 +26,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/scene/thor_fx.h"
 #include "platform/scene/viewer.h"
+#include "score/design_outbox.h"
 #include "score/form2.h"
 #include "sim/level_run.h"
 #include "sound/sound_board.h"
@@ -154,11 +158,36 @@ class TForm1 : public TForm {
   // What shows the run's report (sim/run_report.h), made at first use.
   struct TRunReportView {
     TGLLabel* StatusLabel = nullptr;
+    std::string Status;      // the status line whole; the label shows what fits of it (a long one runs)
+    double StatusSince = 0;  // the level cadencer's time it changed
     TGLCube* BreakMark = nullptr;
     TGLHUDText* PeakLoadText = nullptr;
     std::vector<TGLHUDText*> BarrelNotes;
   } RunReportView;
   sound::TSoundBoard Sound;  // what the player hears (silent without an output)
+  // Short news for the panel's free row (a sent design's answer, a design that cannot be watched), each
+  // shown for a few seconds in turn while a level is on screen.
+  struct TPanelNotes {
+    std::deque<std::string> Waiting;  // Windows-1250
+    std::string Current;
+    double ShownSince = -1;  // the level cadencer's time it first showed, -1 not yet
+  } PanelNotes;
+  // Someone's design built in its level for the player to watch (shell/design_watch.cpp). The player's own
+  // level and construction wait apart, as a design, and come back when the watch ends.
+  struct TDesignWatch {
+    bool Active = false;
+    std::string Name;          // the design file's name, as the panel shows it (Windows-1250)
+    bool FromMenu = false;     // the watch began in the menu: it ends there
+    int PlayerLevelIndex = 0;  // the player's level, its record as it was (the clock's time too) and design
+    std::string PlayerLevelFile;
+    LevelRecord PlayerRecord;
+    std::vector<SolutionBeam> PlayerDesign;
+  } Watch;
+  // A design named on the command line (--design FILE) or dropped on the launcher, watched once Start is
+  // pressed.
+  std::string PendingWatch;
+  // The designs on their way to the score server (made at start-up, in the working folder).
+  std::unique_ptr<score::DesignOutbox> Outbox;
 
   // ---- Start-up (shell/) ----
   // The folder FormCreate makes the working folder; empty means the executable's. Tests use a copy of the
@@ -232,6 +261,26 @@ class TForm1 : public TForm {
   void BuildMainList();
   void BuildConfirmationList();
   void ShowRestartWarning(float x, float y);
+
+  // ---- Designs: kept, sent, watched (shell/won_designs.cpp, shell/design_watch.cpp) ----
+  // The construction that won the level on show, written to designs/levelNN.solution; a failure is shown.
+  void KeepWonDesign();
+  // U in a level: the level's kept design to the score server, under the player's name (asked once).
+  void SendWonDesign();
+  // Every design still waiting in the outbox, sent again (start-up).
+  void SendWaitingDesigns();
+  // Every level's kept design under `player` (UTF-8), with the total score from the high-score dialog: a
+  // total counts as verified only with all eleven.
+  void SendKeptDesigns(const std::string& player);
+  // A line for the panel's free row (Windows-1250).
+  void NotePanel(const std::string& text);
+  // The score server's answers onto the panel; the note due at `newTime`, empty for none.
+  std::string PanelNote(double newTime);
+  // Opens the design's level (its header's, else the level on show) with the design built in it, to be run
+  // and watched; what does not fit is shown and nothing changes.
+  void WatchDesign(const std::string& file);
+  // Back to the player's own level and construction, or to the menu the watch began in.
+  void EndWatch();
 
   // ---- Score submission ----
   void SubmitScore(int32_t score, const std::string& player, const std::string& email, bool sendNow);

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 #include "level/level_names.h"
 #include "level/level_upgrade.h"
@@ -22,6 +25,7 @@ constexpr const char* SettingsFile = "kroll.ini";
 // The makers named after the CREATEDBY text in the menu's credit line.
 constexpr const char* CreditLine = "Drumtopple team (physics: ODE)";
 constexpr float ReferenceWidth = 1024;
+constexpr double OutboxGraceSeconds = 10;
 
 void EnterFolder(const std::string& folder) {
   if (chdir(folder.c_str()) != 0)
@@ -146,6 +150,18 @@ void TForm1::FormCreate(const std::vector<std::string>& args) {
   const bool showFps = args.size() == 1 && args[0] == "/FPS";
   AsyncTimer1.Enabled = showFps;
   FPSLabel->Visible = showFps;
+  // --design FILE: someone's design to watch once Start is pressed; named from where the game was started.
+  PendingWatch.clear();
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--design") continue;
+    if (i + 1 == args.size()) {
+      forms::ShowMessage("--design needs the design file to watch");
+      break;
+    }
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(args[i + 1], ec);
+    PendingWatch = ec ? args[i + 1] : absolute.string();
+  }
 
   // Until a working folder is entered, Start must not write the settings wherever the process happens to be.
   WorkingFolderError.clear();
@@ -188,6 +204,9 @@ void TForm1::FormCreate(const std::vector<std::string>& args) {
   }
 
   Button2.Caption = "Drumtopple\rHIGHSCORE";
+
+  // Designs that could not reach the score server last time go now, in the background.
+  SendWaitingDesigns();
 }
 
 void TForm1::Button1Click(TButton* /*sender*/) {
@@ -208,9 +227,14 @@ void TForm1::Button1Click(TButton* /*sender*/) {
   // The building panel goes to the top right corner; the view comes to the front.
   GLForm1->MoveGUI(std::nearbyint(viewerWidth - GLForm1->Width - 10), 10);
   if (GLFullScreenViewer1.Host) GLFullScreenViewer1.Host->BringToFront();
+  if (!PendingWatch.empty()) WatchDesign(std::exchange(PendingWatch, std::string()));
 }
 
 void TForm1::FormDestroy() {
+  // Designs on their way get a few seconds (the game's windows are gone by now); one still under way then is
+  // broken off and waits in the outbox for the next start.
+  if (Outbox) Outbox->WaitUntilIdle(OutboxGraceSeconds);
+  Outbox.reset();
   LanguageTable.Clear();
   Core.Construction.ConstructionBodies.clear();
 }

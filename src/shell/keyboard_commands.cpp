@@ -10,6 +10,7 @@ constexpr uint16_t KeyA = 65, KeyE = 69, KeyQ = 81, KeyS = 83, KeyW = 87;
 // Keys beyond the panel's shortcuts: undo (Ctrl+Z), redo (Ctrl+Y, Ctrl+Shift+Z), pause (P), slow motion (O).
 constexpr uint16_t KeyO = 79, KeyP = 80, KeyY = 89, KeyZ = 90;
 constexpr uint16_t KeyM = 77;  // sound on and off, in the menu and in a level
+constexpr uint16_t KeyU = 85;  // the level's won design to the score server
 
 void Toggle(TGLCheckBox* box) {
   box->SetChecked(!box->Checked());
@@ -77,5 +78,6 @@ void TForm1::GLFullScreenViewer1KeyUp(uint16_t& key, TShiftState) {
   // On key-up like S, so a held key switches once.
   if (key == KeyP) sim::TogglePause(Core.Run);
   if (key == KeyO) sim::CycleSlowMotion(Core.Run);
+  if (key == KeyU) SendWonDesign();
   if (key == vk::F2 || key == vk::F3 || key == vk::F4) GLFullScreenViewer1.Camera = GLCamera1;
 }

@@ -1,4 +1,4 @@
-// The progress line of the menu, clearing all results, and the won level.
+// The progress line of the menu, clearing all results, and the won level (its design kept).
 #include "level/level_names.h"
 #include "level/progress.h"
 #include "shell/form1.h"
@@ -16,9 +16,16 @@ void TForm1::ResetProgress() {
 }
 
 void TForm1::WinLevel() {
+  if (Watch.Active) {
+    // Someone else's design: nothing is saved, unlocked or kept; the run goes back for another look.
+    GLButton1ButtonClick(GLButton1);
+    NotePanel(Text("WATCHWON"));
+    return;
+  }
   level::Session& level = Core.Level;
   level.CurrentLevel.SetDone(true);
   level::SaveLevel(level.LevelFileName, level.CurrentLevel);
+  KeepWonDesign();
   if (level.LevelIndex >= LevelCount - 1) {
     GameComplete();
     return;

@@ -1,6 +1,7 @@
 // What a run tells the player beyond the defect count, on the screen: the panel's status line (pause, slow
 // motion, the first break), the mark on the piece that broke first, the peak-load read-out under the pointer
 // and the notes over broken barrels.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -11,6 +12,7 @@
 #include "sim/screen_note.h"
 #include "sim/simulation.h"
 #include "sim/stress_rules.h"
+#include "text/language_pattern.h"
 #include "text/text_format.h"
 
 namespace {
@@ -21,6 +23,8 @@ constexpr int PickHalfSize = 5;             // the same square as the hover high
 constexpr int ReadoutOffset = 20;           // pixels right of and above the pointer
 const TColor NoteColour{1, 0.9f, 0.3f, 1};  // reads on the sky and on the red walls alike
 const TColor ReadoutColour{1, 1, 0.6f, 1};
+constexpr double TickerCharactersPerSecond = 6;  // a status line wider than the panel's row runs through it
+constexpr double TickerPause = 1.5;              // seconds it stands still first
 
 bool PanelHit(const TGLForm* panel, int x, int y) {
   return panel != nullptr && panel->Visible && x >= panel->Position.X &&
@@ -72,16 +76,37 @@ TGLHUDText* BarrelNote(TForm1& f, size_t i) {
   return v.BarrelNotes[i];
 }
 
-std::string StatusText(const TForm1& f) {
+// News of the run first, then a note (a sent design's answer), the first break, the design being watched, M.
+std::string StatusText(const TForm1& f, const std::string& note) {
   const TRunReport& r = f.Core.Run.RunReport;
   if (f.Core.Run.Simulating && r.Paused)
     return r.SlowDivisor > 1 ? f.Text("PAUSED") + ", " + sim::SpeedText(r.SlowDivisor) : f.Text("PAUSED");
   if (f.Core.Run.Simulating && r.SlowDivisor > 1)
     return text::Format(f.Text("SLOWMOTION"), {sim::SpeedText(r.SlowDivisor)});
+  if (!note.empty()) return note;
   if (r.Shown && r.FirstBroken)
     return text::Format(f.Text("FIRSTBREAK"), {sim::RunTimeText(r.FirstBreakStep, sim::StepSeconds)});
+  if (f.Watch.Active) return text::FormatLanguageText(f.Text("WATCHING"), {f.Watch.Name});
   if (const char* note = f.Sound.MuteNote()) return f.Text(note);  // M's state
   return "";
+}
+
+// What fits of `text` in `width` pixels, `seconds` after it first showed: the text itself when it fits, else
+// a window that runs along it and starts again after a gap.
+std::string FitToRow(const TGLBitmapFont* font, const std::string& text, float width, double seconds) {
+  if (font == nullptr || !font->Loaded || font->TextWidth(text) <= width) return text;
+  const std::string loop = text + "     ";
+  const double moving = std::max(0.0, seconds - TickerPause) * TickerCharactersPerSecond;
+  const size_t start = static_cast<size_t>(moving) % loop.size();
+  std::string shown;
+  for (size_t i = 0; i < loop.size(); ++i) {
+    shown += loop[(start + i) % loop.size()];
+    if (font->TextWidth(shown) > width) {
+      shown.pop_back();
+      break;
+    }
+  }
+  return shown;
 }
 
 // A pulsing box around the piece that broke first, over it in the scene and easy to see from afar.
@@ -163,8 +188,15 @@ void PlaceBarrelNotes(TForm1& f) {
 
 void TForm1::ShowRunReport(double newTime) {
   MakeObjects(*this);
-  const std::string status = StatusText(*this);
-  if (RunReportView.StatusLabel->Caption != status) RunReportView.StatusLabel->Caption = status;
+  TRunReportView& v = RunReportView;
+  const std::string status = StatusText(*this, PanelNote(newTime));
+  if (status != v.Status || newTime < v.StatusSince) {
+    v.Status = status;
+    v.StatusSince = newTime;
+  }
+  const float row = GLForm1->Position.X + GLForm1->Width - v.StatusLabel->Position.X - 4;
+  const std::string shown = FitToRow(v.StatusLabel->BitmapFont, status, row, newTime - v.StatusSince);
+  if (v.StatusLabel->Caption != shown) v.StatusLabel->Caption = shown;
   // A paused run still follows the stress view switch.
   if (Core.Run.Simulating && Core.Run.RunReport.Paused) {
     TGLMaterialLibrary* const library = StressColoursShown() ? nullptr : &GLMaterialLibrary1;

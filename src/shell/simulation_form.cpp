@@ -85,7 +85,8 @@ void TForm1::GLButton1ButtonClick(TGLButton* /*sender*/) {
     return;  // a beam being dragged is neither built nor thrown away by a run
   if (!Core.Run.Simulating) {
     GLCheckBox7->SetChecked(true);
-    level::SaveLevel(Core.Level.LevelFileName, Core.Level.CurrentLevel);
+    // A watched design's level is not the player's: its file keeps the player's result as it was.
+    if (!Watch.Active) level::SaveLevel(Core.Level.LevelFileName, Core.Level.CurrentLevel);
     sim::StartRun(Core.Level, Core.Construction, Core.Run);
     Sound.RunStarted();
     pointhlg->Visible = false;
@@ -118,7 +119,8 @@ void TForm1::ShowStep(const sim::StepEvents& events, double newTime) {
 }
 
 void TForm1::GLCadencer1Progress(double deltaTime, double newTime) {
-  if (sim::RunLevelClock(Core.Level, Core.Run, deltaTime)) {
+  // Watching someone's design is not building: the clock stands.
+  if (!Watch.Active && sim::RunLevelClock(Core.Level, Core.Run, deltaTime)) {
     LevelTimeText = level::LevelTimeText(Core.Level.CurrentLevel.Time);
     GLLabel13->Caption = Text("TIME") + ": " + LevelTimeText;
   }
@@ -143,8 +145,8 @@ void TForm1::CentreDialog() {
 }
 
 void TForm1::GLButton2ButtonClick(TGLButton* /*sender*/) {
-  GLLabel11->Caption = Text("MENUQUITWARNING1");
-  GLLabel12->Caption = Text("MENUQUITWARNING2");
+  GLLabel11->Caption = Text(Watch.Active ? "WATCHQUIT1" : "MENUQUITWARNING1");
+  GLLabel12->Caption = Text(Watch.Active ? "WATCHQUIT2" : "MENUQUITWARNING2");
   CentreDialog();
   GLForm1->Visible = false;
   GLForm2->Visible = true;
@@ -152,6 +154,10 @@ void TForm1::GLButton2ButtonClick(TGLButton* /*sender*/) {
 
 void TForm1::GLButton3ButtonClick(TGLButton* /*sender*/) {
   if (Core.Run.Simulating) GLButton1ButtonClick(GLButton1);
+  if (Watch.Active) {
+    EndWatch();
+    return;
+  }
   InMenu = true;
   LastMouseY = -1;
   ShowProgress();

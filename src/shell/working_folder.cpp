@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -101,6 +102,16 @@ std::string ShippedLevelsFolder(const GameFolders& folders) {
   if (std::filesystem::is_directory(beside, ec)) return beside.string();
   if (folders.PerUser) return (std::filesystem::path(folders.Files) / "levels").string();
   return "";
+}
+
+}  // namespace shell
+
+namespace shell {
+
+std::string WonDesignFile(int levelIndex) {
+  char name[40];
+  std::snprintf(name, sizeof name, "designs/level%02d.solution", levelIndex + 1);
+  return name;
 }
 
 }  // namespace shell

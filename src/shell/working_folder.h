@@ -3,7 +3,8 @@
 // its executable, as it always has. Installed (the executable in games/, its files in
 // ../share/games/drumtopple) or in a folder the player may not write, it works in the player's own folder,
 // $XDG_DATA_HOME/drumtopple
-// (~/.local/share/drumtopple): the level files (the results), kroll.ini and scshots live there, while data,
+// (~/.local/share/drumtopple): the level files (the results), kroll.ini, player.ini, scshots and designs
+// (the won designs, and in designs/outbox those on their way to the score server) live there, while data,
 // lang and score.ini are read from the game's files. Nothing installed is ever written.
 #include <string>
 #include <vector>
@@ -38,5 +39,13 @@ void PrepareWorkingFolder(const GameFolders& folders, const std::vector<std::str
 // Where the shipped copies of the level files are: <Files>/shipped/levels in a build folder, <Files>/levels
 // for a player's own folder, none (empty) for a game folder that plays in its only copies.
 std::string ShippedLevelsFolder(const GameFolders& folders);
+
+}  // namespace shell
+
+namespace shell {
+
+// Where the design that won level `levelIndex` (0 = the first) is kept in the working folder:
+// designs/levelNN.solution, NN from 01.
+std::string WonDesignFile(int levelIndex);
 
 }  // namespace shell

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <utility>
 
 #include "platform/os/errors.h"
 #include "support/scratch_folder.h"
@@ -115,10 +117,26 @@ TEST(Language, ShippedFilesDefineEveryKeyOnce) {
     // The game's own keys beyond the original table: pause, slow motion, the failure notes and the mute note.
     const char* const ownKeys[] = {"PAUSED",         "SLOWMOTION",      "FIRSTBREAK", "PEAKLOAD",
                                    "KNOCKEDTOOHARD", "TOOFASTINTOGOAL", "SOUNDOFF",   "SOUNDON"};
+    // Won designs kept, sent and watched: each with the number of values its text takes.
+    const std::pair<const char*, int> designKeys[] = {
+        {"DESIGNSENDING", 0},  {"DESIGNNONE", 0},    {"DESIGNNOSERVER", 0}, {"DESIGNVERIFIED", 2},
+        {"DESIGNREFUSED", 1},  {"DESIGNDROPPED", 1}, {"DESIGNQUEUED", 0},   {"DESIGNLOOSE", 0},
+        {"DESIGNNOTSAVED", 1}, {"NAMEPROMPT", 0},    {"WATCHING", 1},       {"WATCHWON", 0},
+        {"WATCHNOSEND", 0},    {"WATCHNOTFIT", 1},   {"WATCHNOLEVEL", 1},   {"WATCHOTHERLEVEL", 1},
+        {"WATCHQUIT1", 0},     {"WATCHQUIT2", 0}};
     std::set<std::string> expected(std::begin(kKeys), std::end(kKeys));
     expected.insert(std::begin(ownKeys), std::end(ownKeys));
+    for (const auto& [key, values] : designKeys) {
+      expected.insert(key);
+      const std::string text = table.Text(key);
+      EXPECT_FALSE(text.empty()) << key;
+      int found = 0;
+      for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + 2)) ++found;
+      EXPECT_EQ(found, values) << key;
+      EXPECT_EQ(std::count(text.begin(), text.end(), '%'), values) << key;
+    }
     EXPECT_EQ(keys, expected);
-    EXPECT_EQ(table.Lines().size(), std::size(kKeys) + std::size(ownKeys));
+    EXPECT_EQ(table.Lines().size(), std::size(kKeys) + std::size(ownKeys) + std::size(designKeys));
     for (const char* key : ownKeys) EXPECT_FALSE(table.Text(key).empty()) << key;
     EXPECT_NE(text::Format(table.Text("SLOWMOTION"), {std::string("1/2x")}).find("1/2x"), std::string::npos);
     EXPECT_NE(text::Format(table.Text("FIRSTBREAK"), {std::string("0.35")}).find("0.35 s"),

@@ -46,6 +46,7 @@ HelpTexts CzechHelp() {
       {{"Q", "W"}, "mřížka / jemné dělení mřížky"},
       {{"A"}, "zobrazit zatížení"},
       {{"S"}, "simulovat / zastavit"},
+      {{"U"}, "odeslat vítězný návrh"},
       {{"P", "O", "M"}, "pauza / zpomalení / zvuk"},
       {{"Ctrl+Z"}, "vrátit poslední úpravu"},
       {{"Ctrl+Y", "Ctrl+Shift+Z"}, "znovu"},
@@ -54,8 +55,7 @@ HelpTexts CzechHelp() {
       {{"←", "↑", "→", "↓"}, "posun pohledu"},
       {{"Num +", "Num −", "Kolečko"}, "přiblížit / oddálit"},
       {{"Prostřední tlačítko"}, "tažením posun pohledu"},
-      {{"F2"}, "pohled na cíl (podržet)"},
-      {{"F3"}, "pohled ze sudu (podržet)"},
+      {{"F2", "F3"}, "pohled na cíl / ze sudu (podržet)"},
       {{"F4", "+ myš"}, "volná kamera (podržet)"},
   };
   t.MenuHeading = "V menu";
@@ -114,6 +114,7 @@ HelpTexts EnglishHelp() {
       {{"Q", "W"}, "show the grid / fine grid"},
       {{"A"}, "show stress"},
       {{"S"}, "simulate / reset"},
+      {{"U"}, "send the winning design"},
       {{"P", "O", "M"}, "pause / slow motion / sound"},
       {{"Ctrl+Z"}, "undo the last edit"},
       {{"Ctrl+Y", "Ctrl+Shift+Z"}, "redo"},
@@ -122,8 +123,7 @@ HelpTexts EnglishHelp() {
       {{"←", "↑", "→", "↓"}, "move the view"},
       {{"Num +", "Num −", "Wheel"}, "zoom in / out"},
       {{"Middle button"}, "drag to move the view"},
-      {{"F2"}, "goal camera (hold)"},
-      {{"F3"}, "barrel camera (hold)"},
+      {{"F2", "F3"}, "goal / barrel camera (hold)"},
       {{"F4", "+ mouse"}, "free camera (hold)"},
   };
   t.MenuHeading = "In the menu";

@@ -102,6 +102,14 @@ void AppLoop::Dispatch(const SDL_Event& e) {
     form_.Close();
     return;
   }
+  if (e.type == SDL_DROPFILE) {
+    const std::string path = e.drop.file != nullptr ? e.drop.file : "";
+    SDL_free(e.drop.file);
+    // A modal dialog holds off drops as it holds off input.
+    if (!path.empty() && dialogs_.empty() && fileDropped_)
+      forms::Application().Guard([&] { fileDropped_(path); });
+    return;
+  }
   if (e.type >= SDL_USEREVENT) {
     viewer_->HandleEvent(e);  // the frame-rate timer's ticks
     return;

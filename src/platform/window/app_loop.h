@@ -5,8 +5,10 @@
 // modal dialog runs the same loop nested, with the other windows' input held off.
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/forms/application.h"
@@ -26,6 +28,11 @@ class AppLoop final : public TApplicationHost {
 
   // Opens the launcher and runs until the main form closes.
   void Run();
+  // A file dropped on one of the game's windows goes here (its path), unless a modal dialog is up. What it
+  // raises goes to the default error report.
+  void OnFileDropped(std::function<void(const std::string& path)> handler) {
+    fileDropped_ = std::move(handler);
+  }
 
   void ShowMessage(const std::string& cp1250Text) override;
   TModalResult ShowModal(TForm& form) override;
@@ -55,4 +62,5 @@ class AppLoop final : public TApplicationHost {
   bool launcherShown_ = false;  // the launcher's window was shown at the last pass
   // Message boxes open: the view stands still under them, as under any modal message.
   int messageBoxes_ = 0;
+  std::function<void(const std::string&)> fileDropped_;
 };
