@@ -24,8 +24,8 @@
 
 namespace {
 
-// Why the design cannot be watched, or nothing: the level it is for (0-based) and its lines in `level` and
-// `beams`.
+// Why the design cannot be watched, or nothing: then the level it is for (0-based) is in `index` and its
+// lines are in `beams`.
 std::optional<std::string> ReadWatchedDesign(const TForm1& f, const std::string& file, int& index,
                                              std::vector<SolutionBeam>& beams) {
   try {
@@ -59,7 +59,7 @@ void ShowLevelTime(TForm1& f) {
   f.GLLabel13->Caption = f.Text("TIME") + ": " + f.LevelTimeText;
 }
 
-// The level of `path` on screen with nothing built, the building panel up, as the menu's Start opens it.
+// Level `index` on screen with nothing built, the building panel up, as the menu's Start opens it.
 void OpenLevel(TForm1& f, int index) {
   f.LoadLevel(level::LevelPath(index));
   f.Core.Level.LevelIndex = index;
@@ -88,6 +88,16 @@ void TForm1::WatchDesign(const std::string& file) {
   auto refuse = [this](const std::string& why) {
     forms::ShowMessage(text::FormatLanguageText(Text("WATCHNOTFIT"), {why}));
   };
+  // The player's own construction must be able to come back before anything is tried: a copy of the level
+  // started for the check below reseeds the physics, which a run of the player's own must not meet.
+  core::ConstructionDesign own;
+  if (!Watch.Active && !InMenu) {
+    own = core::DesignOfConstruction(Core);
+    if (!own.Problem.empty()) {
+      refuse(Text("DESIGNLOOSE"));
+      return;
+    }
+  }
   int index = 0;
   std::vector<SolutionBeam> beams;
   if (const std::optional<std::string> problem = ReadWatchedDesign(*this, file, index, beams)) {
@@ -99,11 +109,6 @@ void TForm1::WatchDesign(const std::string& file) {
     Watch.FromMenu = InMenu;
     if (!InMenu) {
       StopRun(*this);
-      const core::ConstructionDesign own = core::DesignOfConstruction(Core);
-      if (!own.Problem.empty()) {
-        refuse(Text("DESIGNLOOSE"));  // it could not come back after the watch
-        return;
-      }
       Watch.PlayerLevelIndex = Core.Level.LevelIndex;
       Watch.PlayerLevelFile = Core.Level.LevelFileName;
       Watch.PlayerRecord = Core.Level.CurrentLevel;
