@@ -9,8 +9,8 @@
 #include "pages.h"
 #include "platform/os/code_page.h"
 #include "platform/os/digest.h"
-#include "score/transliteration.h"
 #include "score_check/score_check.h"
+#include "score_check/transliteration.h"
 #include "score_service.h"
 
 namespace {

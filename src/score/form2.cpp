@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "platform/forms/application.h"
-#include "score/transliteration.h"
 #include "score_check/score_check.h"
+#include "score_check/transliteration.h"
 
 namespace {
 

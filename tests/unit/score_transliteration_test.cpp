@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "score/transliteration.h"
+#include "score_check/transliteration.h"
 
 namespace {
 

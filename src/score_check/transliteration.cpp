@@ -1,4 +1,4 @@
-#include "score/transliteration.h"
+#include "score_check/transliteration.h"
 
 #include <array>
 
