@@ -3,7 +3,13 @@
 // frame costs. Needs a display (Xvfb: `Xvfb :77 -screen 0 1024x768x24 &`, DISPLAY=:77); works on a temporary
 // copy of the game folder, so the real one is never written.
 //
-//   dt_render_bench GAME_DIR [--size WxH] [--depth 16|32] [--beams N] [--seconds S] [--shots DIR] [--czech]
+//   dt_render_bench GAME_DIR [--size WxH] [--depth 16|32] [--beams N] [--seconds S] [--shots DIR]
+//                   [--reference DIR] [--czech]
+//
+// --reference DIR compares the menu, level, beams, zoomed, freecam, stress and dialog pictures with DIR/NAME.bmp
+// (bench/reference holds them as PNG, drawn by the renderer before whole frames were made cheap; the table
+// script converts them): how many pixels differ and by how much; a difference a player could see fails the run.
+// With --shots, the pictures compared are written as ref-NAME.bmp.
 //
 // --shots writes menu.bmp, help.bmp, credits.bmp, confirm.bmp, level.bmp, beams.bmp, zoomed.bmp, freecam.bmp,
 // stress.bmp and dialog.bmp into DIR, and the pairs of the still-picture check (check-*-kept.bmp and
@@ -18,7 +24,11 @@
 //     (sky and background, walls with anchors, boards and grid, beams and outlines, HUD and GUI, pointer);
 //   - the same view drawn whole every frame (as while the camera moves);
 //   - a running simulation: every piece moves and changes its stress colour every frame;
-//   - the menu, with the lightning's and the HUD's share.
+//   - the menu, with the lightning's and the HUD's share;
+//   - the camera moving: panned and zoomed every frame for the whole run.
+// Each of the building view (pointer moving), the simulation, the camera moving and the background-only frame
+// is printed as a ratio to the clear-only frame of the same run beside its goal ("goal ..." lines), and where
+// the time of the camera-moving, building and simulation frames goes, pass by pass ("passes ..." lines).
 // The still-picture check draws the menu, the building view (just after the pointer crossed beams, and at
 // rest), the simulation and the zoomed view once from the kept picture and once whole, both off-screen as a
 // snapshot does and in the window's own buffer as the player sees it, and compares the pictures pixel by
@@ -27,6 +37,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -40,6 +51,7 @@
 #include <vector>
 
 #include "platform/forms/application.h"
+#include "platform/render/pass_timing.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/render/snapshot_bmp.h"
 #include "platform/scene/thor_fx.h"
@@ -57,6 +69,7 @@ struct Options {
   int Beams = 300;
   double Seconds = 5;
   std::string ShotsDir;
+  std::string ReferenceDir;
   bool Czech = false;
 };
 
@@ -85,6 +98,10 @@ bool Parse(int argc, char** argv, Options& o) {
       const char* v = next();
       if (!v) return false;
       o.ShotsDir = v;
+    } else if (a == "--reference") {
+      const char* v = next();
+      if (!v) return false;
+      o.ReferenceDir = v;
     } else if (a == "--czech") {
       o.Czech = true;
     } else {
@@ -171,6 +188,97 @@ class Driver {
     SaveSnapshotBmp(viewer_.Snapshot(), dir + "/" + name + ".bmp");
     std::printf("saved %s/%s.bmp\n", dir.c_str(), name.c_str());
   }
+  // Where a frame's time goes, pass by pass, over the given time (each pass waited for, so the frames are
+  // slower than measured without): "passes NAME: pass ms, ..." per frame.
+  void Passes(const std::string& name, double seconds, const std::function<void(int)>& everyFrame = {}) {
+    PassTiming& timing = viewer_.Renderer()->Timing();
+    int frame = 0;
+    for (; frame < 30; ++frame) {
+      if (everyFrame) everyFrame(frame);
+      Pump();
+      viewer_.Frame(Now());
+    }
+    timing.SetOn(true);
+    const double end = Now() + seconds;
+    int frames = 0;
+    for (; frames < 20 || Now() < end; ++frames, ++frame) {
+      if (everyFrame) everyFrame(frame);
+      Pump();
+      viewer_.Frame(Now());
+    }
+    std::vector<std::pair<double, std::string>> passes;
+    double total = 0;
+    for (const auto& [pass, ms] : timing.Totals()) {
+      passes.push_back({ms / frames, pass});
+      total += ms / frames;
+    }
+    timing.SetOn(false);
+    std::sort(passes.rbegin(), passes.rend());
+    std::printf("passes %s (%.2f ms a frame with a wait after each pass):", name.c_str(), total);
+    for (const auto& [ms, pass] : passes)
+      if (ms >= 0.005) std::printf(" %s %.2f;", pass.c_str(), ms);
+    std::printf("\n");
+  }
+  // The picture as it stands against the one kept from the renderer before its whole frames were made cheap
+  // (REFERENCE_DIR/NAME.bmp): how many pixels differ and by how much. Texts that follow the clock (frame rate,
+  // building time) are fixed first so both pictures show the same. Returns false when the difference is one
+  // a player could see.
+  bool AgainstReference(TForm1& f, const std::string& shotsDir, const std::string& referenceDir,
+                        const std::string& name) {
+    if (shotsDir.empty() && referenceDir.empty()) return true;
+    // The pointer at one place, and the beams it lights settled.
+    SDL_WarpMouseInWindow(nullptr, f.GLFullScreenViewer1.Width / 3, f.GLFullScreenViewer1.Height / 2);
+    Run(0.3);
+    const bool fps = f.FPSLabel->Visible;
+    const std::string time = f.GLLabel13->Caption;
+    f.FPSLabel->Visible = false;
+    f.GLLabel13->Caption = "Time: 0:00:00";
+    const TSnapshot now = viewer_.Snapshot();
+    f.FPSLabel->Visible = fps;
+    f.GLLabel13->Caption = time;
+    if (!shotsDir.empty()) SaveSnapshotBmp(now, shotsDir + "/ref-" + name + ".bmp");
+    if (referenceDir.empty()) return true;
+    const std::string path = referenceDir + "/" + name + ".bmp";
+    SDL_Surface* loaded = SDL_LoadBMP(path.c_str());
+    if (!loaded) throw std::runtime_error("no reference picture " + path);
+    SDL_Surface* ref = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!ref || ref->w != now.Width || ref->h != now.Height)
+      throw std::runtime_error("reference picture " + path + " has another size");
+    // Byte for byte, in the snapshot's order (blue, green, red, alpha).
+    long differ = 0, visible = 0;
+    int largest = 0;
+    double sum = 0;
+    for (int y = 0; y < ref->h; ++y) {
+      const auto* row = static_cast<const uint8_t*>(ref->pixels) + size_t(y) * size_t(ref->pitch);
+      for (int x = 0; x < ref->w; ++x) {
+        const uint8_t* a = &now.Pixels[(size_t(y) * size_t(now.Width) + size_t(x)) * 4];
+        const uint8_t* b = row + size_t(x) * 4;
+        int most = 0;
+        for (int c = 0; c < 3; ++c) {
+          const int d = std::abs(int(a[c]) - int(b[c]));
+          most = std::max(most, d);
+          sum += d;
+        }
+        differ += most > 0;
+        visible += most > kVisibleStep;
+        largest = std::max(largest, most);
+      }
+    }
+    SDL_FreeSurface(ref);
+    const double pixels = double(now.Width) * now.Height;
+    const double mean = sum / (pixels * 3);
+    const bool ok = visible <= kVisiblePixels * pixels && mean <= kVisibleMean;
+    std::printf(
+        "reference picture %s: %ld of %.0f pixels differ, %ld by more than %d of 255 in a channel, largest "
+        "difference %d, mean %.3f of 255 %s\n",
+        name.c_str(), differ, pixels, visible, kVisibleStep, largest, mean, ok ? "(unseen)" : "(SEEN)");
+    return ok;
+  }
+  // What no player sees: a pixel off by a few steps in a channel, a mean difference of a fraction of a step,
+  // and a few stray pixels along edges (a thousandth of the frame).
+  static constexpr int kVisibleStep = 24;
+  static constexpr double kVisiblePixels = 0.001, kVisibleMean = 0.5;
   // The frame as it stands, once started from the kept still picture and once drawn whole, both off-screen
   // (as a snapshot draws it) and in the window (as the player sees it), and the snapshot against the window:
   // the number of pixels that differ in all three comparisons.
@@ -366,7 +474,7 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: %s GAME_DIR [--size WxH] [--depth 16|32] [--beams N] [--seconds S] [--shots DIR] "
-                 "[--czech]\n",
+                 "[--reference DIR] [--czech]\n",
                  argv[0]);
     return 2;
   }
@@ -402,6 +510,13 @@ int main(int argc, char** argv) {
 
       drive.Run(1.0);
       drive.Shot(o.ShotsDir, "menu");
+      bool unseen = true;
+      {
+        std::vector<bool> saved;
+        ShowMenuLayers(*form, false, true, saved);  // the lightning is never drawn the same twice
+        unseen = drive.AgainstReference(*form, o.ShotsDir, o.ReferenceDir, "menu") && unseen;
+        ShowMenuLayers(*form, true, true, saved);
+      }
       // The menu: whole, with the lightning alone, and cleared only.
       const Driver::Cost menuFull = drive.Measure(std::max(0.5, o.Seconds / 4));
       const long menuDiffer = drive.StillPictureCheck(o.ShotsDir, "menu");
@@ -433,11 +548,13 @@ int main(int argc, char** argv) {
       SDL_WarpMouseInWindow(nullptr, o.Width / 3, o.Height / 2);
       drive.Run(0.5);
       drive.Shot(o.ShotsDir, "level");
+      unseen = drive.AgainstReference(*form, o.ShotsDir, o.ReferenceDir, "level") && unseen;
       BuildConstruction(*form, o.Beams);
       Highlight(*form, 3);
       form->GLCheckBox5->SetChecked(true);
       drive.Run(1.2);
       drive.Shot(o.ShotsDir, "beams");
+      unseen = drive.AgainstReference(*form, o.ShotsDir, o.ReferenceDir, "beams") && unseen;
 
       // The building view, layer by layer, then whole with the pointer moving over the construction.
       const double part = std::max(0.5, o.Seconds / 4);
@@ -487,19 +604,39 @@ int main(int argc, char** argv) {
       drive.Run(0.3);
       differ += drive.StillPictureCheck(o.ShotsDir, "building");
 
+      // The camera moving for the whole run, panned and zoomed every frame (the arrows, the wheel or the
+      // middle button held), the pointer standing; then a frame after it stops, from the kept pictures.
+      const TGLCoordinates home = form->GLCamera1->Position;
+      auto moving = [&](int frame) {
+        TGLCoordinates& at = form->GLCamera1->Position;
+        at.X = home.X + 1.5f * float(std::sin(frame * 0.031));
+        at.Y = home.Y + 1.0f * float(std::sin(frame * 0.023));
+        at.Z = std::clamp(home.Z + 1.5f * float(std::sin(frame * 0.019)), 2.0f, 25.0f);
+      };
+      const Driver::Cost cameraMoving = drive.Measure(o.Seconds, moving, 20);
+      drive.Run(0.3);
+      differ += drive.StillPictureCheck(o.ShotsDir, "camera-stopped");
+      drive.Passes("camera moving", 1, moving);
+      form->GLCamera1->Position = home;
+      drive.Run(0.3);
+      drive.Passes("building, pointer moving", 1, circle);
+
       form->GLCamera1->Position.Z = 20;
       drive.Run(0.3);
       drive.Shot(o.ShotsDir, "zoomed");
+      unseen = drive.AgainstReference(*form, o.ShotsDir, o.ReferenceDir, "zoomed") && unseen;
       differ += drive.StillPictureCheck(o.ShotsDir, "zoomed");
       form->GLCamera1->Position.Z = 5;
       drive.Hold(SDLK_F4, true);
       drive.Run(0.3);
       drive.Shot(o.ShotsDir, "freecam");
+      unseen = drive.AgainstReference(*form, o.ShotsDir, o.ReferenceDir, "freecam") && unseen;
       drive.Hold(SDLK_F4, false);
       form->GLCheckBox5->SetChecked(false);
       ShowStress(*form);
       drive.Run(0.3);
       drive.Shot(o.ShotsDir, "stress");
+      unseen = drive.AgainstReference(*form, o.ShotsDir, o.ReferenceDir, "stress") && unseen;
 
       // A running simulation as the renderer sees it: every piece turns a little and changes its stress
       // colour every frame.
@@ -521,6 +658,7 @@ int main(int argc, char** argv) {
       };
       const Driver::Cost simulation = drive.Measure(o.Seconds, running);
       differ += drive.StillPictureCheck(o.ShotsDir, "simulation");
+      drive.Passes("simulation", 1, running);
 
       const Driver::Cost& full = building;
       std::printf("frames per second: %.1f (%d frames, %d beam pieces, %dx%d)\n", full.Fps, full.Frames,
@@ -548,11 +686,27 @@ int main(int argc, char** argv) {
           simulation.SettledBuilds);
       std::printf("cost menu: %.2f ms (clear %.2f, lightning %+.2f, HUD and menu %+.2f)\n", menuFull.CpuMs,
                   menuClear.CpuMs, menuBolts.CpuMs - menuClear.CpuMs, menuFull.CpuMs - menuBolts.CpuMs);
+      std::printf("cost camera moving (panned and zoomed every frame): %.2f ms, %.1f fps, %lu of %d frames "
+                  "from the kept picture\n",
+                  cameraMoving.CpuMs, cameraMoving.Fps, cameraMoving.FromCache, cameraMoving.Frames);
+      // Each frame against the frame that only clears, measured in this same run.
+      auto goal = [&](const char* what, const Driver::Cost& cost, double limit) {
+        const double ratio = cost.CpuMs / clearOnly.CpuMs;
+        std::printf("goal %s: %.2f x clear only (goal <= %.1f x) %s\n", what, ratio, limit,
+                    ratio <= limit ? "PASS" : "MISS");
+      };
+      goal("camera moving", cameraMoving, 4);
+      goal("background only", backgroundOnly, 2);
+      goal("running simulation", simulation, 2.5);
+      goal("building view, pointer moving", building, 2);
       if (differ != 0) throw std::runtime_error("the kept still picture changed the frame");
 
+      running(0);  // the pieces as in the first frame of the run, whenever the run ended
       drive.Key(SDLK_ESCAPE);
       drive.Run(0.3);
       drive.Shot(o.ShotsDir, "dialog");
+      unseen = drive.AgainstReference(*form, o.ShotsDir, o.ReferenceDir, "dialog") && unseen;
+      if (!unseen) throw std::runtime_error("the picture changed where a player could see it");
     } catch (const std::exception& e) {
       std::fprintf(stderr, "render bench: %s\n", e.what());
       status = 1;

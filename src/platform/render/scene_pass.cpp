@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/render/mesh_library.h"
+#include "platform/render/pass_timing.h"
 #include "platform/render/texture_cache.h"
 #include "platform/scene/scene_object.h"
 
@@ -149,7 +150,8 @@ void Put(float* dst, TColor c) {
 
 }  // namespace
 
-ScenePass::ScenePass(MeshLibrary& meshes, TextureCache& textures) : meshes_(meshes), textures_(textures) {
+ScenePass::ScenePass(MeshLibrary& meshes, TextureCache& textures, PassTiming& timing)
+    : meshes_(meshes), textures_(textures), timing_(timing) {
   for (int variant = 0; variant < kVariants; ++variant) {
     std::string header = "#version 330 core\n";
     if (variant & kTexturedBit) header += "#define TEXTURED\n";
@@ -356,6 +358,16 @@ void ScenePass::SetFrameUniforms() {
   currentVariant_ = kVariants - 1;
 }
 
+// The pass a run of objects is timed as: what it is and how it is shaded.
+void ScenePass::MarkRun(const char* what, const Item& item) {
+  if (!timing_.On()) return;
+  const char* shapes[] = {"boxes", "spheres", "planes", "cylinders"};
+  std::string name = std::string(what) + " " + shapes[std::min(item.Mesh, int(MeshLibrary::FirstCylinder))];
+  if (item.Cel) name += ", cel";
+  if (item.Texture) name += item.SphereMap ? ", sphere-mapped" : ", textured";
+  timing_.Mark(name);
+}
+
 void ScenePass::DrawRun(size_t first, size_t count) {
   const Item& item = items_[order_[first]];
   const GpuMesh& mesh = meshes_.Mesh(item.Mesh);
@@ -528,6 +540,7 @@ void ScenePass::DrawOpaque(Tier tier) {
     while (last < end && SameGroup(items_[order_[first]], items_[order_[last]])) ++last;
     SetMaterialUniforms(items_[order_[first]]);
     DrawRun(first, last - first);
+    MarkRun(tier == Still ? "still" : tier == Settled ? "settled" : "live", items_[order_[first]]);
     first = last;
   }
   DrawOutlines(begin, end);
@@ -561,6 +574,7 @@ void ScenePass::DrawOutlines(size_t begin, size_t end) {
       BindInstances(item.Mesh, first);
       const GpuMesh& mesh = meshes_.Mesh(item.Mesh);
       glDrawElementsInstanced(GL_TRIANGLES, mesh.IndexCount, GL_UNSIGNED_INT, nullptr, GLsizei(last - first));
+      MarkRun("outlines of", item);
     }
     first = last;
   }
@@ -585,6 +599,7 @@ void ScenePass::DrawBlended() {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       SetMaterialUniforms(item);
       DrawRun(i, 1);
+      MarkRun("blended", item);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

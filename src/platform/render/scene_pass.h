@@ -23,12 +23,13 @@
 #include "platform/scene/material.h"
 
 class MeshLibrary;
+class PassTiming;
 class TextureCache;
 class TGLBaseSceneObject;
 
 class ScenePass {
  public:
-  ScenePass(MeshLibrary& meshes, TextureCache& textures);
+  ScenePass(MeshLibrary& meshes, TextureCache& textures, PassTiming& timing);
   ScenePass(const ScenePass&) = delete;
   ScenePass& operator=(const ScenePass&) = delete;
   ~ScenePass();
@@ -115,6 +116,8 @@ class ScenePass {
 
   MeshLibrary& meshes_;
   TextureCache& textures_;
+  PassTiming& timing_;
+  void MarkRun(const char* what, const Item& item);
   static constexpr int kTexturedBit = 1, kCelBit = 2, kVariants = 4;
   static int Variant(const Item& item);
   void SetFrameUniforms();

@@ -64,7 +64,7 @@ void AddGridLines(const TGLXYZGrid& grid, const glm::mat4& absolute,
 SceneRenderer::SceneRenderer()
     : meshes_(std::make_unique<MeshLibrary>()),
       textures_(std::make_unique<TextureCache>()),
-      scenePass_(std::make_unique<ScenePass>(*meshes_, *textures_)),
+      scenePass_(std::make_unique<ScenePass>(*meshes_, *textures_, timing_)),
       sky_(std::make_unique<SkyDome>()),
       worldBatch_(std::make_unique<WorldColourBatch>()),
       lightning_(std::make_unique<LightningDrawing>()),
@@ -208,6 +208,7 @@ void SceneRenderer::Render(const RenderRequest& request) {
     const bool overlaySteady = overlayKey_ == lastOverlayKey_;
     std::swap(overlayKey_, lastOverlayKey_);
 
+    timing_.Mark("gathering and sorting the scene");
     bool fromCache = false;
     const size_t kept = scenePass_->Count(ScenePass::Still) + scenePass_->Count(ScenePass::Settled);
     if (keep && (kept > 0 || !skies_.empty() || !overlay_.empty()) &&
@@ -234,7 +235,9 @@ void SceneRenderer::Render(const RenderRequest& request) {
       }
       const bool gridded = (!gridLines_.empty() || overlaySteady) && KeepGrid(viewProjection);
       const bool topped = gridded && overlaySteady && KeepOverlay(request);
+      timing_.Mark("kept pictures: rebuilds");
       fromCache = cache_->BeginFrame(gridded ? plain_ : nullptr, topped);
+      timing_.Mark("kept pictures: copy into the work frame");
       gridKept_ = gridKept_ && fromCache;
       overlayKept_ = overlayKept_ && fromCache;
     }
@@ -260,6 +263,7 @@ void SceneRenderer::Render(const RenderRequest& request) {
       glDisable(GL_SCISSOR_TEST);
     };
     again(gridKept_, [&] { DrawGrid(viewProjection); });
+    timing_.Mark("grid");
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -268,11 +272,14 @@ void SceneRenderer::Render(const RenderRequest& request) {
       glBlendFunc(GL_SRC_ALPHA, GL_ONE);
       worldBatch_->Vertices() = boltTriangles_;
       worldBatch_->Draw(GL_TRIANGLES, viewProjection);
+      timing_.Mark("lightning");
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     again(overlayKept_, [&] { ReplayOverlay(request); });
+    timing_.Mark("HUD and GUI");
     if (fromCache) cache_->EndFrame();
+    timing_.Mark("kept pictures: work frame into the frame");
     return;
   }
   DrawOverlay(request);
@@ -358,9 +365,11 @@ bool SceneRenderer::KeepOverlay(const RenderRequest& request) {
 void SceneRenderer::DrawStill(const RenderRequest& request, const glm::mat4& view,
                               const glm::mat4& projection) {
   Clear(request.Background);
+  timing_.Mark("clear");
   scenePass_->DrawOpaque(ScenePass::Still);
   for (const Placed& sky : skies_)
     sky_->Draw(static_cast<const TGLEarthSkyDome&>(*sky.Object), sky.Absolute, view, projection);
+  timing_.Mark("sky");
 }
 
 void SceneRenderer::DrawOverlay(const RenderRequest& request) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/render/pass_timing.h"
 #include "platform/render/world_colour_batch.h"
 #include "platform/scene/scene_types.h"
 
@@ -61,6 +62,8 @@ class SceneRenderer {
     unsigned long SettledBuilds = 0;  // times only the settled objects over it were
   };
   const Counters& Stats() const { return stats_; }
+  // Where the time of frames goes, pass by pass (off unless switched on).
+  PassTiming& Timing() { return timing_; }
 
  private:
   struct Placed {
@@ -71,6 +74,7 @@ class SceneRenderer {
   void DrawOverlay(const RenderRequest& request);
   void DrawStill(const RenderRequest& request, const glm::mat4& view, const glm::mat4& projection);
 
+  PassTiming timing_;
   std::unique_ptr<MeshLibrary> meshes_;
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<ScenePass> scenePass_;
