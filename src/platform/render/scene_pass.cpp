@@ -1,6 +1,7 @@
 #include "platform/render/scene_pass.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -411,6 +412,124 @@ bool ScenePass::LiveBounds(glm::vec2& low, glm::vec2& high) const {
   low = glm::max(low - pad, glm::vec2(-1));
   high = glm::min(high + pad, glm::vec2(1));
   return low.x < high.x && low.y < high.y;
+}
+
+void ScenePass::Uncovered(bool topFirst, std::vector<std::array<int, 4>>& rects) const {
+  rects.clear();
+  if (frameWidth_ <= 0 || frameHeight_ <= 0) return;
+  // The outlines, in pixels (rows from the top), of the still shapes that fill a convex outline whole: boxes
+  // and planes seen from any side. Only large ones: small ones cannot close the frame.
+  struct Outline {
+    glm::vec2 Corner[8];
+    int Count = 0;
+  };
+  std::vector<Outline> outlines;
+  const glm::vec2 size(frameWidth_, frameHeight_);
+  for (size_t i = 0; i < TierBegin(Settled); ++i) {
+    const Item& item = items_[order_[i]];
+    const bool box = item.Mesh == MeshLibrary::Box, plane = item.Mesh == MeshLibrary::Plane;
+    if (!box && !plane) continue;
+    const glm::mat4 model = glm::make_mat4(instances_[item.Instance].Model);
+    glm::vec2 pixels[8];
+    const int corners = box ? 8 : 4;
+    bool front = true;
+    glm::vec2 low(INFINITY), high(-INFINITY);
+    for (int c = 0; c < corners && front; ++c) {
+      const glm::vec4 local(c & 1 ? 0.5f : -0.5f, c & 2 ? 0.5f : -0.5f, box ? (c & 4 ? 0.5f : -0.5f) : 0.0f, 1);
+      const glm::vec4 clip = viewProjection_ * (model * local);
+      front = clip.w > 1e-3f;
+      const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+      pixels[c] = glm::vec2((ndc.x + 1) / 2, (1 - ndc.y) / 2) * size;
+      low = glm::min(low, pixels[c]);
+      high = glm::max(high, pixels[c]);
+    }
+    if (!front || (high.x - low.x) * (high.y - low.y) < 0.02f * size.x * size.y) continue;
+    // The convex hull of the corners (gift wrapping; at most eight).
+    Outline hull;
+    int start = 0;
+    for (int c = 1; c < corners; ++c)
+      if (pixels[c].x < pixels[start].x || (pixels[c].x == pixels[start].x && pixels[c].y < pixels[start].y))
+        start = c;
+    int at = start;
+    do {
+      hull.Corner[hull.Count++] = pixels[at];
+      int next = (at + 1) % corners;
+      for (int c = 0; c < corners; ++c) {
+        const glm::vec2 a = pixels[next] - pixels[at], b = pixels[c] - pixels[at];
+        if (a.x * b.y - a.y * b.x < 0) next = c;
+      }
+      at = next;
+    } while (at != start && hull.Count < 8);
+    if (hull.Count >= 3) outlines.push_back(hull);
+  }
+  // Cells of the frame covered whole by one outline (all four corners inside a convex outline, with a margin
+  // for the rasteriser's rounding); the rest bound the uncovered rectangle. Each corner is tested once, and
+  // remembers which outlines hold it.
+  if (outlines.size() > 32) outlines.resize(32);
+  auto inside = [](const Outline& o, glm::vec2 p) {
+    float sign = 0;
+    for (int i = 0; i < o.Count; ++i) {
+      const glm::vec2 a = o.Corner[(i + 1) % o.Count] - o.Corner[i], b = p - o.Corner[i];
+      const float cross = a.x * b.y - a.y * b.x;
+      if (std::abs(cross) <= 1.5f * glm::length(a)) return false;  // within a pixel and a half of an edge
+      if (sign == 0) sign = cross;
+      if ((cross > 0) != (sign > 0)) return false;
+    }
+    return true;
+  };
+  constexpr int kCell = 8;
+  const int columns = (frameWidth_ + kCell - 1) / kCell, rows = (frameHeight_ + kCell - 1) / kCell;
+  std::vector<uint32_t> holders(size_t(columns + 1) * size_t(rows + 1), 0);
+  for (int row = 0; row <= rows; ++row)
+    for (int column = 0; column <= columns; ++column) {
+      const glm::vec2 p(std::min(column * kCell, frameWidth_), std::min(row * kCell, frameHeight_));
+      uint32_t& mask = holders[size_t(row) * size_t(columns + 1) + size_t(column)];
+      for (size_t o = 0; o < outlines.size(); ++o)
+        if (inside(outlines[o], p)) mask |= 1u << o;
+    }
+  // Runs of uncovered cells row by row, merged downwards while a run keeps its extent: the free parts of a
+  // frame are strips along its edges.
+  struct Run {
+    int X0, X1, Y0, Y1;  // in cells, ends excluded
+  };
+  std::vector<Run> done, open;
+  auto at = [&](int r, int c) { return holders[size_t(r) * size_t(columns + 1) + size_t(c)]; };
+  for (int row = 0; row < rows; ++row) {
+    std::vector<Run> now;
+    for (int column = 0; column < columns;) {
+      if (at(row, column) & at(row, column + 1) & at(row + 1, column) & at(row + 1, column + 1)) {
+        ++column;
+        continue;
+      }
+      const int first = column;
+      while (column < columns &&
+             !(at(row, column) & at(row, column + 1) & at(row + 1, column) & at(row + 1, column + 1)))
+        ++column;
+      now.push_back({first, column, row, row + 1});
+    }
+    for (Run& r : now)
+      for (auto it = open.begin(); it != open.end(); ++it)
+        if (it->X0 == r.X0 && it->X1 == r.X1) {
+          r.Y0 = it->Y0;
+          open.erase(it);
+          break;
+        }
+    done.insert(done.end(), open.begin(), open.end());
+    open = std::move(now);
+  }
+  done.insert(done.end(), open.begin(), open.end());
+  // Too many pieces cost more in draws than they save: then their bounding rectangle.
+  if (done.size() > size_t(kMaxFree)) {
+    Run all = done.front();
+    for (const Run& r : done) all = {std::min(all.X0, r.X0), std::max(all.X1, r.X1), std::min(all.Y0, r.Y0),
+                                     std::max(all.Y1, r.Y1)};
+    done = {all};
+  }
+  for (const Run& r : done) {
+    const int x0 = r.X0 * kCell, x1 = std::min(r.X1 * kCell, frameWidth_);
+    const int y0 = r.Y0 * kCell, y1 = std::min(r.Y1 * kCell, frameHeight_);
+    rects.push_back({x0, topFirst ? y0 : frameHeight_ - y1, x1 - x0, y1 - y0});
+  }
 }
 
 ScenePass::Look ScenePass::LookOf(const Item& item) const {

@@ -14,6 +14,7 @@
 // only a redraw of the settled tier, not of the whole still picture.
 #include <epoxy/gl.h>
 
+#include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <unordered_map>
@@ -62,6 +63,12 @@ class ScenePass {
   // in normalised device coordinates (-1..1); false when there are none. The whole frame when one reaches
   // behind the camera.
   bool LiveBounds(glm::vec2& low, glm::vec2& high) const;
+  // The parts of the frame that the still tier's solid shapes leave uncovered, as at most kMaxFree rectangles
+  // of whole pixels (x, y, width, height; rows from the top when topFirst, else from the bottom); none when
+  // they cover it all. Conservative: a pixel counted as covered lies inside one shape's outline for certain.
+  // What lies behind them there (the sky) need not be drawn.
+  void Uncovered(bool topFirst, std::vector<std::array<int, 4>>& rects) const;
+  static constexpr int kMaxFree = 4;
   // Everything that decides the picture of the still or the settled tier, in drawing order: equal keys, equal
   // pictures.
   const std::vector<unsigned char>& Key(Tier tier) const { return tierKey_[tier]; }

@@ -218,7 +218,7 @@ void SceneRenderer::Render(const RenderRequest& request) {
       wantedKey_.insert(wantedKey_.end(), still.begin(), still.end());
       if (!cache_->StillValid() || wantedKey_ != stillKey_) {
         cache_->BeginStill();
-        DrawStill(request, view, projection);
+        DrawStill(request, view, projection, cache_->TopFirst());
         cache_->EndStill();
         std::swap(stillKey_, wantedKey_);
         framesSinceStill_ = 0;
@@ -244,7 +244,7 @@ void SceneRenderer::Render(const RenderRequest& request) {
     if (fromCache) {
       ++stats_.FromCache;
     } else {
-      DrawStill(request, view, projection);
+      DrawStill(request, view, projection, request.TopFirst);
       scenePass_->DrawOpaque(ScenePass::Settled);
     }
     ++framesSinceStill_;
@@ -362,13 +362,29 @@ bool SceneRenderer::KeepOverlay(const RenderRequest& request) {
 
 // The part of a frame that the still picture holds: the cleared frame, the still objects with their outlines
 // and the sky in what they leave free.
-void SceneRenderer::DrawStill(const RenderRequest& request, const glm::mat4& view,
-                              const glm::mat4& projection) {
-  Clear(request.Background);
+void SceneRenderer::DrawStill(const RenderRequest& request, const glm::mat4& view, const glm::mat4& projection,
+                              bool topFirst) {
+  // The sky dome covers every direction: with one, every pixel gets either a shape or the sky, and clearing
+  // the colour would only be written over.
+  const bool sky = !skies_.empty() && sky_->Ok();
+  glDepthMask(GL_TRUE);
+  glClearColor(request.Background.R, request.Background.G, request.Background.B, 1);
+  glClearDepth(1);
+  glClear(sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   timing_.Mark("clear");
   scenePass_->DrawOpaque(ScenePass::Still);
-  for (const Placed& sky : skies_)
-    sky_->Draw(static_cast<const TGLEarthSkyDome&>(*sky.Object), sky.Absolute, view, projection);
+  // The sky fills only what the still shapes leave free, and within the level's walls they leave nothing: its
+  // dome of some two thousand triangles costs the software renderer as much as a screen of pixels.
+  if (sky) {
+    scenePass_->Uncovered(topFirst, free_);
+    glEnable(GL_SCISSOR_TEST);
+    for (const auto& rect : free_) {
+      glScissor(rect[0], rect[1], rect[2], rect[3]);
+      for (const Placed& placed : skies_)
+        sky_->Draw(static_cast<const TGLEarthSkyDome&>(*placed.Object), placed.Absolute, view, projection);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
   timing_.Mark("sky");
 }
 

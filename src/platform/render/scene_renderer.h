@@ -3,6 +3,7 @@
 // building grid, lightning, and then the 2D layer (GUI, HUD pictures and texts, the game menu) in the
 // scene's tree order, later objects over earlier ones. Everything is read from the scene model; nothing in
 // it is changed. Needs a current OpenGL 3.3 context for its whole life.
+#include <array>
 #include <glm/glm.hpp>
 #include <memory>
 #include <vector>
@@ -72,7 +73,8 @@ class SceneRenderer {
   };
   void Visit(const TGLBaseSceneObject& object, const glm::mat4& parent, bool visible);
   void DrawOverlay(const RenderRequest& request);
-  void DrawStill(const RenderRequest& request, const glm::mat4& view, const glm::mat4& projection);
+  void DrawStill(const RenderRequest& request, const glm::mat4& view, const glm::mat4& projection,
+                 bool topFirst);
 
   PassTiming timing_;
   std::unique_ptr<MeshLibrary> meshes_;
@@ -89,6 +91,7 @@ class SceneRenderer {
   // Gathered per frame; kept to reuse their storage.
   std::vector<Placed> skies_, grids_, bolts_;
   std::vector<const TGLBaseSceneObject*> overlay_;
+  std::vector<std::array<int, 4>> free_;  // where the sky may show
 
   void DrawGrid(const glm::mat4& viewProjection);
   bool KeepGrid(const glm::mat4& viewProjection);
