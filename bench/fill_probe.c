@@ -178,6 +178,25 @@ int main(int argc, char** argv) {
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texFull, 0);
   glClearColor(0.3f, 0.3f, 0.3f, 1);
   glClear(GL_COLOR_BUFFER_BIT);
+  GLuint fbDepth, texDepthColour, rbDepth;
+  glGenTextures(1, &texDepthColour);
+  glBindTexture(GL_TEXTURE_2D, texDepthColour);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, W, H, 0, GL_BGRA, GL_UNSIGNED_BYTE, NULL);
+  glGenRenderbuffers(1, &rbDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, rbDepth);
+  GLint depthBits = 0, stencilBits = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+  printf("window depth %d stencil %d\n", depthBits, stencilBits);
+  glRenderbufferStorage(GL_RENDERBUFFER, stencilBits ? GL_DEPTH24_STENCIL8 : depthBits == 32 ? GL_DEPTH_COMPONENT32 : GL_DEPTH_COMPONENT24, W, H);
+  glGenFramebuffers(1, &fbDepth);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbDepth);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texDepthColour, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencilBits ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                            GL_RENDERBUFFER, rbDepth);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
   GLuint colour = Program(kQuadVs, kColourFs), tex = Program(kQuadVs, kTexFs), lit = Program(kQuadVs, kLitTexFs),
@@ -207,7 +226,9 @@ int main(int argc, char** argv) {
                          "lit textured 1024x768 nearest, depth test+write",
                          "plain textured 512x384 nearest, magnified, no depth",
                          "colour-only frame: textured 1024x768 nearest 1:1, then copy out",
-                         "colour-only frame: textured 1024x768 linear 1:1, then copy out"};
+                         "colour-only frame: textured 1024x768 linear 1:1, then copy out",
+                         "1:1 blit of colour and depth into the window (flipped, top-first source)",
+                         "1:1 blit of depth only into the window (flipped, top-first source)"};
   const int modes = sizeof names / sizeof names[0];
   double best[64];
   for (int i = 0; i < 64; ++i) best[i] = 1e9;
@@ -273,6 +294,11 @@ int main(int argc, char** argv) {
         else
           glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       }
+      if (mode == 26 || mode == 27) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbDepth);
+        glBlitFramebuffer(0, H, W, 0, 0, 0, W, H,
+                          (mode == 26 ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+      }
       if (mode == 12 || mode == 13) {
         glUseProgram(line);
         glBindVertexArray(lineVao);
@@ -288,6 +314,7 @@ int main(int argc, char** argv) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, H, W, 0, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       }
+      if (glGetError() != GL_NO_ERROR && f == 31) printf("(mode %d: the driver refused)\n", mode);
       SDL_GL_SwapWindow(win);
       if (f >= 30) ++frames;
     }

@@ -115,6 +115,27 @@ double Now() {
   return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
 }
 
+// The largest resident size of the process since the last ResetPeak (VmHWM), in kB.
+long ProcessPeakKb() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
+  std::fclose(f);
+  return kb;
+}
+
+// Starts the largest resident size anew from the present one (Linux: 5 in clear_refs), so the pictures the
+// benchmark itself holds for its checks do not count in what the game needs while it is played.
+void ResetPeak() {
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
 // Processor time of every thread of the process.
 double ProcessCpuSeconds() {
   timespec t{};
@@ -151,6 +172,7 @@ class Driver {
       Pump();
       viewer_.Frame(Now());
     };
+    ResetPeak();
     // Enough frames for still objects to settle into the kept picture.
     for (int i = 0; i < warmUpFrames; ++i) one();
     const SceneRenderer::Counters before = viewer_.Renderer()->Stats();
@@ -166,6 +188,7 @@ class Driver {
     cost.Builds = viewer_.Renderer()->Stats().CacheBuilds - before.CacheBuilds;
     cost.SettledBuilds = viewer_.Renderer()->Stats().SettledBuilds - before.SettledBuilds;
     cost.FromCache = viewer_.Renderer()->Stats().FromCache - before.FromCache;
+    peakKb_ = std::max(peakKb_, ProcessPeakKb());
     return cost;
   }
   // A key pressed and released through SDL's queue, as the keyboard would.
@@ -333,6 +356,13 @@ class Driver {
 
   TForm1& form_;
   ViewerWindow& viewer_;
+
+ public:
+  // The largest resident size over the measured stretches (warm-up included), in kB.
+  long PeakKb() const { return peakKb_; }
+
+ private:
+  long peakKb_ = 0;
 };
 
 // A large construction over the whole level box: side pairs and deck beams in every material, rolled at
@@ -686,6 +716,8 @@ int main(int argc, char** argv) {
           simulation.SettledBuilds);
       std::printf("cost menu: %.2f ms (clear %.2f, lightning %+.2f, HUD and menu %+.2f)\n", menuFull.CpuMs,
                   menuClear.CpuMs, menuBolts.CpuMs - menuClear.CpuMs, menuFull.CpuMs - menuBolts.CpuMs);
+      std::printf("peak memory while played: %.1f MB (largest resident size over the measured stretches)\n",
+                  drive.PeakKb() / 1024.0);
       std::printf("cost camera moving (panned and zoomed every frame): %.2f ms, %.1f fps, %lu of %d frames "
                   "from the kept picture\n",
                   cameraMoving.CpuMs, cameraMoving.Fps, cameraMoving.FromCache, cameraMoving.Frames);

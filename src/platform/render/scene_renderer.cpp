@@ -237,7 +237,7 @@ void SceneRenderer::Render(const RenderRequest& request) {
       const bool topped = gridded && overlaySteady && KeepOverlay(request);
       timing_.Mark("kept pictures: rebuilds");
       fromCache = cache_->BeginFrame(gridded ? plain_ : nullptr, topped);
-      timing_.Mark("kept pictures: copy into the work frame");
+      timing_.Mark("kept pictures: copy into the frame");
       gridKept_ = gridKept_ && fromCache;
       overlayKept_ = overlayKept_ && fromCache;
     }
@@ -278,8 +278,6 @@ void SceneRenderer::Render(const RenderRequest& request) {
     glDepthMask(GL_TRUE);
     again(overlayKept_, [&] { ReplayOverlay(request); });
     timing_.Mark("HUD and GUI");
-    if (fromCache) cache_->EndFrame();
-    timing_.Mark("kept pictures: work frame into the frame");
     return;
   }
   DrawOverlay(request);
@@ -322,9 +320,11 @@ bool SceneRenderer::KeepGrid(const glm::mat4& viewProjection) {
     low = glm::max(low - pad, glm::vec2(-1));
     high = glm::min(high + pad, glm::vec2(1));
     const int w = cache_->Width(), h = cache_->Height();
-    // Rows count from the bottom in a frame drawn as usual, from the top in one kept top row first.
-    const float top = cache_->TopFirst() ? (1 - high.y) / 2 * h : (low.y + 1) / 2 * h;
-    const float bottom = cache_->TopFirst() ? (1 - low.y) / 2 * h : (high.y + 1) / 2 * h;
+    // Rows of the real frame (drawn into after the copy) count from the bottom in a frame drawn as usual,
+    // from the top in one kept top row first.
+    const bool topFirst = cache_->TargetTopFirst();
+    const float top = topFirst ? (1 - high.y) / 2 * h : (low.y + 1) / 2 * h;
+    const float bottom = topFirst ? (1 - low.y) / 2 * h : (high.y + 1) / 2 * h;
     const int x0 = std::max(0, int(std::floor((low.x + 1) / 2 * w))), y0 = std::max(0, int(std::floor(top)));
     const int x1 = std::min(w, int(std::ceil((high.x + 1) / 2 * w))),
               y1 = std::min(h, int(std::ceil(bottom)));
