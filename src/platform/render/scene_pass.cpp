@@ -51,6 +51,10 @@ uniform vec3 uLightColour[4];
 out vec2 vUV;
 out vec3 vLight;
 out float vIntensity;
+#ifdef VERTEX_TEXTURE
+uniform sampler2D uTexture;
+out vec4 vTexColour;
+#endif
 flat out vec4 vDiffuse;
 flat out vec3 vBase;
 const float kSceneAmbient = 0.2;
@@ -79,6 +83,9 @@ void main() {
   }
   vDiffuse = iDiffuse;
   vBase = iEmission.rgb + iAmbient.rgb * kSceneAmbient;
+#ifdef VERTEX_TEXTURE
+  vTexColour = textureLod(uTexture, vUV, 0.0);
+#endif
   gl_Position = uViewProjection * world;
 }
 )";
@@ -95,7 +102,9 @@ uniform vec3 uCelLight;
 #else
 in vec3 vLight;
 #endif
-#ifdef TEXTURED
+#if defined(TEXTURED) && defined(VERTEX_TEXTURE)
+in vec4 vTexColour;
+#elif defined(TEXTURED)
 in vec2 vUV;
 uniform sampler2D uTexture;
 #endif
@@ -106,7 +115,9 @@ void main() {
   vec3 light = vLight;
 #endif
   vec4 colour = vec4(vBase + vDiffuse.rgb * light, vDiffuse.a);
-#ifdef TEXTURED
+#if defined(TEXTURED) && defined(VERTEX_TEXTURE)
+  colour *= vTexColour;
+#elif defined(TEXTURED)
   colour *= texture(uTexture, vUV);
 #endif
   fragColour = colour;
@@ -157,6 +168,10 @@ ScenePass::ScenePass(MeshLibrary& meshes, TextureCache& textures, PassTiming& ti
     std::string header = "#version 330 core\n";
     if (variant & kTexturedBit) header += "#define TEXTURED\n";
     if (variant & kCelBit) header += "#define CEL\n";
+    if (variant & kVertexTextureBit) {
+      if (!(variant & kTexturedBit)) continue;  // never used
+      header += "#define VERTEX_TEXTURE\n";
+    }
     GlProgram& program = lit_[variant];
     program.Build((header + InstancePrelude() + kLitVertex).c_str(), (header + kLitFragment).c_str());
     litLoc_[variant] = {program.Uniform("uViewProjection"), program.Uniform("uView"),
@@ -251,11 +266,17 @@ void ScenePass::AddObject(const TGLBaseSceneObject& object, const glm::mat4& abs
   item.TexScale[0] = item.TexScale[1] = 1;
   if (lib && !(item.Cel && !item.Cel->Textured)) {
     const TGLTexture& texture = lib->Material.Texture;
-    item.Texture = textures_.ForMaterial(texture).Id;
+    const GpuTexture& picture = textures_.ForMaterial(texture);
+    item.Texture = picture.Id;
     if (item.Texture) {
       item.SphereMap = texture.MappingMode == TTextureMappingMode::tmmSphere;
       item.TexScale[0] = texture.TextureScale[0];
       item.TexScale[1] = texture.TextureScale[1];
+      // A mirror picture scaled down so far that all the directions it reflects span a few texels (the
+      // walls) changes too slowly across a face to be worth a texture read at every pixel: read at the
+      // corners, it is blended across the face like the light.
+      item.VertexTexture = item.SphereMap && std::abs(item.TexScale[0]) * float(picture.Width) <= kVertexTexels &&
+                           std::abs(item.TexScale[1]) * float(picture.Height) <= kVertexTexels;
     }
   }
   item.Depth = -(view_ * absolute[3]).z;
@@ -319,7 +340,8 @@ void ScenePass::BindInstances(int mesh, size_t firstInstance) {
 }
 
 int ScenePass::Variant(const Item& item) {
-  return (item.Texture ? kTexturedBit : 0) | (item.Cel ? kCelBit : 0);
+  return (item.Texture ? kTexturedBit : 0) | (item.Cel ? kCelBit : 0) |
+         (item.Texture && item.VertexTexture ? kVertexTextureBit : 0);
 }
 
 void ScenePass::SetMaterialUniforms(const Item& item) {
@@ -344,8 +366,10 @@ void ScenePass::SetFrameUniforms() {
     celLight /= float(lightColours_.size());
   }
   for (int variant = 0; variant < kVariants; ++variant) {
+    if (!lit_[variant].Ok()) continue;
     const LitLocations& loc = litLoc_[variant];
     lit_[variant].Use();
+    currentVariant_ = variant;
     glUniformMatrix4fv(loc.ViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection_));
     glUniformMatrix4fv(loc.View, 1, GL_FALSE, glm::value_ptr(view_));
     glUniform1i(loc.Texture, 0);
@@ -356,7 +380,6 @@ void ScenePass::SetFrameUniforms() {
     }
     glUniform3f(loc.CelLight, celLight.x, celLight.y, celLight.z);
   }
-  currentVariant_ = kVariants - 1;
 }
 
 // The pass a run of objects is timed as: what it is and how it is shaded.

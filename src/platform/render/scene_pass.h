@@ -87,6 +87,7 @@ class ScenePass {
     int Mesh;
     GLuint Texture;
     bool SphereMap;
+    bool VertexTexture;  // the picture read at the corners (see AddObject)
     float TexScale[2];
     const TGLCelShader* Cel;
     TBlendingMode Blend;
@@ -125,7 +126,8 @@ class ScenePass {
   TextureCache& textures_;
   PassTiming& timing_;
   void MarkRun(const char* what, const Item& item);
-  static constexpr int kTexturedBit = 1, kCelBit = 2, kVariants = 4;
+  static constexpr int kTexturedBit = 1, kCelBit = 2, kVertexTextureBit = 4, kVariants = 8;
+  static constexpr float kVertexTexels = 4;
   static int Variant(const Item& item);
   void SetFrameUniforms();
   GlProgram lit_[kVariants], outline_;
