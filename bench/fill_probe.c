@@ -54,7 +54,8 @@ static const char* kLitTexFs =
     "#version 330 core\nin vec2 vUV; in vec3 vLight; uniform sampler2D t; out vec4 o;\n"
     "void main() { o = vec4(0.1 + vLight * 0.9, 1.0) * texture(t, vUV); }\n";
 static const char* kLineVs =
-    "#version 330 core\nlayout(location=0) in vec2 aPos; void main() { gl_Position = vec4(aPos, 0.0, 1.0); }\n";
+    "#version 330 core\nlayout(location=0) in vec2 aPos; void main() { gl_Position = vec4(aPos, 0.0, 1.0); "
+    "}\n";
 static const char* kLineFs = "#version 330 core\nout vec4 o; void main() { o = vec4(0.0, 0.0, 0.0, 0.5); }\n";
 
 int main(int argc, char** argv) {
@@ -187,10 +188,16 @@ int main(int argc, char** argv) {
   glBindRenderbuffer(GL_RENDERBUFFER, rbDepth);
   GLint depthBits = 0, stencilBits = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
-  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                        &depthBits);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                        &stencilBits);
   printf("window depth %d stencil %d\n", depthBits, stencilBits);
-  glRenderbufferStorage(GL_RENDERBUFFER, stencilBits ? GL_DEPTH24_STENCIL8 : depthBits == 32 ? GL_DEPTH_COMPONENT32 : GL_DEPTH_COMPONENT24, W, H);
+  glRenderbufferStorage(GL_RENDERBUFFER,
+                        stencilBits       ? GL_DEPTH24_STENCIL8
+                        : depthBits == 32 ? GL_DEPTH_COMPONENT32
+                                          : GL_DEPTH_COMPONENT24,
+                        W, H);
   glGenFramebuffers(1, &fbDepth);
   glBindFramebuffer(GL_FRAMEBUFFER, fbDepth);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texDepthColour, 0);
@@ -199,8 +206,8 @@ int main(int argc, char** argv) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
-  GLuint colour = Program(kQuadVs, kColourFs), tex = Program(kQuadVs, kTexFs), lit = Program(kQuadVs, kLitTexFs),
-         line = Program(kLineVs, kLineFs);
+  GLuint colour = Program(kQuadVs, kColourFs), tex = Program(kQuadVs, kTexFs),
+         lit = Program(kQuadVs, kLitTexFs), line = Program(kLineVs, kLineFs);
   const char* names[] = {"clear only",
                          "colour quad, no depth",
                          "colour quad, depth test+write",
@@ -233,94 +240,109 @@ int main(int argc, char** argv) {
   double best[64];
   for (int i = 0; i < 64; ++i) best[i] = 1e9;
   for (int round = 0; round < 3; ++round)
-  for (int mode = 0; mode < modes; ++mode) {
-    double start = 0;
-    int frames = 0;
-    for (int f = 0; f < 160; ++f) {
-      if (f == 30) start = Cpu();
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      glViewport(0, 0, W, H);
-      glDisable(GL_DEPTH_TEST);
-      glDisable(GL_BLEND);
-      glDepthMask(GL_TRUE);
-      glClearColor(0, 0, 0, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      glBindVertexArray(vao);
-      GLuint p = 0, t = 0;
-      int depth = 0;
-      switch (mode) {
-        case 1: p = colour; break;
-        case 2: p = colour, depth = 1; break;
-        case 3: p = lit, t = texMip, depth = 1; break;
-        case 4: p = lit, t = texBase; break;
-        case 5: p = tex, t = texBase; break;
-        case 6: p = tex, t = texBgra; break;
-        case 7: p = tex, t = texBgra, depth = 1; break;
-        default: break;
-      }
-      if (mode == 24 || mode == 25) {
-        glBindFramebuffer(GL_FRAMEBUFFER, fbFull);
-        p = tex, t = mode == 24 ? texBigB : texBigL;
-      }
-      if (mode >= 19 && mode < 24) {
-        p = tex, t = mode == 20 ? texBigMip : texBig;
-        if (mode == 21) depth = 1;
-        if (mode == 22) p = lit, depth = 1;
-        if (mode == 23) t = texNear;
-      }
-      if (mode >= 14 && mode < 19) {
-        glBindFramebuffer(GL_FRAMEBUFFER, fbFull);
-        if (mode == 14 || mode == 17) p = tex, t = texBgra;
-        if (mode == 15) p = tex, t = texMip;
-        if (mode == 16) p = lit, t = texBase;
-        if (mode == 17) glViewport(7, 9, 1000, 750);
-      }
-      if (p) {
-        glUseProgram(p);
-        glUniform1f(glGetUniformLocation(p, "uScale"), 1.0f);
-        if (t) glBindTexture(GL_TEXTURE_2D, t);
-        if (depth) glEnable(GL_DEPTH_TEST);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-      }
-      if (mode == 8 || mode == 9) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbSmall);
-        int w = mode == 8 ? W : 1000, h = mode == 8 ? H : 750;
-        glBlitFramebuffer(0, 0, TW, TH, 7, 9, 7 + w, 9 + h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-      }
-      if (mode == 10 || mode == 11) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbFull);
-        if (mode == 10)
-          glBlitFramebuffer(0, H, W, 0, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        else
-          glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-      }
-      if (mode == 26 || mode == 27) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbDepth);
-        glBlitFramebuffer(0, H, W, 0, 0, 0, W, H,
-                          (mode == 26 ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-      }
-      if (mode == 12 || mode == 13) {
-        glUseProgram(line);
-        glBindVertexArray(lineVao);
-        if (mode == 12) glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDrawArrays(GL_LINES, 0, nl * 2);
-      }
-      if ((mode >= 14 && mode < 19) || mode >= 24) {
+    for (int mode = 0; mode < modes; ++mode) {
+      double start = 0;
+      int frames = 0;
+      for (int f = 0; f < 160; ++f) {
+        if (f == 30) start = Cpu();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, W, H);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbFull);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, H, W, 0, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glBindVertexArray(vao);
+        GLuint p = 0, t = 0;
+        int depth = 0;
+        switch (mode) {
+          case 1:
+            p = colour;
+            break;
+          case 2:
+            p = colour, depth = 1;
+            break;
+          case 3:
+            p = lit, t = texMip, depth = 1;
+            break;
+          case 4:
+            p = lit, t = texBase;
+            break;
+          case 5:
+            p = tex, t = texBase;
+            break;
+          case 6:
+            p = tex, t = texBgra;
+            break;
+          case 7:
+            p = tex, t = texBgra, depth = 1;
+            break;
+          default:
+            break;
+        }
+        if (mode == 24 || mode == 25) {
+          glBindFramebuffer(GL_FRAMEBUFFER, fbFull);
+          p = tex, t = mode == 24 ? texBigB : texBigL;
+        }
+        if (mode >= 19 && mode < 24) {
+          p = tex, t = mode == 20 ? texBigMip : texBig;
+          if (mode == 21) depth = 1;
+          if (mode == 22) p = lit, depth = 1;
+          if (mode == 23) t = texNear;
+        }
+        if (mode >= 14 && mode < 19) {
+          glBindFramebuffer(GL_FRAMEBUFFER, fbFull);
+          if (mode == 14 || mode == 17) p = tex, t = texBgra;
+          if (mode == 15) p = tex, t = texMip;
+          if (mode == 16) p = lit, t = texBase;
+          if (mode == 17) glViewport(7, 9, 1000, 750);
+        }
+        if (p) {
+          glUseProgram(p);
+          glUniform1f(glGetUniformLocation(p, "uScale"), 1.0f);
+          if (t) glBindTexture(GL_TEXTURE_2D, t);
+          if (depth) glEnable(GL_DEPTH_TEST);
+          glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        if (mode == 8 || mode == 9) {
+          glBindFramebuffer(GL_READ_FRAMEBUFFER, fbSmall);
+          int w = mode == 8 ? W : 1000, h = mode == 8 ? H : 750;
+          glBlitFramebuffer(0, 0, TW, TH, 7, 9, 7 + w, 9 + h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        }
+        if (mode == 10 || mode == 11) {
+          glBindFramebuffer(GL_READ_FRAMEBUFFER, fbFull);
+          if (mode == 10)
+            glBlitFramebuffer(0, H, W, 0, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+          else
+            glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        if (mode == 26 || mode == 27) {
+          glBindFramebuffer(GL_READ_FRAMEBUFFER, fbDepth);
+          glBlitFramebuffer(0, H, W, 0, 0, 0, W, H,
+                            (mode == 26 ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        }
+        if (mode == 12 || mode == 13) {
+          glUseProgram(line);
+          glBindVertexArray(lineVao);
+          if (mode == 12) glEnable(GL_DEPTH_TEST);
+          glDepthMask(GL_FALSE);
+          glEnable(GL_BLEND);
+          glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+          glDrawArrays(GL_LINES, 0, nl * 2);
+        }
+        if ((mode >= 14 && mode < 19) || mode >= 24) {
+          glViewport(0, 0, W, H);
+          glBindFramebuffer(GL_READ_FRAMEBUFFER, fbFull);
+          glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+          glBlitFramebuffer(0, H, W, 0, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        if (glGetError() != GL_NO_ERROR && f == 31) printf("(mode %d: the driver refused)\n", mode);
+        SDL_GL_SwapWindow(win);
+        if (f >= 30) ++frames;
       }
-      if (glGetError() != GL_NO_ERROR && f == 31) printf("(mode %d: the driver refused)\n", mode);
-      SDL_GL_SwapWindow(win);
-      if (f >= 30) ++frames;
+      double ms = (Cpu() - start) / frames * 1000;
+      if (ms < best[mode]) best[mode] = ms;
     }
-    double ms = (Cpu() - start) / frames * 1000;
-    if (ms < best[mode]) best[mode] = ms;
-  }
   for (int mode = 0; mode < modes; ++mode) printf("%-66s %6.2f ms\n", names[mode], best[mode]);
   SDL_Quit();
   return 0;

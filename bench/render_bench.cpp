@@ -6,10 +6,10 @@
 //   dt_render_bench GAME_DIR [--size WxH] [--depth 16|32] [--beams N] [--seconds S] [--shots DIR]
 //                   [--reference DIR] [--czech]
 //
-// --reference DIR compares the menu, level, beams, zoomed, freecam, stress and dialog pictures with DIR/NAME.bmp
-// (bench/reference holds them as PNG, drawn by the renderer before whole frames were made cheap; the table
-// script converts them): how many pixels differ and by how much; a difference a player could see fails the run.
-// With --shots, the pictures compared are written as ref-NAME.bmp.
+// --reference DIR compares the menu, level, beams, zoomed, freecam, stress and dialog pictures with
+// DIR/NAME.bmp (bench/reference holds them as PNG, drawn by the renderer before whole frames were made cheap;
+// the table script converts them): how many pixels differ and by how much; a difference a player could see
+// fails the run. With --shots, the pictures compared are written as ref-NAME.bmp.
 //
 // --shots writes menu.bmp, help.bmp, credits.bmp, confirm.bmp, level.bmp, beams.bmp, zoomed.bmp, freecam.bmp,
 // stress.bmp and dialog.bmp into DIR, and the pairs of the still-picture check (check-*-kept.bmp and
@@ -243,9 +243,9 @@ class Driver {
     std::printf("\n");
   }
   // The picture as it stands against the one kept from the renderer before its whole frames were made cheap
-  // (REFERENCE_DIR/NAME.bmp): how many pixels differ and by how much. Texts that follow the clock (frame rate,
-  // building time) are fixed first so both pictures show the same. Returns false when the difference is one
-  // a player could see.
+  // (REFERENCE_DIR/NAME.bmp): how many pixels differ and by how much. Texts that follow the clock (frame
+  // rate, building time) are fixed first so both pictures show the same. Returns false when the difference is
+  // one a player could see.
   bool AgainstReference(TForm1& f, const std::string& shotsDir, const std::string& referenceDir,
                         const std::string& name) {
     if (shotsDir.empty() && referenceDir.empty()) return true;
@@ -614,8 +614,8 @@ int main(int argc, char** argv) {
         form->GLCamera1->Position.Z = z;
         viewer.Renderer()->SetStillCache(true);
       }
-      // The clear-only frame again, at other times of the run: on a shared machine one stretch can catch a busy
-      // spell, so the ratios take the middle one of three.
+      // The clear-only frame again, at other times of the run: on a shared machine one stretch can catch a
+      // busy spell, so the ratios take the middle one of three.
       std::vector<double> clears = {clearOnly.CpuMs};
       auto clearAgain = [&] {
         LevelLayerSwitch layerSwitch(*form);
@@ -733,9 +733,10 @@ int main(int argc, char** argv) {
                   menuClear.CpuMs, menuBolts.CpuMs - menuClear.CpuMs, menuFull.CpuMs - menuBolts.CpuMs);
       std::printf("peak memory while played: %.1f MB (largest resident size over the measured stretches)\n",
                   drive.PeakKb() / 1024.0);
-      std::printf("cost camera moving (panned and zoomed every frame): %.2f ms, %.1f fps, %lu of %d frames "
-                  "from the kept picture\n",
-                  cameraMoving.CpuMs, cameraMoving.Fps, cameraMoving.FromCache, cameraMoving.Frames);
+      std::printf(
+          "cost camera moving (panned and zoomed every frame): %.2f ms, %.1f fps, %lu of %d frames "
+          "from the kept picture\n",
+          cameraMoving.CpuMs, cameraMoving.Fps, cameraMoving.FromCache, cameraMoving.Frames);
       // Each frame against the frame that only clears, measured in this same run.
       auto goal = [&](const char* what, const Driver::Cost& cost, double limit) {
         const double ratio = cost.CpuMs / clearMs;

@@ -275,7 +275,8 @@ void ScenePass::AddObject(const TGLBaseSceneObject& object, const glm::mat4& abs
       // A mirror picture scaled down so far that all the directions it reflects span a few texels (the
       // walls) changes too slowly across a face to be worth a texture read at every pixel: read at the
       // corners, it is blended across the face like the light.
-      item.VertexTexture = item.SphereMap && std::abs(item.TexScale[0]) * float(picture.Width) <= kVertexTexels &&
+      item.VertexTexture = item.SphereMap &&
+                           std::abs(item.TexScale[0]) * float(picture.Width) <= kVertexTexels &&
                            std::abs(item.TexScale[1]) * float(picture.Height) <= kVertexTexels;
     }
   }
@@ -458,7 +459,8 @@ void ScenePass::Uncovered(bool topFirst, std::vector<std::array<int, 4>>& rects)
     bool front = true;
     glm::vec2 low(INFINITY), high(-INFINITY);
     for (int c = 0; c < corners && front; ++c) {
-      const glm::vec4 local(c & 1 ? 0.5f : -0.5f, c & 2 ? 0.5f : -0.5f, box ? (c & 4 ? 0.5f : -0.5f) : 0.0f, 1);
+      const glm::vec4 local(c & 1 ? 0.5f : -0.5f, c & 2 ? 0.5f : -0.5f, box ? (c & 4 ? 0.5f : -0.5f) : 0.0f,
+                            1);
       const glm::vec4 clip = viewProjection_ * (model * local);
       front = clip.w > 1e-3f;
       const glm::vec2 ndc = glm::vec2(clip) / clip.w;
@@ -544,8 +546,8 @@ void ScenePass::Uncovered(bool topFirst, std::vector<std::array<int, 4>>& rects)
   // Too many pieces cost more in draws than they save: then their bounding rectangle.
   if (done.size() > size_t(kMaxFree)) {
     Run all = done.front();
-    for (const Run& r : done) all = {std::min(all.X0, r.X0), std::max(all.X1, r.X1), std::min(all.Y0, r.Y0),
-                                     std::max(all.Y1, r.Y1)};
+    for (const Run& r : done)
+      all = {std::min(all.X0, r.X0), std::max(all.X1, r.X1), std::min(all.Y0, r.Y0), std::max(all.Y1, r.Y1)};
     done = {all};
   }
   for (const Run& r : done) {

@@ -362,8 +362,8 @@ bool SceneRenderer::KeepOverlay(const RenderRequest& request) {
 
 // The part of a frame that the still picture holds: the cleared frame, the still objects with their outlines
 // and the sky in what they leave free.
-void SceneRenderer::DrawStill(const RenderRequest& request, const glm::mat4& view, const glm::mat4& projection,
-                              bool topFirst) {
+void SceneRenderer::DrawStill(const RenderRequest& request, const glm::mat4& view,
+                              const glm::mat4& projection, bool topFirst) {
   // The sky dome covers every direction: with one, every pixel gets either a shape or the sky, and clearing
   // the colour would only be written over.
   const bool sky = !skies_.empty() && sky_->Ok();
