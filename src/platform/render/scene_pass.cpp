@@ -184,6 +184,11 @@ ScenePass::ScenePass(MeshLibrary& meshes, TextureCache& textures, PassTiming& ti
   outlineLoc_ = {outline_.Uniform("uViewProjection"), outline_.Uniform("uViewport"),
                  outline_.Uniform("uWidth"), outline_.Uniform("uColour")};
   glGenBuffers(1, &instanceVbo_);
+  glGenSamplers(1, &baseLevelSampler_);
+  glSamplerParameteri(baseLevelSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(baseLevelSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(baseLevelSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(baseLevelSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
   items_.reserve(1024);
   instances_.reserve(1024);
   order_.reserve(1024);
@@ -192,6 +197,7 @@ ScenePass::ScenePass(MeshLibrary& meshes, TextureCache& textures, PassTiming& ti
 
 ScenePass::~ScenePass() {
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+  if (baseLevelSampler_) glDeleteSamplers(1, &baseLevelSampler_);
 }
 
 void ScenePass::Begin(const glm::mat4& view, const glm::mat4& projection, int frameWidth, int frameHeight) {
@@ -268,6 +274,8 @@ void ScenePass::AddObject(const TGLBaseSceneObject& object, const glm::mat4& abs
     const TGLTexture& texture = lib->Material.Texture;
     const GpuTexture& picture = textures_.ForMaterial(texture);
     item.Texture = picture.Id;
+    item.TexWidth = float(picture.Width);
+    item.TexHeight = float(picture.Height);
     if (item.Texture) {
       item.SphereMap = texture.MappingMode == TTextureMappingMode::tmmSphere;
       item.TexScale[0] = texture.TextureScale[0];
@@ -281,6 +289,26 @@ void ScenePass::AddObject(const TGLBaseSceneObject& object, const glm::mat4& abs
     }
   }
   item.Depth = -(view_ * absolute[3]).z;
+  if (mesh == MeshLibrary::Plane && item.Texture && !item.SphereMap) {
+    // A picture shown larger than it is (the level's background) is read from its full-size level alone: the
+    // same colours as through its mipmaps (they are only consulted where it is shown smaller), without
+    // working out a level at every pixel, which costs a software renderer a quarter of the read. Only when
+    // the plane faces the camera squarely enough that every part of it is enlarged by at least the margin.
+    glm::vec2 corner[4];
+    float nearW = INFINITY, farW = 0;
+    for (int c = 0; c < 4; ++c) {
+      const glm::vec4 local((c == 1 || c == 2) ? 0.5f : -0.5f, c >= 2 ? 0.5f : -0.5f, 0, 1);
+      const glm::vec4 clip = viewProjection_ * (absolute * glm::vec4(glm::vec3(local) * size, 1));
+      nearW = std::min(nearW, clip.w);
+      farW = std::max(farW, clip.w);
+      corner[c] = glm::vec2(clip) / std::max(clip.w, 1e-6f) * 0.5f * glm::vec2(frameWidth_, frameHeight_);
+    }
+    const float across = std::min(glm::length(corner[1] - corner[0]), glm::length(corner[2] - corner[3]));
+    const float down = std::min(glm::length(corner[3] - corner[0]), glm::length(corner[2] - corner[1]));
+    item.BaseLevelOnly = nearW > 1e-3f && farW < 1.1f * nearW &&
+                         across >= kEnlargedMargin * item.TexWidth * std::abs(item.TexScale[0]) &&
+                         down >= kEnlargedMargin * item.TexHeight * std::abs(item.TexScale[1]);
+  }
   item.Instance = uint32_t(instances_.size());
   items_.push_back(item);
 
@@ -313,7 +341,8 @@ void ScenePass::AddObject(const TGLBaseSceneObject& object, const glm::mat4& abs
 
 bool ScenePass::SameGroup(const Item& a, const Item& b) {
   return a.Mesh == b.Mesh && a.Texture == b.Texture && a.SphereMap == b.SphereMap &&
-         a.TexScale[0] == b.TexScale[0] && a.TexScale[1] == b.TexScale[1] && a.Cel == b.Cel;
+         a.BaseLevelOnly == b.BaseLevelOnly && a.TexScale[0] == b.TexScale[0] &&
+         a.TexScale[1] == b.TexScale[1] && a.Cel == b.Cel;
 }
 
 void ScenePass::BindInstances(int mesh, size_t firstInstance) {
@@ -353,6 +382,7 @@ void ScenePass::SetMaterialUniforms(const Item& item) {
   }
   const LitLocations& loc = litLoc_[variant];
   if (item.Texture) glBindTexture(GL_TEXTURE_2D, item.Texture);
+  glBindSampler(0, item.BaseLevelOnly ? baseLevelSampler_ : 0);
   glUniform1i(loc.SphereMap, item.SphereMap ? 1 : 0);
   glUniform2f(loc.TexScale, item.TexScale[0], item.TexScale[1]);
   glUniform1i(loc.TwoSided, meshes_.Mesh(item.Mesh).Closed ? 0 : 1);
@@ -687,6 +717,7 @@ void ScenePass::DrawOpaque(Tier tier) {
     MarkRun(tier == Still ? "still" : tier == Settled ? "settled" : "live", items_[order_[first]]);
     first = last;
   }
+  glBindSampler(0, 0);
   DrawOutlines(begin, end);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
@@ -747,6 +778,7 @@ void ScenePass::DrawBlended() {
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glBindSampler(0, 0);
   }
   glDisable(GL_CULL_FACE);
   glBindVertexArray(0);

@@ -88,6 +88,8 @@ class ScenePass {
     GLuint Texture;
     bool SphereMap;
     bool VertexTexture;  // the picture read at the corners (see AddObject)
+    bool BaseLevelOnly;  // the picture read from its full-size level alone (see AddObject)
+    float TexWidth, TexHeight;
     float TexScale[2];
     const TGLCelShader* Cel;
     TBlendingMode Blend;
@@ -128,6 +130,10 @@ class ScenePass {
   void MarkRun(const char* what, const Item& item);
   static constexpr int kTexturedBit = 1, kCelBit = 2, kVertexTextureBit = 4, kVariants = 8;
   static constexpr float kVertexTexels = 4;
+  // Shown at least this many pixels a texel; where a texel covers more than 0.71 pixels the mipmaps give the
+  // full-size level anyway.
+  static constexpr float kEnlargedMargin = 1.0f;
+  GLuint baseLevelSampler_ = 0;
   static int Variant(const Item& item);
   void SetFrameUniforms();
   GlProgram lit_[kVariants], outline_;
