@@ -191,5 +191,6 @@ echo "start-up: launch to the launcher's first frame ${launcher_s} s + Start cli
           processor time of the game (all threads) in these stretches: ${launcher_cpu_s} s + ${menu_cpu_s} s"
 echo "step: GLCadencer1Progress ${progress_ms} ms, bare ODE step ${bare_ms} ms (processor time per call)"
 echo "render: processor time per frame ${cpu_per_frame:-n/a}; the real game's peak in the menu ${menu_mb} MB;"
-echo "        the render benchmark's peak over its whole run (picture checks included) ${peak_mb} MB"
+echo "        the level's peak while played ${played_mb:-n/a} MB; the render benchmark's peak over its whole run"
+echo "        (picture checks included) ${peak_mb} MB"
 sed -n 's/^cost /render cost: /p; s/^still picture check/render &/p; s/^reference picture/render &/p; s/^passes /render passes: /p' "$render_log"
