@@ -6,10 +6,13 @@
 #     menu (median of three starts; the frames are noted by swap_probe.c, preloaded);
 #   - level load, one drag move over 500 pieces, GLCadencer1Progress against the bare ODE step and the
 #     simulated seconds per second (processor time of the step): Google Benchmark (dt_bench);
-#   - processor time per frame (building view, running simulation, the floor it is measured against: a frame
-#     that only clears and one that only draws the background picture), frames per second, the pixel check of
-#     the kept still picture and peak memory with a 300-piece level at 1024 x 768: dt_render_bench under Xvfb
-#     with Mesa's software renderer; the peak is the process's VmHWM.
+#   - processor time per frame (building view, running simulation, the camera moving, the floor they are
+#     measured against: a frame that only clears and one that only draws the background picture) and their
+#     ratios to the clear-only frame of the same run, frames per second, the pixel check of the kept still
+#     picture, the comparison with the reference pictures (bench/reference, drawn by the renderer before its
+#     whole frames were made cheap) and peak memory with a 300-piece level at 1024 x 768: dt_render_bench under
+#     Xvfb with Mesa's software renderer; the peak is the largest resident size while the level is played
+#     (the benchmark's own picture checks left out), beside the process's VmHWM over the whole run.
 # Each figure is printed with its goal and PASS or MISS.
 #   bench/benchmark_table.sh BUILD_DIR [dt_bench arguments...]
 set -u
@@ -118,7 +121,13 @@ startup_s=$(awk -v a="$launcher_s" -v b="$menu_s" 'BEGIN { printf "%.3f\n", a + 
 
 # ---- Frames per second and peak memory of a 300-piece level at 1024 x 768.
 render_log="$E2E_WORK/render.log"
-"$build/bench/dt_render_bench" "$game" --size 1024x768 --beams 300 --seconds 5 >"$render_log" 2>&1 &
+reference="$E2E_WORK/reference"
+mkdir -p "$reference"
+for picture in "$here"/reference/*.png; do
+  convert "$picture" "BMP3:$reference/$(basename "$picture" .png).bmp" || e2e_fail "cannot convert $picture"
+done
+"$build/bench/dt_render_bench" "$game" --size 1024x768 --beams 300 --seconds 5 --reference "$reference" \
+  >"$render_log" 2>&1 &
 render_pid=$!
 render_hwm_kb=0
 while kill -0 $render_pid 2>/dev/null; do
@@ -133,6 +142,15 @@ cpu_per_frame=$(sed -n 's/^processor time per frame: \(.*\)$/\1/p' "$render_log"
 building_ms=$(sed -n 's/^cost building: \([0-9.]*\) ms.*/\1/p' "$render_log")
 building_ratio=$(sed -n 's/^cost building: [0-9.]* ms, \([0-9.]*\) x background only.*/\1/p' "$render_log")
 simulation_ms=$(sed -n 's/^cost simulation: \([0-9.]*\) ms.*/\1/p' "$render_log")
+# A ratio to the clear-only frame from the "goal NAME: R x clear only ..." lines.
+ratio() {  # name
+  sed -n "s/^goal $1: \([0-9.]*\) x clear only.*/\1/p" "$render_log"
+}
+camera_ratio=$(ratio "camera moving")
+background_ratio=$(ratio "background only")
+simulation_ratio=$(ratio "running simulation")
+pointer_ratio=$(ratio "building view, pointer moving")
+played_mb=$(sed -n 's/^peak memory while played: \([0-9.]*\) MB.*/\1/p' "$render_log")
 peak_mb=$(awk -v k="$render_hwm_kb" 'BEGIN { printf "%.1f\n", k / 1024 }')
 menu_mb=$(awk -v k="${menu_hwm_kb:-0}" 'BEGIN { printf "%.1f\n", k / 1024 }')
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -154,7 +172,7 @@ echo "machine: $(nproc) processors, $cpu${mhz:+ at $mhz MHz}; load average $load
 echo
 printf '| %-44s | %-15s | %-10s | %-6s |\n' "figure" "measured" "goal" "result"
 printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "$(printf -- '-%.0s' {1..17})" "$(printf -- '-%.0s' {1..12})" "$(printf -- '-%.0s' {1..8})"
-row "start-up to the first menu frame" "$startup_s" s "<" 1 s
+row "start-up to the first menu frame" "$startup_s" s "<" 0.7 s
 row "level load (slowest of the 11 levels)" "$load_ms" ms "<" 50 ms
 row "one drag move over 500 pieces" "$drag_ms" ms "<" 1 ms
 row "step overhead over bare ODE (${step_pieces:-?} pieces)" "$overhead_pct" % "<=" 10 %
@@ -163,10 +181,16 @@ row "frames per second, ${render_pieces:-?} pieces, 1024 x 768" "$fps" fps ">=" 
 row "processor time per frame, building view" "$building_ms" ms "<=" 7 ms
 row "building frame / background-only frame" "$building_ratio" x "<=" 2.5 x
 row "processor time per frame, running simulation" "$simulation_ms" ms "<=" 10 ms
-row "peak memory, ${render_pieces:-?}-piece level" "$peak_mb" MB "<" 200 MB
+row "camera moving / clear-only frame" "$camera_ratio" x "<=" 4 x
+row "background-only / clear-only frame" "$background_ratio" x "<=" 2 x
+row "running simulation / clear-only frame" "$simulation_ratio" x "<=" 2.5 x
+row "building, pointer moving / clear-only frame" "$pointer_ratio" x "<=" 2 x
+row "peak memory, ${render_pieces:-?}-piece level" "$played_mb" MB "<" 140 MB
 echo
 echo "start-up: launch to the launcher's first frame ${launcher_s} s + Start click to the menu's first frame ${menu_s} s (median of 3);
           processor time of the game (all threads) in these stretches: ${launcher_cpu_s} s + ${menu_cpu_s} s"
 echo "step: GLCadencer1Progress ${progress_ms} ms, bare ODE step ${bare_ms} ms (processor time per call)"
-echo "render: processor time per frame ${cpu_per_frame:-n/a}; the real game's peak in the menu ${menu_mb} MB"
-sed -n 's/^cost /render cost: /p; s/^still picture check/render &/p' "$render_log"
+echo "render: processor time per frame ${cpu_per_frame:-n/a}; the real game's peak in the menu ${menu_mb} MB;"
+echo "        the level's peak while played ${played_mb:-n/a} MB; the render benchmark's peak over its whole run"
+echo "        (picture checks included) ${peak_mb} MB"
+sed -n 's/^cost /render cost: /p; s/^still picture check/render &/p; s/^reference picture/render &/p; s/^passes /render passes: /p' "$render_log"

@@ -3,7 +3,13 @@
 // frame costs. Needs a display (Xvfb: `Xvfb :77 -screen 0 1024x768x24 &`, DISPLAY=:77); works on a temporary
 // copy of the game folder, so the real one is never written.
 //
-//   dt_render_bench GAME_DIR [--size WxH] [--depth 16|32] [--beams N] [--seconds S] [--shots DIR] [--czech]
+//   dt_render_bench GAME_DIR [--size WxH] [--depth 16|32] [--beams N] [--seconds S] [--shots DIR]
+//                   [--reference DIR] [--czech]
+//
+// --reference DIR compares the menu, level, beams, zoomed, freecam, stress and dialog pictures with
+// DIR/NAME.bmp (bench/reference holds them as PNG, drawn by the renderer before whole frames were made cheap;
+// the table script converts them): how many pixels differ and by how much; a difference a player could see
+// fails the run. With --shots, the pictures compared are written as ref-NAME.bmp.
 //
 // --shots writes menu.bmp, help.bmp, credits.bmp, confirm.bmp, level.bmp, beams.bmp, zoomed.bmp, freecam.bmp,
 // stress.bmp and dialog.bmp into DIR, and the pairs of the still-picture check (check-*-kept.bmp and
@@ -18,7 +24,11 @@
 //     (sky and background, walls with anchors, boards and grid, beams and outlines, HUD and GUI, pointer);
 //   - the same view drawn whole every frame (as while the camera moves);
 //   - a running simulation: every piece moves and changes its stress colour every frame;
-//   - the menu, with the lightning's and the HUD's share.
+//   - the menu, with the lightning's and the HUD's share;
+//   - the camera moving: panned and zoomed every frame for the whole run.
+// Each of the building view (pointer moving), the simulation, the camera moving and the background-only frame
+// is printed as a ratio to the clear-only frame of the same run beside its goal ("goal ..." lines), and where
+// the time of the camera-moving, building and simulation frames goes, pass by pass ("passes ..." lines).
 // The still-picture check draws the menu, the building view (just after the pointer crossed beams, and at
 // rest), the simulation and the zoomed view once from the kept picture and once whole, both off-screen as a
 // snapshot does and in the window's own buffer as the player sees it, and compares the pictures pixel by
@@ -27,6 +37,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -40,6 +51,7 @@
 #include <vector>
 
 #include "platform/forms/application.h"
+#include "platform/render/pass_timing.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/render/snapshot_bmp.h"
 #include "platform/scene/thor_fx.h"
@@ -57,6 +69,7 @@ struct Options {
   int Beams = 300;
   double Seconds = 5;
   std::string ShotsDir;
+  std::string ReferenceDir;
   bool Czech = false;
 };
 
@@ -85,6 +98,10 @@ bool Parse(int argc, char** argv, Options& o) {
       const char* v = next();
       if (!v) return false;
       o.ShotsDir = v;
+    } else if (a == "--reference") {
+      const char* v = next();
+      if (!v) return false;
+      o.ReferenceDir = v;
     } else if (a == "--czech") {
       o.Czech = true;
     } else {
@@ -96,6 +113,27 @@ bool Parse(int argc, char** argv, Options& o) {
 
 double Now() {
   return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+}
+
+// The largest resident size of the process since the last ResetPeak (VmHWM), in kB.
+long ProcessPeakKb() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
+  std::fclose(f);
+  return kb;
+}
+
+// Starts the largest resident size anew from the present one (Linux: 5 in clear_refs), so the pictures the
+// benchmark itself holds for its checks do not count in what the game needs while it is played.
+void ResetPeak() {
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
 }
 
 // Processor time of every thread of the process.
@@ -134,6 +172,7 @@ class Driver {
       Pump();
       viewer_.Frame(Now());
     };
+    ResetPeak();
     // Enough frames for still objects to settle into the kept picture.
     for (int i = 0; i < warmUpFrames; ++i) one();
     const SceneRenderer::Counters before = viewer_.Renderer()->Stats();
@@ -149,6 +188,7 @@ class Driver {
     cost.Builds = viewer_.Renderer()->Stats().CacheBuilds - before.CacheBuilds;
     cost.SettledBuilds = viewer_.Renderer()->Stats().SettledBuilds - before.SettledBuilds;
     cost.FromCache = viewer_.Renderer()->Stats().FromCache - before.FromCache;
+    peakKb_ = std::max(peakKb_, ProcessPeakKb());
     return cost;
   }
   // A key pressed and released through SDL's queue, as the keyboard would.
@@ -171,6 +211,98 @@ class Driver {
     SaveSnapshotBmp(viewer_.Snapshot(), dir + "/" + name + ".bmp");
     std::printf("saved %s/%s.bmp\n", dir.c_str(), name.c_str());
   }
+  // Where a frame's time goes, pass by pass, over the given time (each pass waited for, so the frames are
+  // slower than measured without): "passes NAME: pass ms, ..." per frame.
+  void Passes(const std::string& name, double seconds, const std::function<void(int)>& everyFrame = {}) {
+    PassTiming& timing = viewer_.Renderer()->Timing();
+    int frame = 0;
+    for (; frame < 30; ++frame) {
+      if (everyFrame) everyFrame(frame);
+      Pump();
+      viewer_.Frame(Now());
+    }
+    timing.SetOn(true);
+    const double end = Now() + seconds;
+    int frames = 0;
+    for (; frames < 20 || Now() < end; ++frames, ++frame) {
+      if (everyFrame) everyFrame(frame);
+      Pump();
+      viewer_.Frame(Now());
+    }
+    std::vector<std::pair<double, std::string>> passes;
+    double total = 0;
+    for (const auto& [pass, ms] : timing.Totals()) {
+      passes.push_back({ms / frames, pass});
+      total += ms / frames;
+    }
+    timing.SetOn(false);
+    std::sort(passes.rbegin(), passes.rend());
+    std::printf("passes %s (%.2f ms a frame with a wait after each pass):", name.c_str(), total);
+    for (const auto& [ms, pass] : passes)
+      if (ms >= 0.005) std::printf(" %s %.2f;", pass.c_str(), ms);
+    std::printf("\n");
+  }
+  // The picture as it stands against the one kept from the renderer before its whole frames were made cheap
+  // (REFERENCE_DIR/NAME.bmp): how many pixels differ and by how much. Texts that follow the clock (frame
+  // rate, building time) are fixed first so both pictures show the same. Returns false when the difference is
+  // one a player could see.
+  bool AgainstReference(TForm1& f, const std::string& shotsDir, const std::string& referenceDir,
+                        const std::string& name) {
+    if (shotsDir.empty() && referenceDir.empty()) return true;
+    // The pointer at one place, and the beams it lights settled.
+    SDL_WarpMouseInWindow(nullptr, f.GLFullScreenViewer1.Width / 3, f.GLFullScreenViewer1.Height / 2);
+    Run(0.3);
+    const bool fps = f.FPSLabel->Visible;
+    const std::string time = f.GLLabel13->Caption;
+    f.FPSLabel->Visible = false;
+    f.GLLabel13->Caption = "Time: 0:00:00";
+    const TSnapshot now = viewer_.Snapshot();
+    f.FPSLabel->Visible = fps;
+    f.GLLabel13->Caption = time;
+    if (!shotsDir.empty()) SaveSnapshotBmp(now, shotsDir + "/ref-" + name + ".bmp");
+    if (referenceDir.empty()) return true;
+    const std::string path = referenceDir + "/" + name + ".bmp";
+    SDL_Surface* loaded = SDL_LoadBMP(path.c_str());
+    if (!loaded) throw std::runtime_error("no reference picture " + path);
+    SDL_Surface* ref = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!ref || ref->w != now.Width || ref->h != now.Height)
+      throw std::runtime_error("reference picture " + path + " has another size");
+    // Byte for byte, in the snapshot's order (blue, green, red, alpha).
+    long differ = 0, visible = 0;
+    int largest = 0;
+    double sum = 0;
+    for (int y = 0; y < ref->h; ++y) {
+      const auto* row = static_cast<const uint8_t*>(ref->pixels) + size_t(y) * size_t(ref->pitch);
+      for (int x = 0; x < ref->w; ++x) {
+        const uint8_t* a = &now.Pixels[(size_t(y) * size_t(now.Width) + size_t(x)) * 4];
+        const uint8_t* b = row + size_t(x) * 4;
+        int most = 0;
+        for (int c = 0; c < 3; ++c) {
+          const int d = std::abs(int(a[c]) - int(b[c]));
+          most = std::max(most, d);
+          sum += d;
+        }
+        differ += most > 0;
+        visible += most > kVisibleStep;
+        largest = std::max(largest, most);
+      }
+    }
+    SDL_FreeSurface(ref);
+    const double pixels = double(now.Width) * now.Height;
+    const double mean = sum / (pixels * 3);
+    const bool ok = visible <= kVisiblePixels * pixels && mean <= kVisibleMean;
+    std::printf(
+        "reference picture %s: %ld of %.0f pixels differ, %ld by more than %d of 255 in a channel, largest "
+        "difference %d, mean %.3f of 255 %s\n",
+        name.c_str(), differ, pixels, visible, kVisibleStep, largest, mean, ok ? "(unseen)" : "(SEEN)");
+    return ok;
+  }
+  // What no player sees: smooth shading off by a few steps (the walls' mirror picture read at their corners
+  // loses faint streaks of up to 21 steps, 3 on average over the walls), a mean difference over the frame of
+  // two steps in 255, and a few stray pixels along edges (a thousandth of the frame) off by more than 24.
+  static constexpr int kVisibleStep = 24;
+  static constexpr double kVisiblePixels = 0.001, kVisibleMean = 2.0;
   // The frame as it stands, once started from the kept still picture and once drawn whole, both off-screen
   // (as a snapshot draws it) and in the window (as the player sees it), and the snapshot against the window:
   // the number of pixels that differ in all three comparisons.
@@ -225,6 +357,13 @@ class Driver {
 
   TForm1& form_;
   ViewerWindow& viewer_;
+
+ public:
+  // The largest resident size over the measured stretches (warm-up included), in kB.
+  long PeakKb() const { return peakKb_; }
+
+ private:
+  long peakKb_ = 0;
 };
 
 // A large construction over the whole level box: side pairs and deck beams in every material, rolled at
@@ -366,7 +505,7 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: %s GAME_DIR [--size WxH] [--depth 16|32] [--beams N] [--seconds S] [--shots DIR] "
-                 "[--czech]\n",
+                 "[--reference DIR] [--czech]\n",
                  argv[0]);
     return 2;
   }
@@ -402,6 +541,13 @@ int main(int argc, char** argv) {
 
       drive.Run(1.0);
       drive.Shot(o.ShotsDir, "menu");
+      bool unseen = true;
+      {
+        std::vector<bool> saved;
+        ShowMenuLayers(*form, false, true, saved);  // the lightning is never drawn the same twice
+        unseen = drive.AgainstReference(*form, o.ShotsDir, o.ReferenceDir, "menu") && unseen;
+        ShowMenuLayers(*form, true, true, saved);
+      }
       // The menu: whole, with the lightning alone, and cleared only.
       const Driver::Cost menuFull = drive.Measure(std::max(0.5, o.Seconds / 4));
       const long menuDiffer = drive.StillPictureCheck(o.ShotsDir, "menu");
@@ -433,11 +579,13 @@ int main(int argc, char** argv) {
       SDL_WarpMouseInWindow(nullptr, o.Width / 3, o.Height / 2);
       drive.Run(0.5);
       drive.Shot(o.ShotsDir, "level");
+      unseen = drive.AgainstReference(*form, o.ShotsDir, o.ReferenceDir, "level") && unseen;
       BuildConstruction(*form, o.Beams);
       Highlight(*form, 3);
       form->GLCheckBox5->SetChecked(true);
       drive.Run(1.2);
       drive.Shot(o.ShotsDir, "beams");
+      unseen = drive.AgainstReference(*form, o.ShotsDir, o.ReferenceDir, "beams") && unseen;
 
       // The building view, layer by layer, then whole with the pointer moving over the construction.
       const double part = std::max(0.5, o.Seconds / 4);
@@ -466,6 +614,16 @@ int main(int argc, char** argv) {
         form->GLCamera1->Position.Z = z;
         viewer.Renderer()->SetStillCache(true);
       }
+      // The clear-only frame again, at other times of the run: on a shared machine one stretch can catch a
+      // busy spell, so the ratios take the middle one of three.
+      std::vector<double> clears = {clearOnly.CpuMs};
+      auto clearAgain = [&] {
+        LevelLayerSwitch layerSwitch(*form);
+        layerSwitch.Show({false, false, false, false, false, false});
+        viewer.Renderer()->SetStillCache(false);
+        clears.push_back(drive.Measure(part).CpuMs);
+        viewer.Renderer()->SetStillCache(true);
+      };
       auto circle = [&](int frame) {
         const double a = frame * 0.05;
         SDL_WarpMouseInWindow(nullptr, int(o.Width / 2 + o.Width / 4 * std::cos(a)),
@@ -487,19 +645,39 @@ int main(int argc, char** argv) {
       drive.Run(0.3);
       differ += drive.StillPictureCheck(o.ShotsDir, "building");
 
+      // The camera moving for the whole run, panned and zoomed every frame (the arrows, the wheel or the
+      // middle button held), the pointer standing; then a frame after it stops, from the kept pictures.
+      const TGLCoordinates home = form->GLCamera1->Position;
+      auto moving = [&](int frame) {
+        TGLCoordinates& at = form->GLCamera1->Position;
+        at.X = home.X + 1.5f * float(std::sin(frame * 0.031));
+        at.Y = home.Y + 1.0f * float(std::sin(frame * 0.023));
+        at.Z = std::clamp(home.Z + 1.5f * float(std::sin(frame * 0.019)), 2.0f, 25.0f);
+      };
+      const Driver::Cost cameraMoving = drive.Measure(o.Seconds, moving, 20);
+      drive.Run(0.3);
+      differ += drive.StillPictureCheck(o.ShotsDir, "camera-stopped");
+      drive.Passes("camera moving", 1, moving);
+      form->GLCamera1->Position = home;
+      drive.Run(0.3);
+      drive.Passes("building, pointer moving", 1, circle);
+
       form->GLCamera1->Position.Z = 20;
       drive.Run(0.3);
       drive.Shot(o.ShotsDir, "zoomed");
+      unseen = drive.AgainstReference(*form, o.ShotsDir, o.ReferenceDir, "zoomed") && unseen;
       differ += drive.StillPictureCheck(o.ShotsDir, "zoomed");
       form->GLCamera1->Position.Z = 5;
       drive.Hold(SDLK_F4, true);
       drive.Run(0.3);
       drive.Shot(o.ShotsDir, "freecam");
+      unseen = drive.AgainstReference(*form, o.ShotsDir, o.ReferenceDir, "freecam") && unseen;
       drive.Hold(SDLK_F4, false);
       form->GLCheckBox5->SetChecked(false);
       ShowStress(*form);
       drive.Run(0.3);
       drive.Shot(o.ShotsDir, "stress");
+      unseen = drive.AgainstReference(*form, o.ShotsDir, o.ReferenceDir, "stress") && unseen;
 
       // A running simulation as the renderer sees it: every piece turns a little and changes its stress
       // colour every frame.
@@ -519,15 +697,20 @@ int main(int argc, char** argv) {
                                                                   : TColor{1, 0, 0, 1};
         }
       };
+      clearAgain();
       const Driver::Cost simulation = drive.Measure(o.Seconds, running);
       differ += drive.StillPictureCheck(o.ShotsDir, "simulation");
+      drive.Passes("simulation", 1, running);
+      clearAgain();
 
       const Driver::Cost& full = building;
       std::printf("frames per second: %.1f (%d frames, %d beam pieces, %dx%d)\n", full.Fps, full.Frames,
                   int(pieces.size()), o.Width, o.Height);
       std::printf("processor time per frame: %.2f ms (building view, pointer moving)\n", full.CpuMs);
-      std::printf("cost floor: clear only %.2f ms, background only %.2f ms\n", clearOnly.CpuMs,
-                  backgroundOnly.CpuMs);
+      std::sort(clears.begin(), clears.end());
+      const double clearMs = clears[clears.size() / 2];
+      std::printf("cost floor: clear only %.2f ms (middle of %.2f, %.2f, %.2f), background only %.2f ms\n",
+                  clearMs, clears[0], clears[1], clears[2], backgroundOnly.CpuMs);
       std::printf(
           "cost building: %.2f ms, %.2f x background only, %.1f fps, %lu of %d frames from the kept "
           "picture, still picture drawn %lu times, settled objects %lu times\n",
@@ -548,11 +731,30 @@ int main(int argc, char** argv) {
           simulation.SettledBuilds);
       std::printf("cost menu: %.2f ms (clear %.2f, lightning %+.2f, HUD and menu %+.2f)\n", menuFull.CpuMs,
                   menuClear.CpuMs, menuBolts.CpuMs - menuClear.CpuMs, menuFull.CpuMs - menuBolts.CpuMs);
+      std::printf("peak memory while played: %.1f MB (largest resident size over the measured stretches)\n",
+                  drive.PeakKb() / 1024.0);
+      std::printf(
+          "cost camera moving (panned and zoomed every frame): %.2f ms, %.1f fps, %lu of %d frames "
+          "from the kept picture\n",
+          cameraMoving.CpuMs, cameraMoving.Fps, cameraMoving.FromCache, cameraMoving.Frames);
+      // Each frame against the frame that only clears, measured in this same run.
+      auto goal = [&](const char* what, const Driver::Cost& cost, double limit) {
+        const double ratio = cost.CpuMs / clearMs;
+        std::printf("goal %s: %.2f x clear only (goal <= %.1f x) %s\n", what, ratio, limit,
+                    ratio <= limit ? "PASS" : "MISS");
+      };
+      goal("camera moving", cameraMoving, 4);
+      goal("background only", backgroundOnly, 2);
+      goal("running simulation", simulation, 2.5);
+      goal("building view, pointer moving", building, 2);
       if (differ != 0) throw std::runtime_error("the kept still picture changed the frame");
 
+      running(0);  // the pieces as in the first frame of the run, whenever the run ended
       drive.Key(SDLK_ESCAPE);
       drive.Run(0.3);
       drive.Shot(o.ShotsDir, "dialog");
+      unseen = drive.AgainstReference(*form, o.ShotsDir, o.ReferenceDir, "dialog") && unseen;
+      if (!unseen) throw std::runtime_error("the picture changed where a player could see it");
     } catch (const std::exception& e) {
       std::fprintf(stderr, "render bench: %s\n", e.what());
       status = 1;

@@ -1,6 +1,7 @@
 #include "platform/render/scene_pass.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/render/mesh_library.h"
+#include "platform/render/pass_timing.h"
 #include "platform/render/texture_cache.h"
 #include "platform/scene/scene_object.h"
 
@@ -49,6 +51,10 @@ uniform vec3 uLightColour[4];
 out vec2 vUV;
 out vec3 vLight;
 out float vIntensity;
+#ifdef VERTEX_TEXTURE
+uniform sampler2D uTexture;
+out vec4 vTexColour;
+#endif
 flat out vec4 vDiffuse;
 flat out vec3 vBase;
 const float kSceneAmbient = 0.2;
@@ -77,6 +83,9 @@ void main() {
   }
   vDiffuse = iDiffuse;
   vBase = iEmission.rgb + iAmbient.rgb * kSceneAmbient;
+#ifdef VERTEX_TEXTURE
+  vTexColour = textureLod(uTexture, vUV, 0.0);
+#endif
   gl_Position = uViewProjection * world;
 }
 )";
@@ -93,7 +102,9 @@ uniform vec3 uCelLight;
 #else
 in vec3 vLight;
 #endif
-#ifdef TEXTURED
+#if defined(TEXTURED) && defined(VERTEX_TEXTURE)
+in vec4 vTexColour;
+#elif defined(TEXTURED)
 in vec2 vUV;
 uniform sampler2D uTexture;
 #endif
@@ -104,7 +115,9 @@ void main() {
   vec3 light = vLight;
 #endif
   vec4 colour = vec4(vBase + vDiffuse.rgb * light, vDiffuse.a);
-#ifdef TEXTURED
+#if defined(TEXTURED) && defined(VERTEX_TEXTURE)
+  colour *= vTexColour;
+#elif defined(TEXTURED)
   colour *= texture(uTexture, vUV);
 #endif
   fragColour = colour;
@@ -149,11 +162,16 @@ void Put(float* dst, TColor c) {
 
 }  // namespace
 
-ScenePass::ScenePass(MeshLibrary& meshes, TextureCache& textures) : meshes_(meshes), textures_(textures) {
+ScenePass::ScenePass(MeshLibrary& meshes, TextureCache& textures, PassTiming& timing)
+    : meshes_(meshes), textures_(textures), timing_(timing) {
   for (int variant = 0; variant < kVariants; ++variant) {
     std::string header = "#version 330 core\n";
     if (variant & kTexturedBit) header += "#define TEXTURED\n";
     if (variant & kCelBit) header += "#define CEL\n";
+    if (variant & kVertexTextureBit) {
+      if (!(variant & kTexturedBit)) continue;  // never used
+      header += "#define VERTEX_TEXTURE\n";
+    }
     GlProgram& program = lit_[variant];
     program.Build((header + InstancePrelude() + kLitVertex).c_str(), (header + kLitFragment).c_str());
     litLoc_[variant] = {program.Uniform("uViewProjection"), program.Uniform("uView"),
@@ -166,6 +184,11 @@ ScenePass::ScenePass(MeshLibrary& meshes, TextureCache& textures) : meshes_(mesh
   outlineLoc_ = {outline_.Uniform("uViewProjection"), outline_.Uniform("uViewport"),
                  outline_.Uniform("uWidth"), outline_.Uniform("uColour")};
   glGenBuffers(1, &instanceVbo_);
+  glGenSamplers(1, &baseLevelSampler_);
+  glSamplerParameteri(baseLevelSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(baseLevelSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(baseLevelSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(baseLevelSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
   items_.reserve(1024);
   instances_.reserve(1024);
   order_.reserve(1024);
@@ -174,6 +197,7 @@ ScenePass::ScenePass(MeshLibrary& meshes, TextureCache& textures) : meshes_(mesh
 
 ScenePass::~ScenePass() {
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+  if (baseLevelSampler_) glDeleteSamplers(1, &baseLevelSampler_);
 }
 
 void ScenePass::Begin(const glm::mat4& view, const glm::mat4& projection, int frameWidth, int frameHeight) {
@@ -248,14 +272,43 @@ void ScenePass::AddObject(const TGLBaseSceneObject& object, const glm::mat4& abs
   item.TexScale[0] = item.TexScale[1] = 1;
   if (lib && !(item.Cel && !item.Cel->Textured)) {
     const TGLTexture& texture = lib->Material.Texture;
-    item.Texture = textures_.ForMaterial(texture).Id;
+    const GpuTexture& picture = textures_.ForMaterial(texture);
+    item.Texture = picture.Id;
+    item.TexWidth = float(picture.Width);
+    item.TexHeight = float(picture.Height);
     if (item.Texture) {
       item.SphereMap = texture.MappingMode == TTextureMappingMode::tmmSphere;
       item.TexScale[0] = texture.TextureScale[0];
       item.TexScale[1] = texture.TextureScale[1];
+      // A mirror picture scaled down so far that all the directions it reflects span a few texels (the
+      // walls) changes too slowly across a face to be worth a texture read at every pixel: read at the
+      // corners, it is blended across the face like the light.
+      item.VertexTexture = item.SphereMap &&
+                           std::abs(item.TexScale[0]) * float(picture.Width) <= kVertexTexels &&
+                           std::abs(item.TexScale[1]) * float(picture.Height) <= kVertexTexels;
     }
   }
   item.Depth = -(view_ * absolute[3]).z;
+  if (mesh == MeshLibrary::Plane && item.Texture && !item.SphereMap) {
+    // A picture shown larger than it is (the level's background) is read from its full-size level alone: the
+    // same colours as through its mipmaps (they are only consulted where it is shown smaller), without
+    // working out a level at every pixel, which costs a software renderer a quarter of the read. Only when
+    // the plane faces the camera squarely enough that every part of it is enlarged by at least the margin.
+    glm::vec2 corner[4];
+    float nearW = INFINITY, farW = 0;
+    for (int c = 0; c < 4; ++c) {
+      const glm::vec4 local((c == 1 || c == 2) ? 0.5f : -0.5f, c >= 2 ? 0.5f : -0.5f, 0, 1);
+      const glm::vec4 clip = viewProjection_ * (absolute * glm::vec4(glm::vec3(local) * size, 1));
+      nearW = std::min(nearW, clip.w);
+      farW = std::max(farW, clip.w);
+      corner[c] = glm::vec2(clip) / std::max(clip.w, 1e-6f) * 0.5f * glm::vec2(frameWidth_, frameHeight_);
+    }
+    const float across = std::min(glm::length(corner[1] - corner[0]), glm::length(corner[2] - corner[3]));
+    const float down = std::min(glm::length(corner[3] - corner[0]), glm::length(corner[2] - corner[1]));
+    item.BaseLevelOnly = nearW > 1e-3f && farW < 1.1f * nearW &&
+                         across >= kEnlargedMargin * item.TexWidth * std::abs(item.TexScale[0]) &&
+                         down >= kEnlargedMargin * item.TexHeight * std::abs(item.TexScale[1]);
+  }
   item.Instance = uint32_t(instances_.size());
   items_.push_back(item);
 
@@ -288,7 +341,8 @@ void ScenePass::AddObject(const TGLBaseSceneObject& object, const glm::mat4& abs
 
 bool ScenePass::SameGroup(const Item& a, const Item& b) {
   return a.Mesh == b.Mesh && a.Texture == b.Texture && a.SphereMap == b.SphereMap &&
-         a.TexScale[0] == b.TexScale[0] && a.TexScale[1] == b.TexScale[1] && a.Cel == b.Cel;
+         a.BaseLevelOnly == b.BaseLevelOnly && a.TexScale[0] == b.TexScale[0] &&
+         a.TexScale[1] == b.TexScale[1] && a.Cel == b.Cel;
 }
 
 void ScenePass::BindInstances(int mesh, size_t firstInstance) {
@@ -316,7 +370,8 @@ void ScenePass::BindInstances(int mesh, size_t firstInstance) {
 }
 
 int ScenePass::Variant(const Item& item) {
-  return (item.Texture ? kTexturedBit : 0) | (item.Cel ? kCelBit : 0);
+  return (item.Texture ? kTexturedBit : 0) | (item.Cel ? kCelBit : 0) |
+         (item.Texture && item.VertexTexture ? kVertexTextureBit : 0);
 }
 
 void ScenePass::SetMaterialUniforms(const Item& item) {
@@ -327,6 +382,7 @@ void ScenePass::SetMaterialUniforms(const Item& item) {
   }
   const LitLocations& loc = litLoc_[variant];
   if (item.Texture) glBindTexture(GL_TEXTURE_2D, item.Texture);
+  glBindSampler(0, item.BaseLevelOnly ? baseLevelSampler_ : 0);
   glUniform1i(loc.SphereMap, item.SphereMap ? 1 : 0);
   glUniform2f(loc.TexScale, item.TexScale[0], item.TexScale[1]);
   glUniform1i(loc.TwoSided, meshes_.Mesh(item.Mesh).Closed ? 0 : 1);
@@ -341,8 +397,10 @@ void ScenePass::SetFrameUniforms() {
     celLight /= float(lightColours_.size());
   }
   for (int variant = 0; variant < kVariants; ++variant) {
+    if (!lit_[variant].Ok()) continue;
     const LitLocations& loc = litLoc_[variant];
     lit_[variant].Use();
+    currentVariant_ = variant;
     glUniformMatrix4fv(loc.ViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection_));
     glUniformMatrix4fv(loc.View, 1, GL_FALSE, glm::value_ptr(view_));
     glUniform1i(loc.Texture, 0);
@@ -353,7 +411,16 @@ void ScenePass::SetFrameUniforms() {
     }
     glUniform3f(loc.CelLight, celLight.x, celLight.y, celLight.z);
   }
-  currentVariant_ = kVariants - 1;
+}
+
+// The pass a run of objects is timed as: what it is and how it is shaded.
+void ScenePass::MarkRun(const char* what, const Item& item) {
+  if (!timing_.On()) return;
+  const char* shapes[] = {"boxes", "spheres", "planes", "cylinders"};
+  std::string name = std::string(what) + " " + shapes[std::min(item.Mesh, int(MeshLibrary::FirstCylinder))];
+  if (item.Cel) name += ", cel";
+  if (item.Texture) name += item.SphereMap ? ", sphere-mapped" : ", textured";
+  timing_.Mark(name);
 }
 
 void ScenePass::DrawRun(size_t first, size_t count) {
@@ -399,6 +466,125 @@ bool ScenePass::LiveBounds(glm::vec2& low, glm::vec2& high) const {
   low = glm::max(low - pad, glm::vec2(-1));
   high = glm::min(high + pad, glm::vec2(1));
   return low.x < high.x && low.y < high.y;
+}
+
+void ScenePass::Uncovered(bool topFirst, std::vector<std::array<int, 4>>& rects) const {
+  rects.clear();
+  if (frameWidth_ <= 0 || frameHeight_ <= 0) return;
+  // The outlines, in pixels (rows from the top), of the still shapes that fill a convex outline whole: boxes
+  // and planes seen from any side. Only large ones: small ones cannot close the frame.
+  struct Outline {
+    glm::vec2 Corner[8];
+    int Count = 0;
+  };
+  std::vector<Outline> outlines;
+  const glm::vec2 size(frameWidth_, frameHeight_);
+  for (size_t i = 0; i < TierBegin(Settled); ++i) {
+    const Item& item = items_[order_[i]];
+    const bool box = item.Mesh == MeshLibrary::Box, plane = item.Mesh == MeshLibrary::Plane;
+    if (!box && !plane) continue;
+    const glm::mat4 model = glm::make_mat4(instances_[item.Instance].Model);
+    glm::vec2 pixels[8];
+    const int corners = box ? 8 : 4;
+    bool front = true;
+    glm::vec2 low(INFINITY), high(-INFINITY);
+    for (int c = 0; c < corners && front; ++c) {
+      const glm::vec4 local(c & 1 ? 0.5f : -0.5f, c & 2 ? 0.5f : -0.5f, box ? (c & 4 ? 0.5f : -0.5f) : 0.0f,
+                            1);
+      const glm::vec4 clip = viewProjection_ * (model * local);
+      front = clip.w > 1e-3f;
+      const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+      pixels[c] = glm::vec2((ndc.x + 1) / 2, (1 - ndc.y) / 2) * size;
+      low = glm::min(low, pixels[c]);
+      high = glm::max(high, pixels[c]);
+    }
+    if (!front || (high.x - low.x) * (high.y - low.y) < 0.02f * size.x * size.y) continue;
+    // The convex hull of the corners (gift wrapping; at most eight).
+    Outline hull;
+    int start = 0;
+    for (int c = 1; c < corners; ++c)
+      if (pixels[c].x < pixels[start].x || (pixels[c].x == pixels[start].x && pixels[c].y < pixels[start].y))
+        start = c;
+    int at = start;
+    do {
+      hull.Corner[hull.Count++] = pixels[at];
+      int next = (at + 1) % corners;
+      for (int c = 0; c < corners; ++c) {
+        const glm::vec2 a = pixels[next] - pixels[at], b = pixels[c] - pixels[at];
+        if (a.x * b.y - a.y * b.x < 0) next = c;
+      }
+      at = next;
+    } while (at != start && hull.Count < 8);
+    if (hull.Count >= 3) outlines.push_back(hull);
+  }
+  // Cells of the frame covered whole by one outline (all four corners inside a convex outline, with a margin
+  // for the rasteriser's rounding); the rest bound the uncovered rectangle. Each corner is tested once, and
+  // remembers which outlines hold it.
+  if (outlines.size() > 32) outlines.resize(32);
+  auto inside = [](const Outline& o, glm::vec2 p) {
+    float sign = 0;
+    for (int i = 0; i < o.Count; ++i) {
+      const glm::vec2 a = o.Corner[(i + 1) % o.Count] - o.Corner[i], b = p - o.Corner[i];
+      const float cross = a.x * b.y - a.y * b.x;
+      if (std::abs(cross) <= 1.5f * glm::length(a)) return false;  // within a pixel and a half of an edge
+      if (sign == 0) sign = cross;
+      if ((cross > 0) != (sign > 0)) return false;
+    }
+    return true;
+  };
+  constexpr int kCell = 8;
+  const int columns = (frameWidth_ + kCell - 1) / kCell, rows = (frameHeight_ + kCell - 1) / kCell;
+  std::vector<uint32_t> holders(size_t(columns + 1) * size_t(rows + 1), 0);
+  for (int row = 0; row <= rows; ++row)
+    for (int column = 0; column <= columns; ++column) {
+      const glm::vec2 p(std::min(column * kCell, frameWidth_), std::min(row * kCell, frameHeight_));
+      uint32_t& mask = holders[size_t(row) * size_t(columns + 1) + size_t(column)];
+      for (size_t o = 0; o < outlines.size(); ++o)
+        if (inside(outlines[o], p)) mask |= 1u << o;
+    }
+  // Runs of uncovered cells row by row, merged downwards while a run keeps its extent: the free parts of a
+  // frame are strips along its edges.
+  struct Run {
+    int X0, X1, Y0, Y1;  // in cells, ends excluded
+  };
+  std::vector<Run> done, open;
+  auto at = [&](int r, int c) { return holders[size_t(r) * size_t(columns + 1) + size_t(c)]; };
+  for (int row = 0; row < rows; ++row) {
+    std::vector<Run> now;
+    for (int column = 0; column < columns;) {
+      if (at(row, column) & at(row, column + 1) & at(row + 1, column) & at(row + 1, column + 1)) {
+        ++column;
+        continue;
+      }
+      const int first = column;
+      while (column < columns &&
+             !(at(row, column) & at(row, column + 1) & at(row + 1, column) & at(row + 1, column + 1)))
+        ++column;
+      now.push_back({first, column, row, row + 1});
+    }
+    for (Run& r : now)
+      for (auto it = open.begin(); it != open.end(); ++it)
+        if (it->X0 == r.X0 && it->X1 == r.X1) {
+          r.Y0 = it->Y0;
+          open.erase(it);
+          break;
+        }
+    done.insert(done.end(), open.begin(), open.end());
+    open = std::move(now);
+  }
+  done.insert(done.end(), open.begin(), open.end());
+  // Too many pieces cost more in draws than they save: then their bounding rectangle.
+  if (done.size() > size_t(kMaxFree)) {
+    Run all = done.front();
+    for (const Run& r : done)
+      all = {std::min(all.X0, r.X0), std::max(all.X1, r.X1), std::min(all.Y0, r.Y0), std::max(all.Y1, r.Y1)};
+    done = {all};
+  }
+  for (const Run& r : done) {
+    const int x0 = r.X0 * kCell, x1 = std::min(r.X1 * kCell, frameWidth_);
+    const int y0 = r.Y0 * kCell, y1 = std::min(r.Y1 * kCell, frameHeight_);
+    rects.push_back({x0, topFirst ? y0 : frameHeight_ - y1, x1 - x0, y1 - y0});
+  }
 }
 
 ScenePass::Look ScenePass::LookOf(const Item& item) const {
@@ -528,8 +714,10 @@ void ScenePass::DrawOpaque(Tier tier) {
     while (last < end && SameGroup(items_[order_[first]], items_[order_[last]])) ++last;
     SetMaterialUniforms(items_[order_[first]]);
     DrawRun(first, last - first);
+    MarkRun(tier == Still ? "still" : tier == Settled ? "settled" : "live", items_[order_[first]]);
     first = last;
   }
+  glBindSampler(0, 0);
   DrawOutlines(begin, end);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
@@ -561,6 +749,7 @@ void ScenePass::DrawOutlines(size_t begin, size_t end) {
       BindInstances(item.Mesh, first);
       const GpuMesh& mesh = meshes_.Mesh(item.Mesh);
       glDrawElementsInstanced(GL_TRIANGLES, mesh.IndexCount, GL_UNSIGNED_INT, nullptr, GLsizei(last - first));
+      MarkRun("outlines of", item);
     }
     first = last;
   }
@@ -585,9 +774,11 @@ void ScenePass::DrawBlended() {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       SetMaterialUniforms(item);
       DrawRun(i, 1);
+      MarkRun("blended", item);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glBindSampler(0, 0);
   }
   glDisable(GL_CULL_FACE);
   glBindVertexArray(0);

@@ -14,6 +14,7 @@
 // only a redraw of the settled tier, not of the whole still picture.
 #include <epoxy/gl.h>
 
+#include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <unordered_map>
@@ -23,12 +24,13 @@
 #include "platform/scene/material.h"
 
 class MeshLibrary;
+class PassTiming;
 class TextureCache;
 class TGLBaseSceneObject;
 
 class ScenePass {
  public:
-  ScenePass(MeshLibrary& meshes, TextureCache& textures);
+  ScenePass(MeshLibrary& meshes, TextureCache& textures, PassTiming& timing);
   ScenePass(const ScenePass&) = delete;
   ScenePass& operator=(const ScenePass&) = delete;
   ~ScenePass();
@@ -61,6 +63,12 @@ class ScenePass {
   // in normalised device coordinates (-1..1); false when there are none. The whole frame when one reaches
   // behind the camera.
   bool LiveBounds(glm::vec2& low, glm::vec2& high) const;
+  // The parts of the frame that the still tier's solid shapes leave uncovered, as at most kMaxFree rectangles
+  // of whole pixels (x, y, width, height; rows from the top when topFirst, else from the bottom); none when
+  // they cover it all. Conservative: a pixel counted as covered lies inside one shape's outline for certain.
+  // What lies behind them there (the sky) need not be drawn.
+  void Uncovered(bool topFirst, std::vector<std::array<int, 4>>& rects) const;
+  static constexpr int kMaxFree = 4;
   // Everything that decides the picture of the still or the settled tier, in drawing order: equal keys, equal
   // pictures.
   const std::vector<unsigned char>& Key(Tier tier) const { return tierKey_[tier]; }
@@ -79,6 +87,9 @@ class ScenePass {
     int Mesh;
     GLuint Texture;
     bool SphereMap;
+    bool VertexTexture;  // the picture read at the corners (see AddObject)
+    bool BaseLevelOnly;  // the picture read from its full-size level alone (see AddObject)
+    float TexWidth, TexHeight;
     float TexScale[2];
     const TGLCelShader* Cel;
     TBlendingMode Blend;
@@ -115,7 +126,14 @@ class ScenePass {
 
   MeshLibrary& meshes_;
   TextureCache& textures_;
-  static constexpr int kTexturedBit = 1, kCelBit = 2, kVariants = 4;
+  PassTiming& timing_;
+  void MarkRun(const char* what, const Item& item);
+  static constexpr int kTexturedBit = 1, kCelBit = 2, kVertexTextureBit = 4, kVariants = 8;
+  static constexpr float kVertexTexels = 4;
+  // Shown at least this many pixels a texel; where a texel covers more than 0.71 pixels the mipmaps give the
+  // full-size level anyway.
+  static constexpr float kEnlargedMargin = 1.0f;
+  GLuint baseLevelSampler_ = 0;
   static int Variant(const Item& item);
   void SetFrameUniforms();
   GlProgram lit_[kVariants], outline_;

@@ -64,7 +64,7 @@ void AddGridLines(const TGLXYZGrid& grid, const glm::mat4& absolute,
 SceneRenderer::SceneRenderer()
     : meshes_(std::make_unique<MeshLibrary>()),
       textures_(std::make_unique<TextureCache>()),
-      scenePass_(std::make_unique<ScenePass>(*meshes_, *textures_)),
+      scenePass_(std::make_unique<ScenePass>(*meshes_, *textures_, timing_)),
       sky_(std::make_unique<SkyDome>()),
       worldBatch_(std::make_unique<WorldColourBatch>()),
       lightning_(std::make_unique<LightningDrawing>()),
@@ -208,6 +208,7 @@ void SceneRenderer::Render(const RenderRequest& request) {
     const bool overlaySteady = overlayKey_ == lastOverlayKey_;
     std::swap(overlayKey_, lastOverlayKey_);
 
+    timing_.Mark("gathering and sorting the scene");
     bool fromCache = false;
     const size_t kept = scenePass_->Count(ScenePass::Still) + scenePass_->Count(ScenePass::Settled);
     if (keep && (kept > 0 || !skies_.empty() || !overlay_.empty()) &&
@@ -217,7 +218,7 @@ void SceneRenderer::Render(const RenderRequest& request) {
       wantedKey_.insert(wantedKey_.end(), still.begin(), still.end());
       if (!cache_->StillValid() || wantedKey_ != stillKey_) {
         cache_->BeginStill();
-        DrawStill(request, view, projection);
+        DrawStill(request, view, projection, cache_->TopFirst());
         cache_->EndStill();
         std::swap(stillKey_, wantedKey_);
         framesSinceStill_ = 0;
@@ -234,14 +235,16 @@ void SceneRenderer::Render(const RenderRequest& request) {
       }
       const bool gridded = (!gridLines_.empty() || overlaySteady) && KeepGrid(viewProjection);
       const bool topped = gridded && overlaySteady && KeepOverlay(request);
+      timing_.Mark("kept pictures: rebuilds");
       fromCache = cache_->BeginFrame(gridded ? plain_ : nullptr, topped);
+      timing_.Mark("kept pictures: copy into the frame");
       gridKept_ = gridKept_ && fromCache;
       overlayKept_ = overlayKept_ && fromCache;
     }
     if (fromCache) {
       ++stats_.FromCache;
     } else {
-      DrawStill(request, view, projection);
+      DrawStill(request, view, projection, request.TopFirst);
       scenePass_->DrawOpaque(ScenePass::Settled);
     }
     ++framesSinceStill_;
@@ -260,6 +263,7 @@ void SceneRenderer::Render(const RenderRequest& request) {
       glDisable(GL_SCISSOR_TEST);
     };
     again(gridKept_, [&] { DrawGrid(viewProjection); });
+    timing_.Mark("grid");
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -268,11 +272,12 @@ void SceneRenderer::Render(const RenderRequest& request) {
       glBlendFunc(GL_SRC_ALPHA, GL_ONE);
       worldBatch_->Vertices() = boltTriangles_;
       worldBatch_->Draw(GL_TRIANGLES, viewProjection);
+      timing_.Mark("lightning");
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     again(overlayKept_, [&] { ReplayOverlay(request); });
-    if (fromCache) cache_->EndFrame();
+    timing_.Mark("HUD and GUI");
     return;
   }
   DrawOverlay(request);
@@ -315,9 +320,11 @@ bool SceneRenderer::KeepGrid(const glm::mat4& viewProjection) {
     low = glm::max(low - pad, glm::vec2(-1));
     high = glm::min(high + pad, glm::vec2(1));
     const int w = cache_->Width(), h = cache_->Height();
-    // Rows count from the bottom in a frame drawn as usual, from the top in one kept top row first.
-    const float top = cache_->TopFirst() ? (1 - high.y) / 2 * h : (low.y + 1) / 2 * h;
-    const float bottom = cache_->TopFirst() ? (1 - low.y) / 2 * h : (high.y + 1) / 2 * h;
+    // Rows of the real frame (drawn into after the copy) count from the bottom in a frame drawn as usual,
+    // from the top in one kept top row first.
+    const bool topFirst = cache_->TargetTopFirst();
+    const float top = topFirst ? (1 - high.y) / 2 * h : (low.y + 1) / 2 * h;
+    const float bottom = topFirst ? (1 - low.y) / 2 * h : (high.y + 1) / 2 * h;
     const int x0 = std::max(0, int(std::floor((low.x + 1) / 2 * w))), y0 = std::max(0, int(std::floor(top)));
     const int x1 = std::min(w, int(std::ceil((high.x + 1) / 2 * w))),
               y1 = std::min(h, int(std::ceil(bottom)));
@@ -356,11 +363,29 @@ bool SceneRenderer::KeepOverlay(const RenderRequest& request) {
 // The part of a frame that the still picture holds: the cleared frame, the still objects with their outlines
 // and the sky in what they leave free.
 void SceneRenderer::DrawStill(const RenderRequest& request, const glm::mat4& view,
-                              const glm::mat4& projection) {
-  Clear(request.Background);
+                              const glm::mat4& projection, bool topFirst) {
+  // The sky dome covers every direction: with one, every pixel gets either a shape or the sky, and clearing
+  // the colour would only be written over.
+  const bool sky = !skies_.empty() && sky_->Ok();
+  glDepthMask(GL_TRUE);
+  glClearColor(request.Background.R, request.Background.G, request.Background.B, 1);
+  glClearDepth(1);
+  glClear(sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  timing_.Mark("clear");
   scenePass_->DrawOpaque(ScenePass::Still);
-  for (const Placed& sky : skies_)
-    sky_->Draw(static_cast<const TGLEarthSkyDome&>(*sky.Object), sky.Absolute, view, projection);
+  // The sky fills only what the still shapes leave free, and within the level's walls they leave nothing: its
+  // dome of some two thousand triangles costs the software renderer as much as a screen of pixels.
+  if (sky) {
+    scenePass_->Uncovered(topFirst, free_);
+    glEnable(GL_SCISSOR_TEST);
+    for (const auto& rect : free_) {
+      glScissor(rect[0], rect[1], rect[2], rect[3]);
+      for (const Placed& placed : skies_)
+        sky_->Draw(static_cast<const TGLEarthSkyDome&>(*placed.Object), placed.Absolute, view, projection);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
+  timing_.Mark("sky");
 }
 
 void SceneRenderer::DrawOverlay(const RenderRequest& request) {

@@ -3,10 +3,12 @@
 // building grid, lightning, and then the 2D layer (GUI, HUD pictures and texts, the game menu) in the
 // scene's tree order, later objects over earlier ones. Everything is read from the scene model; nothing in
 // it is changed. Needs a current OpenGL 3.3 context for its whole life.
+#include <array>
 #include <glm/glm.hpp>
 #include <memory>
 #include <vector>
 
+#include "platform/render/pass_timing.h"
 #include "platform/render/world_colour_batch.h"
 #include "platform/scene/scene_types.h"
 
@@ -61,6 +63,8 @@ class SceneRenderer {
     unsigned long SettledBuilds = 0;  // times only the settled objects over it were
   };
   const Counters& Stats() const { return stats_; }
+  // Where the time of frames goes, pass by pass (off unless switched on).
+  PassTiming& Timing() { return timing_; }
 
  private:
   struct Placed {
@@ -69,8 +73,10 @@ class SceneRenderer {
   };
   void Visit(const TGLBaseSceneObject& object, const glm::mat4& parent, bool visible);
   void DrawOverlay(const RenderRequest& request);
-  void DrawStill(const RenderRequest& request, const glm::mat4& view, const glm::mat4& projection);
+  void DrawStill(const RenderRequest& request, const glm::mat4& view, const glm::mat4& projection,
+                 bool topFirst);
 
+  PassTiming timing_;
   std::unique_ptr<MeshLibrary> meshes_;
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<ScenePass> scenePass_;
@@ -85,6 +91,7 @@ class SceneRenderer {
   // Gathered per frame; kept to reuse their storage.
   std::vector<Placed> skies_, grids_, bolts_;
   std::vector<const TGLBaseSceneObject*> overlay_;
+  std::vector<std::array<int, 4>> free_;  // where the sky may show
 
   void DrawGrid(const glm::mat4& viewProjection);
   bool KeepGrid(const glm::mat4& viewProjection);

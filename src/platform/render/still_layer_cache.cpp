@@ -192,14 +192,30 @@ void StillLayerCache::EndTopped() {
 
 bool StillLayerCache::BeginFrame(const int* plain, bool topped) {
   if (!settledValid_ || broken_) return false;
-  if (!plain || !griddedValid_) return Copy(kSettled, kWork);
-  return Copy(topped && toppedValid_ ? kTopped : kGridded, kWork) &&
-         (plain[2] <= 0 || plain[3] <= 0 || Copy(kSettled, kWork, plain));
+  const bool gridded = plain && griddedValid_;
+  const int from = !gridded ? kSettled : topped && toppedValid_ ? kTopped : kGridded;
+  return CopyOut(from, nullptr, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) &&
+         (!gridded || plain[2] <= 0 || plain[3] <= 0 || CopyOut(kSettled, plain, GL_COLOR_BUFFER_BIT));
 }
 
-void StillLayerCache::EndFrame() {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_[kWork]);
+bool StillLayerCache::CopyOut(int from, const int* rect, GLbitfield mask) {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  // The rectangle is the real frame's; the buffers count their rows the other way when the row orders differ.
+  const bool flip = topFirst_ != targetTopFirst_;
+  const int x0 = rect ? rect[0] : 0, x1 = rect ? rect[0] + rect[2] : width_;
+  const int y0 = rect ? rect[1] : 0, y1 = rect ? rect[1] + rect[3] : height_;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_[from]);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target_));
-  CopyFrame(width_, height_, topFirst_, targetTopFirst_, GL_COLOR_BUFFER_BIT);
+  if (flip)
+    glBlitFramebuffer(x0, height_ - y0, x1, height_ - y1, x0, y0, x1, y1, mask, GL_NEAREST);
+  else
+    glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, mask, GL_NEAREST);
+  const bool ok = glGetError() == GL_NO_ERROR;
   BindTarget();
+  if (!ok) {
+    Release();
+    broken_ = true;
+  }
+  return ok;
 }

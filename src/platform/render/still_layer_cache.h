@@ -3,10 +3,10 @@
 // off-screen with its depth while the camera and the frame size stay the same, in layers each drawn over a
 // copy of the one before: the still picture; the settled objects (those that changed once but stand now), so
 // a change among them redraws only them; the grid's lines; the HUD and GUI. A frame then starts as a copy of
-// the topmost valid layer in an off-screen work frame of the same formats (a plain memory copy for a software
-// renderer), gets what changes drawn over it, and is copied into the real frame once, colour only. With a
-// software renderer that is far cheaper than shading the still pixels again. The buffers keep their top row
-// first where the driver allows (frame_origin.h), so that last copy into the window is a memory copy too.
+// the topmost valid layer, colour and depth, straight into the real frame, and gets what changes drawn over
+// it. With a software renderer that is far cheaper than shading the still pixels again. The buffers keep
+// their top row first where the driver allows (frame_origin.h), the order the window keeps its own buffers
+// in, so the copy is a memory copy (about 1 ms for colour and depth at 1024 x 768).
 #include <epoxy/gl.h>
 
 class StillLayerCache {
@@ -44,22 +44,24 @@ class StillLayerCache {
   bool ToppedValid() const { return toppedValid_; }
   bool BeginTopped();
   void EndTopped();
-  // Starts a frame as a copy of the settled picture in the work frame and makes that the target; false (and
-  // the cache off for good) when the driver refused. With `plain` (x, y, width, height in the frame's
-  // pixels), the frame starts from the gridded picture instead (the topped one with `topped`), with the
-  // settled one's pixels in that rectangle: what is drawn over them there then gets the grid (and the HUD)
-  // drawn over it again.
+  // Starts the real frame as a copy of the settled picture, colour and depth, and leaves it the target; false
+  // (and the cache off for good) when the driver refused. With `plain` (x, y, width, height in the real
+  // frame's pixels, rows as it counts them), the frame starts from the gridded picture instead (the topped
+  // one with `topped`), with the settled one's pixels in that rectangle: what is drawn over them there then
+  // gets the grid (and the HUD) drawn over it again. Both copies are memory copies where the row orders
+  // allow.
   bool BeginFrame(const int* plain = nullptr, bool topped = false);
-  // Copies the work frame's colour into the real frame and makes that the target again.
-  void EndFrame();
+  // The real frame keeps its top row first (rows of `plain` count from the top).
+  bool TargetTopFirst() const { return targetTopFirst_; }
 
  private:
   void Release();
   bool Copy(int from, int to, const int* rect = nullptr,
             GLbitfield mask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  bool CopyOut(int from, const int* rect, GLbitfield mask);
   void BindOwn(int buffer);
   void BindTarget();
-  enum { kStill, kSettled, kGridded, kTopped, kWork, kBuffers };
+  enum { kStill, kSettled, kGridded, kTopped, kBuffers };
   GLuint framebuffer_[kBuffers] = {}, colour_[kBuffers] = {};
   GLuint depth_[kBuffers] = {};  // 0 for the gridded and topped pictures: they draw on the settled one's
   GLint target_ = 0;             // the real frame's framebuffer

@@ -365,6 +365,7 @@ void ViewerWindow::Frame(double nowSeconds) {
   if (!window_) return;
 
   SDL_GL_MakeCurrent(window_, context_);
+  renderer_->Timing().Mark("game: events, cadencers, handlers");
   const int width = viewer.Width, height = viewer.Height;
   const int dw = drawableWidth_, dh = drawableHeight_;
   // When the window got the chosen size, the frame is drawn straight into it; a copy through the off-screen
@@ -384,10 +385,14 @@ void ViewerWindow::Frame(double nowSeconds) {
   if (!window_) return;
   SDL_GL_MakeCurrent(window_, context_);
   BindTarget(width, height, direct);
+  renderer_->Timing().Mark("game: PostRender");
   renderer_->DrawCanvas(canvas_, width, height);
+  renderer_->Timing().Mark("pointer and canvas");
 
   if (!direct) frame_->Present(dw, dh);
+  renderer_->Timing().Mark("copy into the window");
   SDL_GL_SwapWindow(window_);
+  renderer_->Timing().Mark("swap");
   monitor_.FrameDrawn();
 }
 
