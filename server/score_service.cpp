@@ -71,6 +71,28 @@ ServiceReply FromPage(const std::string& body, const std::string& contentType, c
 
 const char* const Robots = "User-agent: *\nDisallow: /savescore.php\nDisallow: /api/\nDisallow: /designs/\n";
 
+// A table's page from the address: offset, limit (JSON only) and all; a refusal when one is malformed.
+std::optional<ServiceReply> ReadPage(const std::map<std::string, std::string>& values, bool json,
+                                     int64_t& offset, int64_t& limit, bool& all) {
+  if (const auto given = values.find("limit"); json && given != values.end()) {
+    const auto number = CanonicalDecimal(given->second, PageRows);
+    if (!number || *number < 1)
+      return Refusal(400, "limit je číslo od 1 do 100", "limit is a number from 1 to 100");
+    limit = *number;
+  }
+  if (const auto given = values.find("offset"); given != values.end()) {
+    const auto number = CanonicalDecimal(given->second, MaxOffset);
+    if (!number)
+      return Refusal(400, "offset je číslo od 0 do 1000000000", "offset is a number from 0 to 1000000000");
+    offset = *number;
+  }
+  if (const auto given = values.find("all"); given != values.end()) {
+    if (given->second != "0" && given->second != "1") return Refusal(400, "all je 0 nebo 1", "all is 0 or 1");
+    all = given->second == "1";
+  }
+  return std::nullopt;
+}
+
 // "/levels/N" (a page) or "/api/levels/N" (JSON): the level's number and whether JSON was asked for.
 std::optional<std::pair<int32_t, bool>> LevelOfPath(const std::string& path) {
   for (const bool json : {false, true}) {
@@ -151,24 +173,8 @@ void ScoreService::Handle(const ServiceRequest& request, Done done) {
     const bool json = level->second;
     if (query.Level < 1 || query.Level > VerifiedLevelsNeeded)
       return done(Refusal(404, "taková úroveň není", "there is no such level"));
-    if (const auto given = values.find("limit"); json && given != values.end()) {
-      const auto number = CanonicalDecimal(given->second, PageRows);
-      if (!number || *number < 1)
-        return done(Refusal(400, "limit je číslo od 1 do 100", "limit is a number from 1 to 100"));
-      query.Limit = *number;
-    }
-    if (const auto given = values.find("offset"); given != values.end()) {
-      const auto number = CanonicalDecimal(given->second, MaxOffset);
-      if (!number)
-        return done(
-            Refusal(400, "offset je číslo od 0 do 1000000000", "offset is a number from 0 to 1000000000"));
-      query.Offset = *number;
-    }
-    if (const auto given = values.find("all"); given != values.end()) {
-      if (given->second != "0" && given->second != "1")
-        return done(Refusal(400, "all je 0 nebo 1", "all is 0 or 1"));
-      query.AllEntries = given->second == "1";
-    }
+    if (auto refused = ReadPage(values, json, query.Offset, query.Limit, query.AllEntries))
+      return done(std::move(*refused));
     return ShowLevel(query, json, request, done);
   }
   if (auto id = DesignOfPath(parsed->Path)) return SendDesign(*id, request, done);
@@ -183,24 +189,8 @@ void ScoreService::Handle(const ServiceRequest& request, Done done) {
     TableQuery query;
     query.Gid = std::atoi(GameId);
     query.Limit = PageRows;
-    if (const auto given = values.find("limit"); json && given != values.end()) {
-      const auto number = CanonicalDecimal(given->second, PageRows);
-      if (!number || *number < 1)
-        return done(Refusal(400, "limit je číslo od 1 do 100", "limit is a number from 1 to 100"));
-      query.Limit = *number;
-    }
-    if (const auto given = values.find("offset"); given != values.end()) {
-      const auto number = CanonicalDecimal(given->second, MaxOffset);
-      if (!number)
-        return done(
-            Refusal(400, "offset je číslo od 0 do 1000000000", "offset is a number from 0 to 1000000000"));
-      query.Offset = *number;
-    }
-    if (const auto given = values.find("all"); given != values.end()) {
-      if (given->second != "0" && given->second != "1")
-        return done(Refusal(400, "all je 0 nebo 1", "all is 0 or 1"));
-      query.AllEntries = given->second == "1";
-    }
+    if (auto refused = ReadPage(values, json, query.Offset, query.Limit, query.AllEntries))
+      return done(std::move(*refused));
     return ShowTable(query, json, request, done);
   }
   if (parsed->Path == "/") {
