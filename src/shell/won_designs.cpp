@@ -168,9 +168,13 @@ void TForm1::NotePanel(const std::string& text) {
 }
 
 std::string TForm1::PanelNote(double newTime) {
-  if (Outbox)
-    for (const score::DesignAnswer& answer : Outbox->TakeAnswers()) NotePanel(AnswerNote(*this, answer));
   TPanelNotes& notes = PanelNotes;
+  if (Outbox)
+    for (const score::DesignAnswer& answer : Outbox->TakeAnswers()) {
+      // "Sending" only says what the answer now says better: the answer takes its place at once.
+      if (notes.Current == Text("DESIGNSENDING")) notes.Current.clear();
+      NotePanel(AnswerNote(*this, answer));
+    }
   if (newTime < notes.ShownSince) notes.ShownSince = newTime;  // the clock started again
   if (!notes.Current.empty() && notes.ShownSince >= 0 &&
       newTime - notes.ShownSince >= NoteSeconds(notes.Current))

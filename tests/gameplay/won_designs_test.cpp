@@ -292,7 +292,8 @@ TEST_F(WonDesigns, OfflineDesignWaitsInTheOutboxForTheNextStart) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(FreeRow(*game, 100), "Sending design");
     WaitForOutbox(*game);
-    EXPECT_EQ(FreeRow(*game, 106), "Offline, queued");
+    // The answer takes the place of "Sending" at once.
+    EXPECT_EQ(FreeRow(*game, 100.5), "Offline, queued");
     EXPECT_EQ(FreeRow(*game, 112), "");
   }
   EXPECT_EQ(score::ReadPlayerName(PlayerNameFile), "Jan Novák");
