@@ -11,8 +11,10 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 #include "platform/os/errors.h"
+#include "platform/os/file_write.h"
 #include "platform/os/game_paths.h"
 
 namespace {
@@ -273,39 +275,10 @@ void WriteLevelFile(const std::string& path, const LevelRecord& record) {
     }
   }
 
-  // One fixed temporary name: a file left by an interrupted write is simply replaced by the next one.
-  const std::string temp = target + ".tmp";
-  unlink(temp.c_str());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) Fail(file, "cannot create the temporary file \"" + temp + "\"", errno);
-  auto abandon = [&](const std::string& what, int err) {
-    if (fd >= 0) close(fd);
-    unlink(temp.c_str());
-    Fail(file, what, err);
-  };
-  if (exists) fchmod(fd, old.st_mode & 07777);  // keep the player's permissions; a failure here is harmless
-
-  size_t put = 0;
-  while (put < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + put, bytes.size() - put);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) abandon("cannot write", n < 0 ? errno : EIO);
-    put += static_cast<size_t>(n);
-  }
-  if (fsync(fd) != 0) abandon("cannot write", errno);
-  const int closed = close(fd);
-  fd = -1;
-  if (closed != 0) abandon("cannot write", errno);
-  if (std::rename(temp.c_str(), target.c_str()) != 0) abandon("cannot replace the file", errno);
-
-  // Make the rename itself durable; the new record is already complete either way.
-  const std::string parent = std::filesystem::path(target).parent_path().string();
-  const std::string folder = parent.empty() ? std::string(".") : parent;
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  // Keep the player's permissions on the new file.
+  if (const auto failure = os::ReplaceFile(target, bytes.data(), bytes.size(),
+                                           exists ? std::optional<mode_t>(old.st_mode) : std::nullopt))
+    Fail(file, failure->What, failure->Error);
 }
 
 }  // namespace level
