@@ -166,8 +166,7 @@ void ScoreService::SaveDesign(const ServiceRequest& request, Done& done) {
 
 void ScoreService::ShowLevel(const LevelQuery& query, bool json, const ServiceRequest& request, Done& done) {
   const StoreDeadline deadline = request.Received + settings_.DatabaseTimeout;
-  OnDatabase(deadline, [this, query, json, ifNoneMatch = request.IfNoneMatch, deadline,
-                        done = std::move(done)](bool expired) {
+  OnDatabase(deadline, [this, query, json, deadline, done = std::move(done)](bool expired) {
     if (expired) return done(Unavailable("the database queue is full or waited too long", false));
     std::string body;
     try {
@@ -180,7 +179,6 @@ void ScoreService::ShowLevel(const LevelQuery& query, bool json, const ServiceRe
     reply.ContentType = json ? "application/json" : "text/html; charset=utf-8";
     reply.Headers.emplace_back("Cache-Control", "no-cache");
     reply.Body = std::move(body);
-    (void)ifNoneMatch;
     done(std::move(reply));
   });
 }
