@@ -518,30 +518,74 @@ void ScenePass::Uncovered(bool topFirst, std::vector<std::array<int, 4>>& rects)
     if (hull.Count >= 3) outlines.push_back(hull);
   }
   // Cells of the frame covered whole by one outline (all four corners inside a convex outline, with a margin
-  // for the rasteriser's rounding); the rest bound the uncovered rectangle. Each corner is tested once, and
-  // remembers which outlines hold it.
+  // for the rasteriser's rounding); the rest bound the uncovered rectangle. Each corner remembers which
+  // outlines hold it. A row of corners meets a convex outline in one stretch, found from the outline's edges;
+  // only the corners next to its ends are tested one by one.
   if (outlines.size() > 32) outlines.resize(32);
+  constexpr float kMargin = 1.5f;  // pixels from an edge that count as uncertain
   auto inside = [](const Outline& o, glm::vec2 p) {
     float sign = 0;
     for (int i = 0; i < o.Count; ++i) {
       const glm::vec2 a = o.Corner[(i + 1) % o.Count] - o.Corner[i], b = p - o.Corner[i];
       const float cross = a.x * b.y - a.y * b.x;
-      if (std::abs(cross) <= 1.5f * glm::length(a)) return false;  // within a pixel and a half of an edge
+      if (std::abs(cross) <= kMargin * glm::length(a)) return false;
       if (sign == 0) sign = cross;
       if ((cross > 0) != (sign > 0)) return false;
     }
     return true;
   };
+  // Each edge as a signed distance from it, positive inside: inside * (x * Across + y * Down + Offset).
+  struct Edge {
+    float Across, Down, Offset;
+  };
+  std::vector<std::array<Edge, 8>> edges(outlines.size());
+  for (size_t o = 0; o < outlines.size(); ++o) {
+    const Outline& hull = outlines[o];
+    float area = 0;
+    for (int i = 0; i < hull.Count; ++i) {
+      const glm::vec2 p = hull.Corner[i], q = hull.Corner[(i + 1) % hull.Count];
+      area += p.x * q.y - p.y * q.x;
+    }
+    const float side = area >= 0 ? 1.0f : -1.0f;
+    for (int i = 0; i < hull.Count; ++i) {
+      const glm::vec2 c = hull.Corner[i], a = hull.Corner[(i + 1) % hull.Count] - c;
+      const float length = std::max(glm::length(a), 1e-6f);
+      // cross(a, p - c) / |a| = a.x * (p.y - c.y) - a.y * (p.x - c.x), over |a|
+      edges[o][size_t(i)] = {-side * a.y / length, side * a.x / length,
+                             side * (a.y * c.x - a.x * c.y) / length};
+    }
+  }
   constexpr int kCell = 8;
   const int columns = (frameWidth_ + kCell - 1) / kCell, rows = (frameHeight_ + kCell - 1) / kCell;
   std::vector<uint32_t> holders(size_t(columns + 1) * size_t(rows + 1), 0);
-  for (int row = 0; row <= rows; ++row)
-    for (int column = 0; column <= columns; ++column) {
-      const glm::vec2 p(std::min(column * kCell, frameWidth_), std::min(row * kCell, frameHeight_));
-      uint32_t& mask = holders[size_t(row) * size_t(columns + 1) + size_t(column)];
-      for (size_t o = 0; o < outlines.size(); ++o)
-        if (inside(outlines[o], p)) mask |= 1u << o;
+  constexpr float kSure = 0.05f;  // pixels: beyond this the stretch's ends are trusted without a test
+  for (int row = 0; row <= rows; ++row) {
+    const float y = float(std::min(row * kCell, frameHeight_));
+    uint32_t* line = &holders[size_t(row) * size_t(columns + 1)];
+    for (size_t o = 0; o < outlines.size(); ++o) {
+      float low = -INFINITY, high = INFINITY;
+      for (int i = 0; i < outlines[o].Count && low <= high; ++i) {
+        const Edge& e = edges[o][size_t(i)];
+        const float rest = e.Down * y + e.Offset - kMargin;  // inside where e.Across * x + rest > 0
+        if (e.Across > 0)
+          low = std::max(low, -rest / e.Across);
+        else if (e.Across < 0)
+          high = std::min(high, -rest / e.Across);
+        else if (rest <= 0)
+          low = INFINITY;
+      }
+      if (!(low <= high) || high < 0 || low > float(frameWidth_)) continue;
+      const int first = std::max(0, int(std::floor((std::max(low, 0.0f) - kSure) / kCell)));
+      const int last =
+          std::min(columns, int(std::ceil((std::min(high, float(frameWidth_)) + kSure) / kCell)));
+      for (int column = first; column <= last; ++column) {
+        const float x = float(std::min(column * kCell, frameWidth_));
+        const bool sure = x > low + kSure && x < high - kSure;
+        if (sure || (x >= low - kSure && x <= high + kSure && inside(outlines[o], glm::vec2(x, y))))
+          line[column] |= 1u << o;
+      }
     }
+  }
   // Runs of uncovered cells row by row, merged downwards while a run keeps its extent: the free parts of a
   // frame are strips along its edges.
   struct Run {
@@ -639,7 +683,7 @@ void ScenePass::Prepare(const bool (&promote)[2]) {
   order_.clear();
   opaqueCount_ = 0;
   for (int tier = 0; tier < kTiers; ++tier) {
-    tierEnd_[tier] = 0;
+    tierEnd_[tier] = planesBegin_[tier] = 0;
     tierKey_[tier].clear();
   }
   if (items_.empty() || !Ok()) return;
@@ -680,6 +724,11 @@ void ScenePass::Prepare(const bool (&promote)[2]) {
   tierEnd_[Still] = size_t(stillEnd - order_.begin());
   tierEnd_[Settled] = size_t(settledEnd - order_.begin());
   tierEnd_[Live] = opaqueCount_;
+  for (int tier = 0; tier < kTiers; ++tier) {
+    size_t i = TierBegin(Tier(tier));
+    while (i < tierEnd_[tier] && items_[order_[i]].Mesh != MeshLibrary::Plane) ++i;
+    planesBegin_[tier] = i;
+  }
 
   sorted_.clear();
   for (uint32_t i : order_) sorted_.push_back(instances_[items_[i].Instance]);
@@ -696,8 +745,15 @@ void ScenePass::Prepare(const bool (&promote)[2]) {
   glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, sorted_.data());
 }
 
-void ScenePass::DrawOpaque(Tier tier) {
-  const size_t begin = TierBegin(tier), end = tierEnd_[tier];
+void ScenePass::AppendPlanesKey(Tier tier, std::vector<unsigned char>& key) const {
+  const size_t skip = (planesBegin_[tier] - TierBegin(tier)) * sizeof(Look);
+  if (tier == Live || skip > tierKey_[tier].size()) return;
+  key.insert(key.end(), tierKey_[tier].begin() + std::ptrdiff_t(skip), tierKey_[tier].end());
+}
+
+void ScenePass::DrawOpaque(Tier tier, Part part) {
+  const size_t begin = part == Part::Planes ? planesBegin_[tier] : TierBegin(tier);
+  const size_t end = part == Part::AllButPlanes ? planesBegin_[tier] : tierEnd_[tier];
   if (begin >= end) return;
 
   glEnable(GL_DEPTH_TEST);

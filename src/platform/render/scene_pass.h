@@ -56,7 +56,12 @@ class ScenePass {
   static constexpr int kSteadyFrames = 5;
   // The solid objects of one tier with their outlines, then (after anything else that belongs behind them,
   // such as the sky) the blended ones.
-  void DrawOpaque(Tier tier);
+  // Part: the planes of a tier (the level's background) come last in it, so they can be drawn apart.
+  enum class Part { All, Planes, AllButPlanes };
+  void DrawOpaque(Tier tier, Part part = Part::All);
+  bool HasPlanes(Tier tier) const { return planesBegin_[tier] < tierEnd_[tier]; }
+  // The looks of a tier's planes, appended: equal keys, equal pictures of them.
+  void AppendPlanesKey(Tier tier, std::vector<unsigned char>& key) const;
   void DrawBlended();
   size_t Count(Tier tier) const { return tierEnd_[tier] - TierBegin(tier); }
   // The part of the frame that the live and the blended objects may touch, outlines included, as a rectangle
@@ -154,7 +159,7 @@ class ScenePass {
   std::vector<Item> items_;
   std::vector<Instance> instances_;
   std::vector<uint32_t> order_;
-  size_t opaqueCount_ = 0, tierEnd_[kTiers] = {};
+  size_t opaqueCount_ = 0, tierEnd_[kTiers] = {}, planesBegin_[kTiers] = {};
   std::unordered_map<const TGLBaseSceneObject*, History> history_;
   uint32_t frame_ = 0;
   std::vector<unsigned char> tierKey_[kTiers];

@@ -218,7 +218,7 @@ void SceneRenderer::Render(const RenderRequest& request) {
       wantedKey_.insert(wantedKey_.end(), still.begin(), still.end());
       if (!cache_->StillValid() || wantedKey_ != stillKey_) {
         cache_->BeginStill();
-        DrawStill(request, view, projection, cache_->TopFirst());
+        DrawStill(request, view, projection, cache_->TopFirst(), true);
         cache_->EndStill();
         std::swap(stillKey_, wantedKey_);
         framesSinceStill_ = 0;
@@ -244,7 +244,7 @@ void SceneRenderer::Render(const RenderRequest& request) {
     if (fromCache) {
       ++stats_.FromCache;
     } else {
-      DrawStill(request, view, projection, request.TopFirst);
+      DrawStill(request, view, projection, request.TopFirst, false);
       scenePass_->DrawOpaque(ScenePass::Settled);
     }
     ++framesSinceStill_;
@@ -361,18 +361,21 @@ bool SceneRenderer::KeepOverlay(const RenderRequest& request) {
 }
 
 // The part of a frame that the still picture holds: the cleared frame, the still objects with their outlines
-// and the sky in what they leave free.
+// and the sky in what they leave free. intoStill: drawn into the kept still picture, else into the frame.
 void SceneRenderer::DrawStill(const RenderRequest& request, const glm::mat4& view,
-                              const glm::mat4& projection, bool topFirst) {
+                              const glm::mat4& projection, bool topFirst, bool intoStill) {
   // The sky dome covers every direction: with one, every pixel gets either a shape or the sky, and clearing
   // the colour would only be written over.
   const bool sky = !skies_.empty() && sky_->Ok();
-  glDepthMask(GL_TRUE);
-  glClearColor(request.Background.R, request.Background.G, request.Background.B, 1);
-  glClearDepth(1);
-  glClear(sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const bool backdrop = StartFromBackdrop(request, intoStill);
+  if (!backdrop) {
+    glDepthMask(GL_TRUE);
+    glClearColor(request.Background.R, request.Background.G, request.Background.B, 1);
+    glClearDepth(1);
+    glClear(sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
   timing_.Mark("clear");
-  scenePass_->DrawOpaque(ScenePass::Still);
+  scenePass_->DrawOpaque(ScenePass::Still, backdrop ? ScenePass::Part::AllButPlanes : ScenePass::Part::All);
   // The sky fills only what the still shapes leave free, and within the level's walls they leave nothing: its
   // dome of some two thousand triangles costs the software renderer as much as a screen of pixels.
   if (sky) {
@@ -386,6 +389,31 @@ void SceneRenderer::DrawStill(const RenderRequest& request, const glm::mat4& vie
     glDisable(GL_SCISSOR_TEST);
   }
   timing_.Mark("sky");
+}
+
+// Whether the frame (or the still picture) now starts as a copy of the backdrop: the cleared frame with the
+// still planes drawn on it. The planes are drawn first that way instead of last, which gives the same
+// picture: everything else stands in front of them. The backdrop is made the second time the still part is
+// drawn with the same planes and camera, so a moving camera never pays for it.
+bool SceneRenderer::StartFromBackdrop(const RenderRequest& request, bool intoStill) {
+  if (!scenePass_->HasPlanes(ScenePass::Still) ||
+      (!intoStill && !cache_->Fit(request.Width, request.Height, request.TopFirst)))
+    return false;
+  backdropWanted_ = lastFrameKey_;  // the camera, frame size, lights, clear colour and pictures
+  scenePass_->AppendPlanesKey(ScenePass::Still, backdropWanted_);
+  bool copied = false;
+  if (cache_->BackdropValid() && backdropWanted_ == backdropKey_) {
+    copied = cache_->CopyBackdrop(intoStill);
+  } else if (backdropWanted_ == backdropSeen_ && cache_->BeginBackdrop()) {
+    Clear(request.Background);
+    scenePass_->DrawOpaque(ScenePass::Still, ScenePass::Part::Planes);
+    cache_->EndBackdrop(intoStill);
+    backdropKey_ = backdropWanted_;
+    copied = cache_->CopyBackdrop(intoStill);
+    timing_.Mark("backdrop drawn");
+  }
+  std::swap(backdropSeen_, backdropWanted_);
+  return copied;
 }
 
 void SceneRenderer::DrawOverlay(const RenderRequest& request) {

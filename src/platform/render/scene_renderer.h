@@ -74,7 +74,8 @@ class SceneRenderer {
   void Visit(const TGLBaseSceneObject& object, const glm::mat4& parent, bool visible);
   void DrawOverlay(const RenderRequest& request);
   void DrawStill(const RenderRequest& request, const glm::mat4& view, const glm::mat4& projection,
-                 bool topFirst);
+                 bool topFirst, bool intoStill);
+  bool StartFromBackdrop(const RenderRequest& request, bool intoStill);
 
   PassTiming timing_;
   std::unique_ptr<MeshLibrary> meshes_;
@@ -114,5 +115,6 @@ class SceneRenderer {
   static constexpr int kStillSpacing = 30, kSettledSpacing = 5;
   int framesSinceStill_ = 0, framesSinceSettled_ = 0;
   std::vector<unsigned char> frameKey_, lastFrameKey_, stillKey_, settledKey_, wantedKey_;
+  std::vector<unsigned char> backdropKey_, backdropSeen_, backdropWanted_;  // see StartFromBackdrop
   Counters stats_;
 };

@@ -61,7 +61,7 @@ void StillLayerCache::Release() {
   colourFormat_ = depthFormat_ = 0;
   width_ = height_ = 0;
   topFirst_ = false;
-  stillValid_ = settledValid_ = griddedValid_ = toppedValid_ = false;
+  stillValid_ = settledValid_ = griddedValid_ = toppedValid_ = backdropValid_ = false;
 }
 
 bool StillLayerCache::Fit(int width, int height, bool targetTopFirst) {
@@ -80,45 +80,47 @@ bool StillLayerCache::Fit(int width, int height, bool targetTopFirst) {
     return true;
   Release();
   topFirst_ = topFirst;
+  colourFormat_ = f.Colour;
+  depthFormat_ = f.Depth;
+  width_ = width;
+  height_ = height;
   bool complete = true;
-  for (int i = 0; i < kBuffers; ++i) {
-    if (topFirst_) {
-      colour_[i] = MakeWindowOrderColour(width, height);
-      complete = complete && colour_[i];
-    } else {
-      glGenRenderbuffers(1, &colour_[i]);
-      glBindRenderbuffer(GL_RENDERBUFFER, colour_[i]);
-      glRenderbufferStorage(GL_RENDERBUFFER, f.Colour, width, height);
-    }
-    // The grid and the HUD write no depth: the pictures drawn over the settled one use its depth buffer.
-    const bool sharesDepth = i == kGridded || i == kTopped;
-    if (!sharesDepth) {
-      glGenRenderbuffers(1, &depth_[i]);
-      glBindRenderbuffer(GL_RENDERBUFFER, depth_[i]);
-      glRenderbufferStorage(GL_RENDERBUFFER, f.Depth, width, height);
-    }
-    glGenFramebuffers(1, &framebuffer_[i]);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_[i]);
-    if (topFirst_)
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_[i], 0);
-    else
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_[i]);
-    glFramebufferRenderbuffer(
-        GL_FRAMEBUFFER, f.Depth == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-        GL_RENDERBUFFER, sharesDepth ? depth_[kSettled] : depth_[i]);
-    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  }
+  for (int i = 0; i < kBuffers; ++i)
+    if (i != kBackdrop) complete = MakeBuffer(i) && complete;
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_));
   if (!complete) {
     Release();
     broken_ = true;
     return false;
   }
-  colourFormat_ = f.Colour;
-  depthFormat_ = f.Depth;
-  width_ = width;
-  height_ = height;
   return true;
+}
+
+bool StillLayerCache::MakeBuffer(int i) {
+  if (topFirst_) {
+    colour_[i] = MakeWindowOrderColour(width_, height_);
+  } else {
+    glGenRenderbuffers(1, &colour_[i]);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour_[i]);
+    glRenderbufferStorage(GL_RENDERBUFFER, colourFormat_, width_, height_);
+  }
+  // The grid and the HUD write no depth: the pictures drawn over the settled one use its depth buffer.
+  const bool sharesDepth = i == kGridded || i == kTopped;
+  if (!sharesDepth) {
+    glGenRenderbuffers(1, &depth_[i]);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_[i]);
+    glRenderbufferStorage(GL_RENDERBUFFER, depthFormat_, width_, height_);
+  }
+  glGenFramebuffers(1, &framebuffer_[i]);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_[i]);
+  if (topFirst_)
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_[i], 0);
+  else
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_[i]);
+  glFramebufferRenderbuffer(
+      GL_FRAMEBUFFER, depthFormat_ == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+      GL_RENDERBUFFER, sharesDepth ? depth_[kSettled] : depth_[i]);
+  return colour_[i] && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
 void StillLayerCache::BindOwn(int buffer) {
@@ -218,4 +220,37 @@ bool StillLayerCache::CopyOut(int from, const int* rect, GLbitfield mask) {
     broken_ = true;
   }
   return ok;
+}
+
+bool StillLayerCache::BeginBackdrop() {
+  backdropValid_ = false;
+  if (broken_ || !framebuffer_[kStill]) return false;
+  if (!framebuffer_[kBackdrop]) {
+    if (!MakeBuffer(kBackdrop)) {
+      // Not worth giving up the other pictures for: only this one goes.
+      if (framebuffer_[kBackdrop]) glDeleteFramebuffers(1, &framebuffer_[kBackdrop]);
+      if (colour_[kBackdrop] && topFirst_) glDeleteTextures(1, &colour_[kBackdrop]);
+      if (colour_[kBackdrop] && !topFirst_) glDeleteRenderbuffers(1, &colour_[kBackdrop]);
+      if (depth_[kBackdrop]) glDeleteRenderbuffers(1, &depth_[kBackdrop]);
+      framebuffer_[kBackdrop] = colour_[kBackdrop] = depth_[kBackdrop] = 0;
+      BindTarget();
+      return false;
+    }
+  }
+  BindOwn(kBackdrop);
+  return true;
+}
+
+void StillLayerCache::EndBackdrop(bool intoStill) {
+  backdropValid_ = true;
+  if (intoStill)
+    BindOwn(kStill);
+  else
+    BindTarget();
+}
+
+bool StillLayerCache::CopyBackdrop(bool intoStill) {
+  if (!backdropValid_ || broken_) return false;
+  return intoStill ? Copy(kBackdrop, kStill)
+                   : CopyOut(kBackdrop, nullptr, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

@@ -51,6 +51,15 @@ class StillLayerCache {
   // gets the grid (and the HUD) drawn over it again. Both copies are memory copies where the row orders
   // allow.
   bool BeginFrame(const int* plain = nullptr, bool topped = false);
+  // The frame cleared and the still planes (the level's background) drawn on it, at the size they are shown:
+  // the still picture, when it is drawn again at the same camera, starts as a copy of it instead of reading
+  // the background's picture at every pixel once more. Made when first needed. BeginBackdrop() makes it the
+  // target (false when the driver refused it); EndBackdrop() marks it finished and makes the still picture
+  // (intoStill) or the real frame the target again; CopyBackdrop() copies it, colour and depth, there.
+  bool BackdropValid() const { return backdropValid_; }
+  bool BeginBackdrop();
+  void EndBackdrop(bool intoStill);
+  bool CopyBackdrop(bool intoStill);
   // The real frame keeps its top row first (rows of `plain` count from the top).
   bool TargetTopFirst() const { return targetTopFirst_; }
 
@@ -59,9 +68,10 @@ class StillLayerCache {
   bool Copy(int from, int to, const int* rect = nullptr,
             GLbitfield mask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   bool CopyOut(int from, const int* rect, GLbitfield mask);
+  bool MakeBuffer(int buffer);
   void BindOwn(int buffer);
   void BindTarget();
-  enum { kStill, kSettled, kGridded, kTopped, kBuffers };
+  enum { kStill, kSettled, kGridded, kTopped, kBackdrop, kBuffers };
   GLuint framebuffer_[kBuffers] = {}, colour_[kBuffers] = {};
   GLuint depth_[kBuffers] = {};  // 0 for the gridded and topped pictures: they draw on the settled one's
   GLint target_ = 0;             // the real frame's framebuffer
@@ -70,5 +80,5 @@ class StillLayerCache {
   bool topFirst_ = false;        // the buffers' colour is a window-order texture kept top row first
   bool targetTopFirst_ = false;  // and the real frame's rows
   bool stillValid_ = false, settledValid_ = false, griddedValid_ = false, toppedValid_ = false,
-       broken_ = false;
+       backdropValid_ = false, broken_ = false;
 };
