@@ -196,8 +196,12 @@ bool StillLayerCache::BeginFrame(const int* plain, bool topped) {
   if (!settledValid_ || broken_) return false;
   const bool gridded = plain && griddedValid_;
   const int from = !gridded ? kSettled : topped && toppedValid_ ? kTopped : kGridded;
-  return CopyOut(from, nullptr, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) &&
-         (!gridded || plain[2] <= 0 || plain[3] <= 0 || CopyOut(kSettled, plain, GL_COLOR_BUFFER_BIT));
+  if (!gridded) return CopyOut(from, nullptr, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Outside the rectangle nothing is drawn that tests depth, so depth is copied only inside it: a copy of
+  // depth costs the software renderer about as much as one of colour.
+  return CopyOut(from, nullptr, GL_COLOR_BUFFER_BIT) &&
+         (plain[2] <= 0 || plain[3] <= 0 ||
+          CopyOut(kSettled, plain, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
 }
 
 bool StillLayerCache::CopyOut(int from, const int* rect, GLbitfield mask) {

@@ -48,7 +48,8 @@ class StillLayerCache {
   // (and the cache off for good) when the driver refused. With `plain` (x, y, width, height in the real
   // frame's pixels, rows as it counts them), the frame starts from the gridded picture instead (the topped
   // one with `topped`), with the settled one's pixels in that rectangle: what is drawn over them there then
-  // gets the grid (and the HUD) drawn over it again. Both copies are memory copies where the row orders
+  // gets the grid (and the HUD) drawn over it again. Depth is then copied only inside the rectangle, the only
+  // place where anything is drawn. Both copies are memory copies where the row orders
   // allow.
   bool BeginFrame(const int* plain = nullptr, bool topped = false);
   // The frame cleared and the still planes (the level's background) drawn on it, at the size they are shown:
