@@ -7,6 +7,8 @@
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/render/mesh_library.h"
 #include "platform/render/pass_timing.h"
@@ -434,38 +436,81 @@ void ScenePass::DrawRun(size_t first, size_t count) {
   glDrawElementsInstanced(GL_TRIANGLES, mesh.IndexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
 }
 
-bool ScenePass::LiveBounds(glm::vec2& low, glm::vec2& high) const {
-  low = glm::vec2(INFINITY);
-  high = glm::vec2(-INFINITY);
-  float outline = 0;
-  bool any = false;
-  auto add = [&](const Item& item) {
-    any = true;
-    if (item.Cel && item.Cel->Outlines) outline = std::max(outline, item.Cel->OutlineWidth);
+bool ScenePass::LiveBoxes(std::vector<std::array<glm::vec2, 2>>& boxes) const {
+  boxes.clear();
+  const glm::vec2 pixel = 2.0f / glm::vec2(std::max(frameWidth_, 1), std::max(frameHeight_, 1));
+  for (size_t i = TierBegin(Live); i < order_.size(); ++i) {
+    const Item& item = items_[order_[i]];
+    glm::vec2 low(INFINITY), high(-INFINITY);
     const glm::mat4 model = glm::make_mat4(instances_[item.Instance].Model);
     // Every unit mesh lies within -1..1 (cylinders have radius 1, the rest half sizes of 0.5).
     for (int corner = 0; corner < 8; ++corner) {
       const glm::vec4 local(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1, 1);
       const glm::vec4 clip = viewProjection_ * (model * local);
-      if (!(clip.w > 1e-4f)) {
-        low = glm::vec2(-1);
-        high = glm::vec2(1);
-        return false;
-      }
+      if (!(clip.w > 1e-4f)) return false;
       const glm::vec2 ndc = glm::vec2(clip) / clip.w;
       low = glm::min(low, ndc);
       high = glm::max(high, ndc);
     }
+    // Outlines are pushed out in pixels.
+    const glm::vec2 pad = (item.Cel && item.Cel->Outlines ? item.Cel->OutlineWidth : 0.0f) * pixel;
+    low = glm::max(low - pad, glm::vec2(-1));
+    high = glm::min(high + pad, glm::vec2(1));
+    if (low.x < high.x && low.y < high.y) boxes.push_back({low, high});
+  }
+  return true;
+}
+
+bool ScenePass::ChangedBounds(Tier tier, const std::vector<unsigned char>& before, glm::vec2& low,
+                              glm::vec2& high) const {
+  low = glm::vec2(INFINITY);
+  high = glm::vec2(-INFINITY);
+  const std::vector<unsigned char>& now = tierKey_[tier];
+  constexpr size_t n = sizeof(Look);
+  if (before.size() % n != 0 || now.size() % n != 0) return false;
+  auto record = [](const std::vector<unsigned char>& key, size_t i) {
+    return std::string_view(reinterpret_cast<const char*>(key.data()) + i * n, n);
+  };
+  const size_t oldCount = before.size() / n, newCount = now.size() / n;
+  std::unordered_set<std::string_view> inOld, inNew;
+  for (size_t i = 0; i < oldCount; ++i)
+    if (!inOld.insert(record(before, i)).second) return false;  // two alike cannot be told apart
+  for (size_t i = 0; i < newCount; ++i)
+    if (!inNew.insert(record(now, i)).second) return false;
+  float outline = 0;
+  auto add = [&](std::string_view bytes) {
+    Look look;
+    std::memcpy(&look, bytes.data(), n);
+    if (look.Outlines) outline = std::max(outline, look.OutlineWidth);
+    const glm::mat4 model = glm::make_mat4(look.Data.Model);
+    for (int corner = 0; corner < 8; ++corner) {
+      const glm::vec4 local(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1, 1);
+      const glm::vec4 clip = viewProjection_ * (model * local);
+      if (!(clip.w > 1e-4f)) return false;
+      low = glm::min(low, glm::vec2(clip) / clip.w);
+      high = glm::max(high, glm::vec2(clip) / clip.w);
+    }
     return true;
   };
-  for (size_t i = TierBegin(Live); i < order_.size(); ++i)
-    if (!add(items_[order_[i]])) return true;
-  if (!any) return false;
-  // Outlines are pushed out in pixels.
+  // The objects that stayed must keep their order: then only what left or joined is drawn differently.
+  size_t i = 0, j = 0;
+  while (i < oldCount || j < newCount) {
+    if (i < oldCount && j < newCount && record(before, i) == record(now, j)) {
+      ++i;
+      ++j;
+    } else if (i < oldCount && !inNew.count(record(before, i))) {
+      if (!add(record(before, i++))) return false;
+    } else if (j < newCount && !inOld.count(record(now, j))) {
+      if (!add(record(now, j++))) return false;
+    } else {
+      return false;
+    }
+  }
+  if (low.x > high.x) return true;
   const glm::vec2 pad = outline * 2.0f / glm::vec2(std::max(frameWidth_, 1), std::max(frameHeight_, 1));
   low = glm::max(low - pad, glm::vec2(-1));
   high = glm::min(high + pad, glm::vec2(1));
-  return low.x < high.x && low.y < high.y;
+  return true;
 }
 
 void ScenePass::Uncovered(bool topFirst, std::vector<std::array<int, 4>>& rects) const {

@@ -64,10 +64,9 @@ class ScenePass {
   void AppendPlanesKey(Tier tier, std::vector<unsigned char>& key) const;
   void DrawBlended();
   size_t Count(Tier tier) const { return tierEnd_[tier] - TierBegin(tier); }
-  // The part of the frame that the live and the blended objects may touch, outlines included, as a rectangle
-  // in normalised device coordinates (-1..1); false when there are none. The whole frame when one reaches
-  // behind the camera.
-  bool LiveBounds(glm::vec2& low, glm::vec2& high) const;
+  // The parts of the frame that the live and the blended objects may touch, outlines included: one rectangle
+  // in normalised device coordinates (-1..1) for each. False when one reaches behind the camera.
+  bool LiveBoxes(std::vector<std::array<glm::vec2, 2>>& boxes) const;
   // The parts of the frame that the still tier's solid shapes leave uncovered, as at most kMaxFree rectangles
   // of whole pixels (x, y, width, height; rows from the top when topFirst, else from the bottom); none when
   // they cover it all. Conservative: a pixel counted as covered lies inside one shape's outline for certain.
@@ -77,6 +76,12 @@ class ScenePass {
   // Everything that decides the picture of the still or the settled tier, in drawing order: equal keys, equal
   // pictures.
   const std::vector<unsigned char>& Key(Tier tier) const { return tierKey_[tier]; }
+  // Where the picture of a tier drawn for `before` (an earlier Key) differs from one drawn now: the bounds in
+  // normalised device coordinates of the objects that left, joined or changed, outlines included. False when
+  // that cannot be told (the objects that stayed are drawn in another order, or one reaches behind the
+  // camera): then the whole picture is to be drawn again. An empty change gives low > high.
+  bool ChangedBounds(Tier tier, const std::vector<unsigned char>& before, glm::vec2& low,
+                     glm::vec2& high) const;
 
  private:
   struct Instance {

@@ -139,6 +139,78 @@ void Clear(const TColor& bg) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+// The whole pixels of a w x h frame that a rectangle in normalised device coordinates touches, with a few
+// pixels more for the rounding of edges, as x, y, width, height; rows from the top in a frame kept top row
+// first, else from the bottom.
+void PixelRect(glm::vec2 low, glm::vec2 high, int w, int h, bool topFirst, int* rect) {
+  const glm::vec2 pad = 3.0f * 2.0f / glm::vec2(w, h);
+  low = glm::max(low - pad, glm::vec2(-1));
+  high = glm::min(high + pad, glm::vec2(1));
+  const float top = topFirst ? (1 - high.y) / 2 * h : (low.y + 1) / 2 * h;
+  const float bottom = topFirst ? (1 - low.y) / 2 * h : (high.y + 1) / 2 * h;
+  const int x0 = std::max(0, int(std::floor((low.x + 1) / 2 * w))), y0 = std::max(0, int(std::floor(top)));
+  const int x1 = std::min(w, int(std::ceil((high.x + 1) / 2 * w))), y1 = std::min(h, int(std::ceil(bottom)));
+  rect[0] = x0;
+  rect[1] = y0;
+  rect[2] = std::max(0, x1 - x0);
+  rect[3] = std::max(0, y1 - y0);
+}
+
+// Rectangles (x, y, width, height) merged where they overlap or where one around both costs little more
+// than the two, then down to kMaxRects: each costs a copy and a redraw of the grid and the HUD. The ones left
+// never overlap.
+void MergeRects(std::vector<std::array<int, 4>>& rects) {
+  constexpr size_t kMaxRects = 4;
+  // Many objects (a running simulation) make one rectangle around them all; pairing them would cost more.
+  if (rects.size() > 2 * kMaxRects) {
+    for (size_t i = 1; i < rects.size(); ++i) {
+      const int x0 = std::min(rects[0][0], rects[i][0]), y0 = std::min(rects[0][1], rects[i][1]);
+      const int x1 = std::max(rects[0][0] + rects[0][2], rects[i][0] + rects[i][2]);
+      const int y1 = std::max(rects[0][1] + rects[0][3], rects[i][1] + rects[i][3]);
+      rects[0] = {x0, y0, x1 - x0, y1 - y0};
+    }
+    rects.erase(rects.begin() + 1, rects.end());
+    return;
+  }
+  auto area = [](const std::array<int, 4>& r) { return double(r[2]) * r[3]; };
+  auto join = [](const std::array<int, 4>& a, const std::array<int, 4>& b) {
+    const int x0 = std::min(a[0], b[0]), y0 = std::min(a[1], b[1]);
+    const int x1 = std::max(a[0] + a[2], b[0] + b[2]), y1 = std::max(a[1] + a[3], b[1] + b[3]);
+    return std::array<int, 4>{x0, y0, x1 - x0, y1 - y0};
+  };
+  for (;;) {
+    size_t best = 0, other = 0;
+    double cheapest = INFINITY;
+    for (size_t i = 0; i < rects.size(); ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        // Overlapping ones always: the grid and the HUD must not be blended twice over the same pixels.
+        const bool overlap =
+            rects[i][0] < rects[j][0] + rects[j][2] && rects[j][0] < rects[i][0] + rects[i][2] &&
+            rects[i][1] < rects[j][1] + rects[j][3] && rects[j][1] < rects[i][1] + rects[i][3];
+        const double growth =
+            overlap ? -INFINITY : area(join(rects[i], rects[j])) - area(rects[i]) - area(rects[j]);
+        if (growth < cheapest) {
+          cheapest = growth;
+          best = i;
+          other = j;
+        }
+      }
+    // A rectangle of 64 x 64 pixels costs about as much as another draw of the grid and the HUD.
+    if (rects.size() < 2 || (cheapest > 64.0 * 64.0 && rects.size() <= kMaxRects)) return;
+    rects[best] = join(rects[best], rects[other]);
+    rects.erase(rects.begin() + std::ptrdiff_t(other));
+  }
+}
+
+// Draws with everything outside the rectangle left as it is.
+template <typename Draw>
+void Scissored(const int* rect, const Draw& draw) {
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(rect[0], rect[1], rect[2], rect[3]);
+  draw();
+  glDisable(GL_SCISSOR_TEST);
+}
+
 }  // namespace
 
 void SceneRenderer::Render(const RenderRequest& request) {
@@ -225,9 +297,15 @@ void SceneRenderer::Render(const RenderRequest& request) {
         ++stats_.CacheBuilds;
       }
       if (!cache_->SettledValid() || scenePass_->Key(ScenePass::Settled) != settledKey_) {
-        if (cache_->BeginSettled()) {
-          scenePass_->DrawOpaque(ScenePass::Settled);
+        int changed[4];
+        const bool region = SettledChange(changed);
+        if (region ? cache_->BeginSettled(changed) : cache_->BeginSettled()) {
+          if (region)
+            Scissored(changed, [&] { scenePass_->DrawOpaque(ScenePass::Settled); });
+          else
+            scenePass_->DrawOpaque(ScenePass::Settled);
           cache_->EndSettled();
+          if (region) RedrawOverSettled(changed, viewProjection, request);
           settledKey_ = scenePass_->Key(ScenePass::Settled);
           framesSinceSettled_ = 0;
           ++stats_.SettledBuilds;
@@ -236,7 +314,7 @@ void SceneRenderer::Render(const RenderRequest& request) {
       const bool gridded = (!gridLines_.empty() || overlaySteady) && KeepGrid(viewProjection);
       const bool topped = gridded && overlaySteady && KeepOverlay(request);
       timing_.Mark("kept pictures: rebuilds");
-      fromCache = cache_->BeginFrame(gridded ? plain_ : nullptr, topped);
+      fromCache = cache_->BeginFrame(gridded ? &plain_ : nullptr, topped);
       timing_.Mark("kept pictures: copy into the frame");
       gridKept_ = gridKept_ && fromCache;
       overlayKept_ = overlayKept_ && fromCache;
@@ -256,11 +334,7 @@ void SceneRenderer::Render(const RenderRequest& request) {
     // What the kept pictures hold is drawn again only where the frame started from the plain picture.
     auto again = [&](bool kept, const auto& draw) {
       if (!kept) return draw();
-      if (plain_[2] <= 0 || plain_[3] <= 0) return;
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(plain_[0], plain_[1], plain_[2], plain_[3]);
-      draw();
-      glDisable(GL_SCISSOR_TEST);
+      for (const auto& rect : plain_) Scissored(rect.data(), draw);
     };
     again(gridKept_, [&] { DrawGrid(viewProjection); });
     timing_.Mark("grid");
@@ -296,44 +370,37 @@ void SceneRenderer::DrawGrid(const glm::mat4& viewProjection) {
   glDepthMask(GL_TRUE);
 }
 
-// Whether this frame starts from the gridded picture (drawn first if needed); plain_ then holds the rectangle
-// where the live and blended objects and the lightning may draw, which starts without the grid and gets it
-// drawn again. Not worth it when they cover much of the frame (a running simulation): then the grid is drawn
-// whole.
+// Whether this frame starts from the gridded picture (drawn first if needed); plain_ then holds the
+// rectangles where the live and blended objects and the lightning may draw, which start without the grid and
+// get it drawn again. A few rectangles rather than one around them all: the pointer and the goal's glow at
+// the far side of the frame would otherwise span most of it. Not worth it when they cover much of the frame
+// (a running simulation): then the grid is drawn whole.
 bool SceneRenderer::KeepGrid(const glm::mat4& viewProjection) {
   if (!cache_->SettledValid()) return false;
-  glm::vec2 low, high;
-  plain_[0] = plain_[1] = plain_[2] = plain_[3] = 0;
-  bool any = scenePass_->LiveBounds(low, high);
+  plain_.clear();
+  if (!scenePass_->LiveBoxes(boxes_)) return false;
   // The lightning is drawn between the grid and the HUD too.
-  for (const WorldColourBatch::Vertex& v : boltTriangles_) {
-    const glm::vec4 clip = viewProjection * glm::vec4(v.X, v.Y, v.Z, 1);
-    if (!(clip.w > 1e-4f)) return false;
-    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-    low = any ? glm::min(low, ndc) : ndc;
-    high = any ? glm::max(high, ndc) : ndc;
-    any = true;
+  if (!boltTriangles_.empty()) {
+    glm::vec2 low(INFINITY), high(-INFINITY);
+    for (const WorldColourBatch::Vertex& v : boltTriangles_) {
+      const glm::vec4 clip = viewProjection * glm::vec4(v.X, v.Y, v.Z, 1);
+      if (!(clip.w > 1e-4f)) return false;
+      low = glm::min(low, glm::vec2(clip) / clip.w);
+      high = glm::max(high, glm::vec2(clip) / clip.w);
+    }
+    boxes_.push_back({low, high});
   }
-  if (any) {
-    // A few pixels more for the rounding of edges.
-    const glm::vec2 pad = 3.0f * 2.0f / glm::vec2(cache_->Width(), cache_->Height());
-    low = glm::max(low - pad, glm::vec2(-1));
-    high = glm::min(high + pad, glm::vec2(1));
-    const int w = cache_->Width(), h = cache_->Height();
-    // Rows of the real frame (drawn into after the copy) count from the bottom in a frame drawn as usual,
-    // from the top in one kept top row first.
-    const bool topFirst = cache_->TargetTopFirst();
-    const float top = topFirst ? (1 - high.y) / 2 * h : (low.y + 1) / 2 * h;
-    const float bottom = topFirst ? (1 - low.y) / 2 * h : (high.y + 1) / 2 * h;
-    const int x0 = std::max(0, int(std::floor((low.x + 1) / 2 * w))), y0 = std::max(0, int(std::floor(top)));
-    const int x1 = std::min(w, int(std::ceil((high.x + 1) / 2 * w))),
-              y1 = std::min(h, int(std::ceil(bottom)));
-    plain_[0] = x0;
-    plain_[1] = y0;
-    plain_[2] = std::max(0, x1 - x0);
-    plain_[3] = std::max(0, y1 - y0);
-    if (2.0 * plain_[2] * plain_[3] > double(w) * h) return false;
+  // In the real frame's rows: it is drawn into after the copy.
+  const int w = cache_->Width(), h = cache_->Height();
+  for (const auto& box : boxes_) {
+    std::array<int, 4> rect;
+    PixelRect(box[0], box[1], w, h, cache_->TargetTopFirst(), rect.data());
+    if (rect[2] > 0 && rect[3] > 0) plain_.push_back(rect);
   }
+  MergeRects(plain_);
+  double area = 0;
+  for (const auto& rect : plain_) area += double(rect[2]) * rect[3];
+  if (2.0 * area > double(w) * h) return false;
   const auto* bytes = reinterpret_cast<const unsigned char*>(gridLines_.data());
   if (!cache_->GriddedValid() || !std::equal(bytes, bytes + gridLines_.size() * sizeof gridLines_[0],
                                              griddedKey_.begin(), griddedKey_.end())) {
@@ -389,6 +456,45 @@ void SceneRenderer::DrawStill(const RenderRequest& request, const glm::mat4& vie
     glDisable(GL_SCISSOR_TEST);
   }
   timing_.Mark("sky");
+}
+
+// Whether the settled picture needs drawing again only inside a rectangle of its own pixels (returned in
+// rect): where the objects that left it, joined it or changed look stand, when that is a small part of the
+// frame. A beam the pointer passes over leaves and joins again; the rest of the picture stays as it is.
+bool SceneRenderer::SettledChange(int* rect) const {
+  if (!cache_->SettledValid()) return false;
+  glm::vec2 low, high;
+  if (!scenePass_->ChangedBounds(ScenePass::Settled, settledKey_, low, high)) return false;
+  const int w = cache_->Width(), h = cache_->Height();
+  if (low.x > high.x) {
+    rect[0] = rect[1] = rect[2] = rect[3] = 0;
+    return true;
+  }
+  PixelRect(low, high, w, h, cache_->TopFirst(), rect);
+  return 2.0 * rect[2] * rect[3] <= double(w) * h;
+}
+
+// After the settled picture was drawn again inside rect: the grid's and the HUD's pictures over it likewise,
+// where they still hold this frame's grid and HUD; else they are made whole again when next wanted.
+void SceneRenderer::RedrawOverSettled(const int* rect, const glm::mat4& viewProjection,
+                                      const RenderRequest& request) {
+  if (!cache_->GriddedValid()) return;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(gridLines_.data());
+  if (!std::equal(bytes, bytes + gridLines_.size() * sizeof gridLines_[0], griddedKey_.begin(),
+                  griddedKey_.end()) ||
+      !cache_->BeginGridded(rect)) {
+    cache_->InvalidateGridded();
+    return;
+  }
+  Scissored(rect, [&] { DrawGrid(viewProjection); });
+  cache_->EndGridded();
+  if (!cache_->ToppedValid()) return;
+  if (lastOverlayKey_ != toppedKey_ || !cache_->BeginTopped(rect)) {
+    cache_->InvalidateTopped();
+    return;
+  }
+  Scissored(rect, [&] { ReplayOverlay(request); });
+  cache_->EndTopped();
 }
 
 // Whether the frame (or the still picture) now starts as a copy of the backdrop: the cleared frame with the

@@ -76,6 +76,8 @@ class SceneRenderer {
   void DrawStill(const RenderRequest& request, const glm::mat4& view, const glm::mat4& projection,
                  bool topFirst, bool intoStill);
   bool StartFromBackdrop(const RenderRequest& request, bool intoStill);
+  bool SettledChange(int* rect) const;
+  void RedrawOverSettled(const int* rect, const glm::mat4& viewProjection, const RenderRequest& request);
 
   PassTiming timing_;
   std::unique_ptr<MeshLibrary> meshes_;
@@ -104,7 +106,8 @@ class SceneRenderer {
   std::vector<WorldColourBatch::Vertex> gridLines_;      // this frame's grid
   std::vector<WorldColourBatch::Vertex> boltTriangles_;  // and lightning
   std::vector<unsigned char> griddedKey_;                // the grid in the gridded picture
-  int plain_[4] = {};                                    // x, y, width, height: see KeepGrid
+  std::vector<std::array<int, 4>> plain_;                // x, y, width, height: see KeepGrid
+  std::vector<std::array<glm::vec2, 2>> boxes_;          // kept for their storage
   bool gridKept_ = false;
   std::vector<unsigned char> overlayKey_, lastOverlayKey_, toppedKey_;  // the recorded HUD and GUI
   bool overlayKept_ = false;

@@ -162,9 +162,10 @@ bool StillLayerCache::Copy(int from, int to, const int* rect, GLbitfield mask) {
   return true;
 }
 
-bool StillLayerCache::BeginSettled() {
-  settledValid_ = griddedValid_ = toppedValid_ = false;
-  return stillValid_ && !broken_ && Copy(kStill, kSettled);
+bool StillLayerCache::BeginSettled(const int* rect) {
+  settledValid_ = false;
+  if (!rect) griddedValid_ = toppedValid_ = false;
+  return stillValid_ && !broken_ && Copy(kStill, kSettled, rect);
 }
 
 void StillLayerCache::EndSettled() {
@@ -172,9 +173,10 @@ void StillLayerCache::EndSettled() {
   BindTarget();
 }
 
-bool StillLayerCache::BeginGridded() {
-  griddedValid_ = toppedValid_ = false;
-  return settledValid_ && !broken_ && Copy(kSettled, kGridded, nullptr, GL_COLOR_BUFFER_BIT);
+bool StillLayerCache::BeginGridded(const int* rect) {
+  griddedValid_ = false;
+  if (!rect) toppedValid_ = false;
+  return settledValid_ && !broken_ && Copy(kSettled, kGridded, rect, GL_COLOR_BUFFER_BIT);
 }
 
 void StillLayerCache::EndGridded() {
@@ -182,9 +184,9 @@ void StillLayerCache::EndGridded() {
   BindTarget();
 }
 
-bool StillLayerCache::BeginTopped() {
+bool StillLayerCache::BeginTopped(const int* rect) {
   toppedValid_ = false;
-  return griddedValid_ && !broken_ && Copy(kGridded, kTopped, nullptr, GL_COLOR_BUFFER_BIT);
+  return griddedValid_ && !broken_ && Copy(kGridded, kTopped, rect, GL_COLOR_BUFFER_BIT);
 }
 
 void StillLayerCache::EndTopped() {
@@ -192,16 +194,17 @@ void StillLayerCache::EndTopped() {
   BindTarget();
 }
 
-bool StillLayerCache::BeginFrame(const int* plain, bool topped) {
+bool StillLayerCache::BeginFrame(const std::vector<std::array<int, 4>>* plain, bool topped) {
   if (!settledValid_ || broken_) return false;
   const bool gridded = plain && griddedValid_;
   const int from = !gridded ? kSettled : topped && toppedValid_ ? kTopped : kGridded;
   if (!gridded) return CopyOut(from, nullptr, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  // Outside the rectangle nothing is drawn that tests depth, so depth is copied only inside it: a copy of
+  // Outside the rectangles nothing is drawn that tests depth, so depth is copied only inside them: a copy of
   // depth costs the software renderer about as much as one of colour.
-  return CopyOut(from, nullptr, GL_COLOR_BUFFER_BIT) &&
-         (plain[2] <= 0 || plain[3] <= 0 ||
-          CopyOut(kSettled, plain, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+  if (!CopyOut(from, nullptr, GL_COLOR_BUFFER_BIT)) return false;
+  for (const auto& rect : *plain)
+    if (!CopyOut(kSettled, rect.data(), GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)) return false;
+  return true;
 }
 
 bool StillLayerCache::CopyOut(int from, const int* rect, GLbitfield mask) {

@@ -9,6 +9,9 @@
 // in, so the copy is a memory copy (about 1 ms for colour and depth at 1024 x 768).
 #include <epoxy/gl.h>
 
+#include <array>
+#include <vector>
+
 class StillLayerCache {
  public:
   StillLayerCache() = default;
@@ -32,26 +35,30 @@ class StillLayerCache {
   void EndStill();
   // Draws the settled picture: BeginSettled() makes it a copy of the still one and the target (false, and the
   // cache off for good, when the driver refused the copy), EndSettled() marks it finished.
-  bool BeginSettled();
+  // The Begin functions of this and the pictures over it take a rectangle (x, y, width, height in the
+  // buffers' own pixels, rows as they count them) to draw a picture again inside it alone, the rest kept:
+  // then the pictures over it stay valid, to be drawn again inside the same rectangle (or invalidated).
+  bool BeginSettled(const int* rect = nullptr);
   void EndSettled();
   // The settled picture with the lines of the grid drawn over it (they cost a software renderer about as
   // much as all else in a kept frame): BeginGridded() makes it a copy of the settled one and the target,
   // EndGridded() marks it finished.
   bool GriddedValid() const { return griddedValid_; }
-  bool BeginGridded();
+  bool BeginGridded(const int* rect = nullptr);
+  void InvalidateGridded() { griddedValid_ = toppedValid_ = false; }
   void EndGridded();
   // The gridded picture with the HUD and GUI drawn over it, likewise.
   bool ToppedValid() const { return toppedValid_; }
-  bool BeginTopped();
+  bool BeginTopped(const int* rect = nullptr);
+  void InvalidateTopped() { toppedValid_ = false; }
   void EndTopped();
   // Starts the real frame as a copy of the settled picture, colour and depth, and leaves it the target; false
-  // (and the cache off for good) when the driver refused. With `plain` (x, y, width, height in the real
-  // frame's pixels, rows as it counts them), the frame starts from the gridded picture instead (the topped
-  // one with `topped`), with the settled one's pixels in that rectangle: what is drawn over them there then
-  // gets the grid (and the HUD) drawn over it again. Depth is then copied only inside the rectangle, the only
-  // place where anything is drawn. Both copies are memory copies where the row orders
-  // allow.
-  bool BeginFrame(const int* plain = nullptr, bool topped = false);
+  // (and the cache off for good) when the driver refused. With `plain` (rectangles x, y, width, height in the
+  // real frame's pixels, rows as it counts them), the frame starts from the gridded picture instead (the
+  // topped one with `topped`), with the settled one's pixels in those rectangles: what is drawn over them
+  // there then gets the grid (and the HUD) drawn over it again. Depth is then copied only inside them, the
+  // only places where anything is drawn. The copies are memory copies where the row orders allow.
+  bool BeginFrame(const std::vector<std::array<int, 4>>* plain = nullptr, bool topped = false);
   // The frame cleared and the still planes (the level's background) drawn on it, at the size they are shown:
   // the still picture, when it is drawn again at the same camera, starts as a copy of it instead of reading
   // the background's picture at every pixel once more. Made when first needed. BeginBackdrop() makes it the
