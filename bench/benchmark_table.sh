@@ -7,7 +7,8 @@
 #   - level load, one drag move over 500 pieces, GLCadencer1Progress against the bare ODE step and the
 #     simulated seconds per second (processor time of the step): Google Benchmark (dt_bench);
 #   - processor time per frame (building view, running simulation, the camera moving, the floor they are
-#     measured against: a frame that only clears and one that only draws the background picture) and their
+#     measured against: a frame that only clears and one that only shows the background picture, copied from
+#     the picture kept at the size shown and drawn from the picture itself as while the camera moves) and their
 #     ratios to the clear-only frame of the same run, frames per second, the pixel check of the kept still
 #     picture, the comparison with the reference pictures (bench/reference, drawn by the renderer before its
 #     whole frames were made cheap) and peak memory with a 300-piece level at 1024 x 768: dt_render_bench under
@@ -141,6 +142,8 @@ render_pieces=$(sed -n 's/^frames per second: .*, \([0-9]*\) beam pieces.*/\1/p'
 cpu_per_frame=$(sed -n 's/^processor time per frame: \(.*\)$/\1/p' "$render_log")
 building_ms=$(sed -n 's/^cost building: \([0-9.]*\) ms.*/\1/p' "$render_log")
 building_ratio=$(sed -n 's/^cost building: [0-9.]* ms, \([0-9.]*\) x background only.*/\1/p' "$render_log")
+background_drawn_ratio=$(sed -n 's/^cost floor: .*drawn from its picture [0-9.]* ms (\([0-9.]*\) x clear only).*/\1/p' \
+  "$render_log")
 simulation_ms=$(sed -n 's/^cost simulation: \([0-9.]*\) ms.*/\1/p' "$render_log")
 # A ratio to the clear-only frame from the "goal NAME: R x clear only ..." lines.
 ratio() {  # name
@@ -179,10 +182,11 @@ row "step overhead over bare ODE (${step_pieces:-?} pieces)" "$overhead_pct" % "
 row "simulated seconds per real second" "$sim_rate" "s/s" ">=" 10 "s/s"
 row "frames per second, ${render_pieces:-?} pieces, 1024 x 768" "$fps" fps ">=" 60 fps
 row "processor time per frame, building view" "$building_ms" ms "<=" 7 ms
-row "building frame / background-only frame" "$building_ratio" x "<=" 2.5 x
+row "building frame / background drawn whole" "$building_ratio" x "<=" 2.5 x
 row "processor time per frame, running simulation" "$simulation_ms" ms "<=" 10 ms
 row "camera moving / clear-only frame" "$camera_ratio" x "<=" 4 x
 row "background-only / clear-only frame" "$background_ratio" x "<=" 2 x
+row "  the same, drawn from its picture (moving)" "$background_drawn_ratio" x "<=" 2 x
 row "running simulation / clear-only frame" "$simulation_ratio" x "<=" 2.5 x
 row "building, pointer moving / clear-only frame" "$pointer_ratio" x "<=" 2 x
 row "peak memory, ${render_pieces:-?}-piece level" "$played_mb" MB "<" 140 MB

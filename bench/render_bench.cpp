@@ -590,7 +590,7 @@ int main(int argc, char** argv) {
       // The building view, layer by layer, then whole with the pointer moving over the construction.
       const double part = std::max(0.5, o.Seconds / 4);
       std::vector<Driver::Cost> layers;
-      Driver::Cost clearOnly, backgroundOnly, building, buildingWhole;
+      Driver::Cost clearOnly, backgroundOnly, backgroundDrawn, building, buildingWhole;
       {
         LevelLayerSwitch layerSwitch(*form);
         const LevelLayers steps[] = {
@@ -611,6 +611,12 @@ int main(int argc, char** argv) {
         form->GLCamera1->Position.Z = -0.99f + BackgroundFillingDistance(*form, o.Width, o.Height);
         backgroundOnly = drive.Measure(part);
         drive.Shot(o.ShotsDir, "floor-background");
+        // The same frame with the picture read at every pixel, as while the camera moves: the camera nudged
+        // by a ten-thousandth of a unit every frame, so that no picture kept at the size shown fits.
+        const float filling = form->GLCamera1->Position.Z;
+        backgroundDrawn = drive.Measure(
+            part, [&](int frame) { form->GLCamera1->Position.Z = filling + (frame % 2 ? 1e-4f : 0.0f); });
+        form->GLCamera1->Position.Z = filling;
         form->GLCamera1->Position.Z = z;
         viewer.Renderer()->SetStillCache(true);
       }
@@ -709,12 +715,16 @@ int main(int argc, char** argv) {
       std::printf("processor time per frame: %.2f ms (building view, pointer moving)\n", full.CpuMs);
       std::sort(clears.begin(), clears.end());
       const double clearMs = clears[clears.size() / 2];
-      std::printf("cost floor: clear only %.2f ms (middle of %.2f, %.2f, %.2f), background only %.2f ms\n",
-                  clearMs, clears[0], clears[1], clears[2], backgroundOnly.CpuMs);
       std::printf(
-          "cost building: %.2f ms, %.2f x background only, %.1f fps, %lu of %d frames from the kept "
-          "picture, still picture drawn %lu times, settled objects %lu times\n",
-          full.CpuMs, full.CpuMs / backgroundOnly.CpuMs, full.Fps, full.FromCache, full.Frames, full.Builds,
+          "cost floor: clear only %.2f ms (middle of %.2f, %.2f, %.2f), background only %.2f ms (copied "
+          "from the picture kept at the size shown), background only drawn from its picture %.2f ms (%.2f x "
+          "clear only)\n",
+          clearMs, clears[0], clears[1], clears[2], backgroundOnly.CpuMs, backgroundDrawn.CpuMs,
+          backgroundDrawn.CpuMs / clearMs);
+      std::printf(
+          "cost building: %.2f ms, %.2f x background only drawn from its picture, %.1f fps, %lu of %d frames "
+          "from the kept picture, still picture drawn %lu times, settled objects %lu times\n",
+          full.CpuMs, full.CpuMs / backgroundDrawn.CpuMs, full.Fps, full.FromCache, full.Frames, full.Builds,
           full.SettledBuilds);
       const char* names[] = {"sky and background", "walls, anchors, boards, grid", "beams and outlines",
                              "HUD and GUI", "pointer"};

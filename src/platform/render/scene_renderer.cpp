@@ -333,10 +333,13 @@ void SceneRenderer::Render(const RenderRequest& request) {
 
     // What the kept pictures hold is drawn again only where the frame started from the plain picture.
     auto again = [&](bool kept, const auto& draw) {
-      if (!kept) return draw();
-      for (const auto& rect : plain_) Scissored(rect.data(), draw);
+      if (!kept) return draw(Within{});
+      for (const auto& rect : plain_)
+        Scissored(rect.data(), [&] {
+          draw(Within{rect.data(), cache_->Width(), cache_->Height(), cache_->TargetTopFirst()});
+        });
     };
-    again(gridKept_, [&] { DrawGrid(viewProjection); });
+    again(gridKept_, [&](const Within& within) { DrawGrid(viewProjection, within); });
     timing_.Mark("grid");
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -350,21 +353,49 @@ void SceneRenderer::Render(const RenderRequest& request) {
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    again(overlayKept_, [&] { ReplayOverlay(request); });
+    again(overlayKept_, [&](const Within& within) { ReplayOverlay(request, within); });
     timing_.Mark("HUD and GUI");
     return;
   }
   DrawOverlay(request);
 }
 
-// The grid's lines over what is drawn so far, depth-tested without writing depth, blended.
-void SceneRenderer::DrawGrid(const glm::mat4& viewProjection) {
+// The grid's lines over what is drawn so far, depth-tested without writing depth, blended. With `within`
+// (pixels as for PixelRect), only the lines that may touch that rectangle: the others leave it as it is.
+void SceneRenderer::DrawGrid(const glm::mat4& viewProjection, const Within& within) {
   if (gridLines_.empty()) return;
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  worldBatch_->Vertices() = gridLines_;
+  std::vector<WorldColourBatch::Vertex>& lines = worldBatch_->Vertices();
+  if (!within.Rect) {
+    lines = gridLines_;
+  } else {
+    lines.clear();
+    const int* r = within.Rect;
+    for (size_t i = 0; i + 1 < gridLines_.size(); i += 2) {
+      glm::vec2 low(INFINITY), high(-INFINITY);
+      bool behind = false;
+      for (size_t end = i; end < i + 2; ++end) {
+        const WorldColourBatch::Vertex& v = gridLines_[end];
+        const glm::vec4 clip = viewProjection * glm::vec4(v.X, v.Y, v.Z, 1);
+        behind = behind || !(clip.w > 1e-4f);
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        const float x = (ndc.x + 1) / 2 * float(within.Width);
+        const float y =
+            within.TopFirst ? (1 - ndc.y) / 2 * float(within.Height) : (ndc.y + 1) / 2 * float(within.Height);
+        low = glm::min(low, glm::vec2(x, y));
+        high = glm::max(high, glm::vec2(x, y));
+      }
+      // A line's pixels lie within a pixel and a half of it.
+      if (behind || (high.x + 2 > float(r[0]) && low.x - 2 < float(r[0] + r[2]) && high.y + 2 > float(r[1]) &&
+                     low.y - 2 < float(r[1] + r[3]))) {
+        lines.push_back(gridLines_[i]);
+        lines.push_back(gridLines_[i + 1]);
+      }
+    }
+  }
   worldBatch_->Draw(GL_LINES, viewProjection);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
@@ -486,14 +517,15 @@ void SceneRenderer::RedrawOverSettled(const int* rect, const glm::mat4& viewProj
     cache_->InvalidateGridded();
     return;
   }
-  Scissored(rect, [&] { DrawGrid(viewProjection); });
+  const Within own{rect, cache_->Width(), cache_->Height(), cache_->TopFirst()};
+  Scissored(rect, [&] { DrawGrid(viewProjection, own); });
   cache_->EndGridded();
   if (!cache_->ToppedValid()) return;
   if (lastOverlayKey_ != toppedKey_ || !cache_->BeginTopped(rect)) {
     cache_->InvalidateTopped();
     return;
   }
-  Scissored(rect, [&] { ReplayOverlay(request); });
+  Scissored(rect, [&] { ReplayOverlay(request, own); });
   cache_->EndTopped();
 }
 
@@ -527,10 +559,19 @@ void SceneRenderer::DrawOverlay(const RenderRequest& request) {
   ReplayOverlay(request);
 }
 
-void SceneRenderer::ReplayOverlay(const RenderRequest& request) {
+void SceneRenderer::ReplayOverlay(const RenderRequest& request, const Within& within) {
   if (sprites_->RecordedRuns().empty()) return;
+  float box[4];  // in the sprites' pixels: left, top, right, bottom, with a pixel to spare
+  if (within.Rect) {
+    const int* r = within.Rect;
+    const float top = within.TopFirst ? float(r[1]) : float(within.Height - r[1] - r[3]);
+    box[0] = float(r[0]) - 1;
+    box[1] = top - 1;
+    box[2] = float(r[0] + r[2]) + 1;
+    box[3] = top + float(r[3]) + 1;
+  }
   sprites_->Begin(request.Width, request.Height, textures_->White());
-  sprites_->Replay();
+  sprites_->Replay(within.Rect ? box : nullptr);
   sprites_->End();
 }
 

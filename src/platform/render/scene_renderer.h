@@ -96,10 +96,17 @@ class SceneRenderer {
   std::vector<const TGLBaseSceneObject*> overlay_;
   std::vector<std::array<int, 4>> free_;  // where the sky may show
 
-  void DrawGrid(const glm::mat4& viewProjection);
+  // A rectangle of a frame's pixels (x, y, width, height) with the frame's size and row order, where
+  // something is drawn again (scissored); none: the whole frame.
+  struct Within {  // Within{} is the whole frame
+    const int* Rect;
+    int Width, Height;
+    bool TopFirst;
+  };
+  void DrawGrid(const glm::mat4& viewProjection, const Within& within = {});
   bool KeepGrid(const glm::mat4& viewProjection);
   void RecordOverlay(const RenderRequest& request);
-  void ReplayOverlay(const RenderRequest& request);
+  void ReplayOverlay(const RenderRequest& request, const Within& within = {});
   bool KeepOverlay(const RenderRequest& request);
 
   std::unique_ptr<StillLayerCache> cache_;

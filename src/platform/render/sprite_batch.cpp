@@ -1,6 +1,7 @@
 #include "platform/render/sprite_batch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -158,11 +159,30 @@ void SpriteBatch::StartRecording(GLuint white) {
 void SpriteBatch::StopRecording() {
   Flush();
   recording_ = false;
+  runBounds_.clear();
+  for (const Run& run : runs_) {
+    std::array<float, 4> b = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (size_t i = run.First; i < size_t(run.First) + run.Count && i < recorded_.size(); ++i) {
+      b[0] = std::min(b[0], recorded_[i].X);
+      b[1] = std::min(b[1], recorded_[i].Y);
+      b[2] = std::max(b[2], recorded_[i].X);
+      b[3] = std::max(b[3], recorded_[i].Y);
+    }
+    runBounds_.push_back(b);
+  }
 }
 
-void SpriteBatch::Replay() {
+void SpriteBatch::Replay(const float* within) {
   Flush();
   if (recorded_.empty()) return;
   Upload(recorded_);
-  for (const Run& run : runs_) DrawRun(run.Texture, run.Additive != 0, run.First, run.Count);
+  for (size_t i = 0; i < runs_.size(); ++i) {
+    const Run& run = runs_[i];
+    if (within && i < runBounds_.size()) {
+      const std::array<float, 4>& b = runBounds_[i];
+      // NaN bounds (a run of no vertices, or of odd ones) are drawn rather than judged.
+      if (b[2] < within[0] || b[0] > within[2] || b[3] < within[1] || b[1] > within[3]) continue;
+    }
+    DrawRun(run.Texture, run.Additive != 0, run.First, run.Count);
+  }
 }

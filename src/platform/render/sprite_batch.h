@@ -3,6 +3,7 @@
 // per texture and sent to the card in as few draws as possible. HUD, GUI, menu, text and the pointer use it.
 #include <epoxy/gl.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -50,8 +51,9 @@ class SpriteBatch {
   void StopRecording();
   const std::vector<Vertex>& RecordedVertices() const { return recorded_; }
   const std::vector<Run>& RecordedRuns() const { return runs_; }
-  // Draws what was recorded last (between Begin and End).
-  void Replay();
+  // Draws what was recorded last (between Begin and End). With `within` (left, top, right, bottom in pixels),
+  // only the runs that reach into that box: the others would leave it as it is.
+  void Replay(const float* within = nullptr);
 
  private:
   void Upload(const std::vector<Vertex>& vertices);
@@ -66,4 +68,5 @@ class SpriteBatch {
   bool recording_ = false;
   std::vector<Vertex> recorded_;
   std::vector<Run> runs_;
+  std::vector<std::array<float, 4>> runBounds_;  // of each recorded run: left, top, right, bottom
 };
