@@ -432,16 +432,22 @@ bool SceneRenderer::KeepGrid(const glm::mat4& viewProjection) {
   double area = 0;
   for (const auto& rect : plain_) area += double(rect[2]) * rect[3];
   if (2.0 * area > double(w) * h) return false;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(gridLines_.data());
-  if (!cache_->GriddedValid() || !std::equal(bytes, bytes + gridLines_.size() * sizeof gridLines_[0],
-                                             griddedKey_.begin(), griddedKey_.end())) {
+  if (!cache_->GriddedValid() || !GriddedHoldsThisGrid()) {
     if (!cache_->BeginGridded()) return false;
     DrawGrid(viewProjection);
     cache_->EndGridded();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(gridLines_.data());
     griddedKey_.assign(bytes, bytes + gridLines_.size() * sizeof gridLines_[0]);
   }
   gridKept_ = true;
   return true;
+}
+
+// The gridded picture was drawn with this frame's grid lines.
+bool SceneRenderer::GriddedHoldsThisGrid() const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(gridLines_.data());
+  return std::equal(bytes, bytes + gridLines_.size() * sizeof gridLines_[0], griddedKey_.begin(),
+                    griddedKey_.end());
 }
 
 // Whether the HUD and GUI come from the topped picture too (drawn first if needed), to be drawn again only in
@@ -510,10 +516,7 @@ bool SceneRenderer::SettledChange(int* rect) const {
 void SceneRenderer::RedrawOverSettled(const int* rect, const glm::mat4& viewProjection,
                                       const RenderRequest& request) {
   if (!cache_->GriddedValid()) return;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(gridLines_.data());
-  if (!std::equal(bytes, bytes + gridLines_.size() * sizeof gridLines_[0], griddedKey_.begin(),
-                  griddedKey_.end()) ||
-      !cache_->BeginGridded(rect)) {
+  if (!GriddedHoldsThisGrid() || !cache_->BeginGridded(rect)) {
     cache_->InvalidateGridded();
     return;
   }

@@ -105,6 +105,7 @@ class SceneRenderer {
   };
   void DrawGrid(const glm::mat4& viewProjection, const Within& within = {});
   bool KeepGrid(const glm::mat4& viewProjection);
+  bool GriddedHoldsThisGrid() const;
   void RecordOverlay(const RenderRequest& request);
   void ReplayOverlay(const RenderRequest& request, const Within& within = {});
   bool KeepOverlay(const RenderRequest& request);
