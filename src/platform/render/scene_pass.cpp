@@ -436,22 +436,26 @@ void ScenePass::DrawRun(size_t first, size_t count) {
   glDrawElementsInstanced(GL_TRIANGLES, mesh.IndexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
 }
 
+bool ScenePass::AddProjected(const float* model, glm::vec2& low, glm::vec2& high) const {
+  const glm::mat4 m = glm::make_mat4(model);
+  // Every unit mesh lies within -1..1 (cylinders have radius 1, the rest half sizes of 0.5).
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec4 local(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1, 1);
+    const glm::vec4 clip = viewProjection_ * (m * local);
+    if (!(clip.w > 1e-4f)) return false;
+    low = glm::min(low, glm::vec2(clip) / clip.w);
+    high = glm::max(high, glm::vec2(clip) / clip.w);
+  }
+  return true;
+}
+
 bool ScenePass::LiveBoxes(std::vector<std::array<glm::vec2, 2>>& boxes) const {
   boxes.clear();
   const glm::vec2 pixel = 2.0f / glm::vec2(std::max(frameWidth_, 1), std::max(frameHeight_, 1));
   for (size_t i = TierBegin(Live); i < order_.size(); ++i) {
     const Item& item = items_[order_[i]];
     glm::vec2 low(INFINITY), high(-INFINITY);
-    const glm::mat4 model = glm::make_mat4(instances_[item.Instance].Model);
-    // Every unit mesh lies within -1..1 (cylinders have radius 1, the rest half sizes of 0.5).
-    for (int corner = 0; corner < 8; ++corner) {
-      const glm::vec4 local(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1, 1);
-      const glm::vec4 clip = viewProjection_ * (model * local);
-      if (!(clip.w > 1e-4f)) return false;
-      const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-      low = glm::min(low, ndc);
-      high = glm::max(high, ndc);
-    }
+    if (!AddProjected(instances_[item.Instance].Model, low, high)) return false;
     // Outlines are pushed out in pixels.
     const glm::vec2 pad = (item.Cel && item.Cel->Outlines ? item.Cel->OutlineWidth : 0.0f) * pixel;
     low = glm::max(low - pad, glm::vec2(-1));
@@ -482,15 +486,7 @@ bool ScenePass::ChangedBounds(Tier tier, const std::vector<unsigned char>& befor
     Look look;
     std::memcpy(&look, bytes.data(), n);
     if (look.Outlines) outline = std::max(outline, look.OutlineWidth);
-    const glm::mat4 model = glm::make_mat4(look.Data.Model);
-    for (int corner = 0; corner < 8; ++corner) {
-      const glm::vec4 local(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1, 1);
-      const glm::vec4 clip = viewProjection_ * (model * local);
-      if (!(clip.w > 1e-4f)) return false;
-      low = glm::min(low, glm::vec2(clip) / clip.w);
-      high = glm::max(high, glm::vec2(clip) / clip.w);
-    }
-    return true;
+    return AddProjected(look.Data.Model, low, high);
   };
   // The objects that stayed must keep their order: then only what left or joined is drawn differently.
   size_t i = 0, j = 0;

@@ -126,6 +126,9 @@ class ScenePass {
     uint32_t SeenFrame = 0;
   };
   Look LookOf(const Item& item) const;
+  // Widens low..high (normalised device coordinates) by a placed unit mesh (its model matrix); false when it
+  // reaches behind the camera.
+  bool AddProjected(const float* model, glm::vec2& low, glm::vec2& high) const;
   void Classify(const bool (&promote)[2]);
   size_t TierBegin(Tier tier) const { return tier == Still ? 0 : tierEnd_[tier - 1]; }
   static bool SameGroup(const Item& a, const Item& b);

@@ -50,14 +50,16 @@ StillLayerCache::~StillLayerCache() {
   Release();
 }
 
+void StillLayerCache::ReleaseBuffer(int i) {
+  if (framebuffer_[i]) glDeleteFramebuffers(1, &framebuffer_[i]);
+  if (colour_[i] && topFirst_) glDeleteTextures(1, &colour_[i]);
+  if (colour_[i] && !topFirst_) glDeleteRenderbuffers(1, &colour_[i]);
+  if (depth_[i]) glDeleteRenderbuffers(1, &depth_[i]);
+  framebuffer_[i] = colour_[i] = depth_[i] = 0;
+}
+
 void StillLayerCache::Release() {
-  for (int i = 0; i < kBuffers; ++i) {
-    if (framebuffer_[i]) glDeleteFramebuffers(1, &framebuffer_[i]);
-    if (colour_[i] && topFirst_) glDeleteTextures(1, &colour_[i]);
-    if (colour_[i] && !topFirst_) glDeleteRenderbuffers(1, &colour_[i]);
-    if (depth_[i]) glDeleteRenderbuffers(1, &depth_[i]);
-    framebuffer_[i] = colour_[i] = depth_[i] = 0;
-  }
+  for (int i = 0; i < kBuffers; ++i) ReleaseBuffer(i);
   colourFormat_ = depthFormat_ = 0;
   width_ = height_ = 0;
   topFirst_ = false;
@@ -231,18 +233,13 @@ bool StillLayerCache::CopyOut(int from, const int* rect, GLbitfield mask) {
 
 bool StillLayerCache::BeginBackdrop() {
   backdropValid_ = false;
-  if (broken_ || !framebuffer_[kStill]) return false;
-  if (!framebuffer_[kBackdrop]) {
-    if (!MakeBuffer(kBackdrop)) {
-      // Not worth giving up the other pictures for: only this one goes.
-      if (framebuffer_[kBackdrop]) glDeleteFramebuffers(1, &framebuffer_[kBackdrop]);
-      if (colour_[kBackdrop] && topFirst_) glDeleteTextures(1, &colour_[kBackdrop]);
-      if (colour_[kBackdrop] && !topFirst_) glDeleteRenderbuffers(1, &colour_[kBackdrop]);
-      if (depth_[kBackdrop]) glDeleteRenderbuffers(1, &depth_[kBackdrop]);
-      framebuffer_[kBackdrop] = colour_[kBackdrop] = depth_[kBackdrop] = 0;
-      BindTarget();
-      return false;
-    }
+  if (broken_ || backdropRefused_ || !framebuffer_[kStill]) return false;
+  if (!framebuffer_[kBackdrop] && !MakeBuffer(kBackdrop)) {
+    // Not worth giving up the other pictures for: only this one goes, and is not asked for again.
+    ReleaseBuffer(kBackdrop);
+    backdropRefused_ = true;
+    BindTarget();
+    return false;
   }
   BindOwn(kBackdrop);
   return true;

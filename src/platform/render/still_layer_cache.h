@@ -77,6 +77,7 @@ class StillLayerCache {
             GLbitfield mask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   bool CopyOut(int from, const int* rect, GLbitfield mask);
   bool MakeBuffer(int buffer);
+  void ReleaseBuffer(int buffer);
   void BindOwn(int buffer);
   void BindTarget();
   enum { kStill, kSettled, kGridded, kTopped, kBackdrop, kBuffers };
@@ -88,5 +89,5 @@ class StillLayerCache {
   bool topFirst_ = false;        // the buffers' colour is a window-order texture kept top row first
   bool targetTopFirst_ = false;  // and the real frame's rows
   bool stillValid_ = false, settledValid_ = false, griddedValid_ = false, toppedValid_ = false,
-       backdropValid_ = false, broken_ = false;
+       backdropValid_ = false, backdropRefused_ = false, broken_ = false;
 };
