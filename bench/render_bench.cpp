@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "platform/forms/application.h"
+#include "platform/os/memory.h"
 #include "platform/render/pass_timing.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/render/snapshot_bmp.h"
@@ -501,6 +502,8 @@ float BackgroundFillingDistance(const TForm1& f, int width, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the game does (src/main.cpp): the peak it measures is the game's.
+  os::ReturnLargeBlocksToSystem();
   Options o;
   if (!Parse(argc, argv, o)) {
     std::fprintf(stderr,
@@ -638,6 +641,9 @@ int main(int argc, char** argv) {
       // Warmed up over one round of the pointer: the first time it crosses a beam, the beam's highlight
       // redraws the still picture once; from then on only the settled objects are redrawn.
       building = drive.Measure(o.Seconds, circle, 200);
+      // The help and credits pages, shown before the level, are not drawn in it: their pictures are let go.
+      std::printf("large pictures on the card while the level is played: %d\n",
+                  viewer.Renderer()->LargePictures());
       viewer.Renderer()->SetStillCache(false);
       buildingWhole = drive.Measure(part, circle);
       viewer.Renderer()->SetStillCache(true);

@@ -12,6 +12,7 @@
 #include "platform/audio/audio_player.h"
 #include "platform/forms/application.h"
 #include "platform/os/game_paths.h"
+#include "platform/os/memory.h"
 #include "platform/window/app_loop.h"
 #include "score/form2.h"
 #include "shell/form1.h"
@@ -48,6 +49,7 @@ void OpenSound(AudioPlayer& player) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  os::ReturnLargeBlocksToSystem();
   forms::Application().Title = "Drumtopple";
   // A full-screen view must stay when a message box or the launcher takes the focus for a moment.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

@@ -29,4 +29,7 @@ same=$(grep -c "still picture check, .*: 0 of 786432 pixels differ" "$log")
 [ "$same" = 18 ] || e2e_fail "18 comparisons expected with no pixel differing, $same found"
 unseen=$(grep -c "^reference picture .*(unseen)$" "$log")
 [ "$unseen" = 7 ] || e2e_fail "7 reference pictures expected with no difference a player could see, $unseen found"
+# The help and credits pages' pictures (7 MB each with their mipmaps) are let go once they are not shown.
+grep -q "^large pictures on the card while the level is played: 0$" "$log" ||
+  e2e_fail "the help and credits pictures are still held while the level is played"
 echo "PASS"

@@ -31,9 +31,11 @@ class FrameTarget {
   void Present(int drawableWidth, int drawableHeight) const;
   // The frame as 32-bit BGRA, rows top to bottom, alpha opaque.
   TSnapshot Read() const;
+  // Lets the buffers go (6 MB at 1024 x 768) while frames are drawn straight into the window; the next
+  // Resize makes them again.
+  void Release();
 
  private:
-  void Release();
   GLuint framebuffer_ = 0, colour_ = 0, depth_ = 0;
   int width_ = 0, height_ = 0;
   bool topFirst_ = false;  // colour_ is a window-order texture kept top row first

@@ -113,6 +113,10 @@ void SceneRenderer::Visit(const TGLBaseSceneObject& object, const glm::mat4& par
   for (int i = 0; i < object.Count(); ++i) Visit(*object.Children(i), absolute, visible);
 }
 
+int SceneRenderer::LargePictures() const {
+  return textures_->LargeHeld();
+}
+
 void SceneRenderer::SetStillCache(bool on) {
   cacheOn_ = on;
   if (!on) cache_->Invalidate();
@@ -214,6 +218,11 @@ void Scissored(const int* rect, const Draw& draw) {
 }  // namespace
 
 void SceneRenderer::Render(const RenderRequest& request) {
+  // Whatever way the frame ends, the pictures it did not ask for age by one frame.
+  struct EndOfFrame {
+    TextureCache& Textures;
+    ~EndOfFrame() { Textures.EndFrame(); }
+  } endOfFrame{*textures_};
   glDisable(GL_SCISSOR_TEST);
   if (!request.Scene || request.Width <= 0 || request.Height <= 0 || !request.Camera) {
     Clear(request.Background);
@@ -327,6 +336,7 @@ void SceneRenderer::Render(const RenderRequest& request) {
     }
     ++framesSinceStill_;
     ++framesSinceSettled_;
+    if (++framesSinceBackdrop_ > kBackdropIdleFrames && cache_->BackdropValid()) cache_->ReleaseBackdrop();
 
     scenePass_->DrawOpaque(ScenePass::Live);
     scenePass_->DrawBlended();
@@ -554,6 +564,7 @@ bool SceneRenderer::StartFromBackdrop(const RenderRequest& request, bool intoSti
     timing_.Mark("backdrop drawn");
   }
   std::swap(backdropSeen_, backdropWanted_);
+  if (copied) framesSinceBackdrop_ = 0;
   return copied;
 }
 

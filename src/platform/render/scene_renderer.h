@@ -63,6 +63,8 @@ class SceneRenderer {
     unsigned long SettledBuilds = 0;  // times only the settled objects over it were
   };
   const Counters& Stats() const { return stats_; }
+  // Large pictures (TextureCache::kLargeTexels and more) on the card now.
+  int LargePictures() const;
   // Where the time of frames goes, pass by pass (off unless switched on).
   PassTiming& Timing() { return timing_; }
 
@@ -127,5 +129,8 @@ class SceneRenderer {
   int framesSinceStill_ = 0, framesSinceSettled_ = 0;
   std::vector<unsigned char> frameKey_, lastFrameKey_, stillKey_, settledKey_, wantedKey_;
   std::vector<unsigned char> backdropKey_, backdropSeen_, backdropWanted_;  // see StartFromBackdrop
+  // The backdrop is let go after this many frames without use (some four seconds at 60 frames a second).
+  static constexpr int kBackdropIdleFrames = 240;
+  int framesSinceBackdrop_ = 0;
   Counters stats_;
 };

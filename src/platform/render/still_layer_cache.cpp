@@ -253,6 +253,11 @@ void StillLayerCache::EndBackdrop(bool intoStill) {
     BindTarget();
 }
 
+void StillLayerCache::ReleaseBackdrop() {
+  backdropValid_ = false;
+  ReleaseBuffer(kBackdrop);
+}
+
 bool StillLayerCache::CopyBackdrop(bool intoStill) {
   if (!backdropValid_ || broken_) return false;
   return intoStill ? Copy(kBackdrop, kStill)

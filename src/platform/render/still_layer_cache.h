@@ -68,6 +68,9 @@ class StillLayerCache {
   bool BeginBackdrop();
   void EndBackdrop(bool intoStill);
   bool CopyBackdrop(bool intoStill);
+  // Lets the backdrop go (6 MB at 1024 x 768): it pays only while the still picture is drawn again and again
+  // at one camera. It is made again when next wanted.
+  void ReleaseBackdrop();
   // The real frame keeps its top row first (rows of `plain` count from the top).
   bool TargetTopFirst() const { return targetTopFirst_; }
 

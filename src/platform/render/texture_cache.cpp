@@ -45,13 +45,42 @@ const GpuTexture& TextureCache::ForMaterial(const TGLTexture& texture) {
 const GpuTexture& TextureCache::ForFile(const std::string& fileName, unsigned revision) {
   if (fileName.empty()) return none_;
   auto it = files_.find(fileName);
+  if (it != files_.end()) it->second.LastAsked = frame_;
   if (it != files_.end() && it->second.Revision == revision) return it->second.Texture;
-  if (it == files_.end()) it = files_.emplace(fileName, FileEntry{}).first;
+  if (it == files_.end()) it = files_.emplace(fileName, FileEntry{0, {}, frame_}).first;
   Delete(it->second.Texture);
   ++generation_;
   it->second.Revision = revision;
   it->second.Texture = LoadBmp(fileName);
   return it->second.Texture;
+}
+
+namespace {
+
+bool Large(const GpuTexture& texture) {
+  return texture.Id && long(texture.Width) * texture.Height >= TextureCache::kLargeTexels;
+}
+
+}  // namespace
+
+int TextureCache::LargeHeld() const {
+  int held = 0;
+  for (const auto& [name, entry] : files_) held += Large(entry.Texture) ? 1 : 0;
+  return held;
+}
+
+void TextureCache::EndFrame() {
+  ++frame_;
+  if (frame_ % 64 != 0) return;
+  for (auto it = files_.begin(); it != files_.end();) {
+    // Only pictures that were read: a missing one stays remembered, so its file is not tried every frame.
+    if (Large(it->second.Texture) && frame_ - it->second.LastAsked > kIdleFrames) {
+      Delete(it->second.Texture);
+      it = files_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 const GpuTexture& TextureCache::ForFont(const TGLBitmapFont& font) {

@@ -343,6 +343,8 @@ void ViewerWindow::RenderScene(int width, int height) {
 bool ViewerWindow::BindTarget(int width, int height, bool direct) {
   targetTopFirst_ = false;
   if (direct) {
+    // Nothing goes through the off-screen frame then: a snapshot or a window of another size makes it again.
+    frame_->Release();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     SetTopFirstDrawing(false);
