@@ -583,6 +583,8 @@ int main(int argc, char** argv) {
       drive.Run(0.5);
       drive.Shot(o.ShotsDir, "level");
       unseen = drive.AgainstReference(*form, o.ShotsDir, o.ReferenceDir, "level") && unseen;
+      // The grid is off as a level starts: the HUD is kept over the settled picture itself.
+      const long levelDiffer = drive.StillPictureCheck(o.ShotsDir, "level, no grid");
       BuildConstruction(*form, o.Beams);
       Highlight(*form, 3);
       form->GLCheckBox5->SetChecked(true);
@@ -653,7 +655,7 @@ int main(int argc, char** argv) {
         drive.Pump();
         viewer.Frame(Now());
       }
-      long differ = menuDiffer + drive.StillPictureCheck(o.ShotsDir, "hover");
+      long differ = menuDiffer + levelDiffer + drive.StillPictureCheck(o.ShotsDir, "hover");
       drive.Run(0.3);
       differ += drive.StillPictureCheck(o.ShotsDir, "building");
 

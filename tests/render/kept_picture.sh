@@ -2,10 +2,10 @@
 # The renderer keeps the still part of a level frame off-screen and draws only what changes over it: every
 # frame drawn that way must be the frame drawn whole, pixel for pixel, in the window as the player sees it and
 # in a snapshot (F5), and the snapshot must be the window's picture. The render benchmark's checks on a
-# 300-piece construction at 1024 x 768 (the menu with its lightning, just after the pointer crossed beams, at
-# rest, zoomed out, a frame after the camera stopped moving, in a running simulation), with short
-# measurements; and the pictures against the reference pictures of bench/reference, where no difference may
-# be one a player could see.
+# 300-piece construction at 1024 x 768 (the menu with its lightning, the level before its grid is switched on,
+# just after the pointer crossed beams, at rest, zoomed out, a frame after the camera stopped moving, in a
+# running simulation), with short measurements; and the pictures against the reference pictures of
+# bench/reference, where no difference may be one a player could see.
 #   kept_picture.sh RENDER_CHECK GAME_DIR SOURCE_DIR
 set -u
 check=${1:?render check program}
@@ -24,9 +24,9 @@ done
 status=$?
 grep "still picture check\|reference picture" "$log"
 [ "$status" = 0 ] || { sed 's/^/  render check: /' "$log" >&2; e2e_fail "the render check failed ($status)"; }
-# Six views, each kept against whole off-screen and in the window, and the snapshot against the window.
+# Seven views, each kept against whole off-screen and in the window, and the snapshot against the window.
 same=$(grep -c "still picture check, .*: 0 of 786432 pixels differ" "$log")
-[ "$same" = 18 ] || e2e_fail "18 comparisons expected with no pixel differing, $same found"
+[ "$same" = 21 ] || e2e_fail "21 comparisons expected with no pixel differing, $same found"
 unseen=$(grep -c "^reference picture .*(unseen)$" "$log")
 [ "$unseen" = 7 ] || e2e_fail "7 reference pictures expected with no difference a player could see, $unseen found"
 # The help and credits pages' pictures (7 MB each with their mipmaps) are let go once they are not shown.

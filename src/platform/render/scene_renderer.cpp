@@ -443,7 +443,7 @@ bool SceneRenderer::KeepGrid(const glm::mat4& viewProjection) {
   for (const auto& rect : plain_) area += double(rect[2]) * rect[3];
   if (2.0 * area > double(w) * h) return false;
   if (!cache_->GriddedValid() || !GriddedHoldsThisGrid()) {
-    if (!cache_->BeginGridded()) return false;
+    if (!cache_->BeginGridded(nullptr, !gridLines_.empty())) return false;
     DrawGrid(viewProjection);
     cache_->EndGridded();
     const auto* bytes = reinterpret_cast<const unsigned char*>(gridLines_.data());
@@ -526,7 +526,7 @@ bool SceneRenderer::SettledChange(int* rect) const {
 void SceneRenderer::RedrawOverSettled(const int* rect, const glm::mat4& viewProjection,
                                       const RenderRequest& request) {
   if (!cache_->GriddedValid()) return;
-  if (!GriddedHoldsThisGrid() || !cache_->BeginGridded(rect)) {
+  if (!GriddedHoldsThisGrid() || !cache_->BeginGridded(rect, !gridLines_.empty())) {
     cache_->InvalidateGridded();
     return;
   }

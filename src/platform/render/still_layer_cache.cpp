@@ -64,6 +64,7 @@ void StillLayerCache::Release() {
   width_ = height_ = 0;
   topFirst_ = false;
   stillValid_ = settledValid_ = griddedValid_ = toppedValid_ = backdropValid_ = false;
+  griddedIsSettled_ = false;
 }
 
 bool StillLayerCache::Fit(int width, int height, bool targetTopFirst) {
@@ -87,8 +88,9 @@ bool StillLayerCache::Fit(int width, int height, bool targetTopFirst) {
   width_ = width;
   height_ = height;
   bool complete = true;
+  // The backdrop and the gridded picture are made when first needed.
   for (int i = 0; i < kBuffers; ++i)
-    if (i != kBackdrop) complete = MakeBuffer(i) && complete;
+    if (i != kBackdrop && i != kGridded) complete = MakeBuffer(i) && complete;
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_));
   if (!complete) {
     Release();
@@ -175,10 +177,31 @@ void StillLayerCache::EndSettled() {
   BindTarget();
 }
 
-bool StillLayerCache::BeginGridded(const int* rect) {
+bool StillLayerCache::BeginGridded(const int* rect, bool lines) {
   griddedValid_ = false;
   if (!rect) toppedValid_ = false;
-  return settledValid_ && !broken_ && Copy(kSettled, kGridded, rect, GL_COLOR_BUFFER_BIT);
+  if (!settledValid_ || broken_) return false;
+  if (!lines) {
+    if (!griddedIsSettled_) {
+      ReleaseBuffer(kGridded);
+      griddedIsSettled_ = true;
+      toppedValid_ = false;
+    }
+    BindOwn(kSettled);
+    return true;
+  }
+  if (griddedIsSettled_ || !framebuffer_[kGridded]) {
+    if (rect) return false;  // a new buffer holds nothing yet: it is drawn whole first
+    griddedIsSettled_ = false;
+    toppedValid_ = false;
+    if (!MakeBuffer(kGridded)) {
+      BindTarget();
+      Release();
+      broken_ = true;
+      return false;
+    }
+  }
+  return Copy(kSettled, kGridded, rect, GL_COLOR_BUFFER_BIT);
 }
 
 void StillLayerCache::EndGridded() {
@@ -188,7 +211,7 @@ void StillLayerCache::EndGridded() {
 
 bool StillLayerCache::BeginTopped(const int* rect) {
   toppedValid_ = false;
-  return griddedValid_ && !broken_ && Copy(kGridded, kTopped, rect, GL_COLOR_BUFFER_BIT);
+  return griddedValid_ && !broken_ && Copy(Gridded(), kTopped, rect, GL_COLOR_BUFFER_BIT);
 }
 
 void StillLayerCache::EndTopped() {
@@ -199,7 +222,7 @@ void StillLayerCache::EndTopped() {
 bool StillLayerCache::BeginFrame(const std::vector<std::array<int, 4>>* plain, bool topped) {
   if (!settledValid_ || broken_) return false;
   const bool gridded = plain && griddedValid_;
-  const int from = !gridded ? kSettled : topped && toppedValid_ ? kTopped : kGridded;
+  const int from = !gridded ? kSettled : topped && toppedValid_ ? kTopped : Gridded();
   if (!gridded) return CopyOut(from, nullptr, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // Outside the rectangles nothing is drawn that tests depth, so depth is copied only inside them: a copy of
   // depth costs the software renderer about as much as one of colour.

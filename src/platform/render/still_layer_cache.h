@@ -43,8 +43,10 @@ class StillLayerCache {
   // The settled picture with the lines of the grid drawn over it (they cost a software renderer about as
   // much as all else in a kept frame): BeginGridded() makes it a copy of the settled one and the target,
   // EndGridded() marks it finished.
+  // Without lines (the grid switched off, as a level starts) the gridded picture is the settled one itself:
+  // no copy and no buffer of its own.
   bool GriddedValid() const { return griddedValid_; }
-  bool BeginGridded(const int* rect = nullptr);
+  bool BeginGridded(const int* rect = nullptr, bool lines = true);
   void InvalidateGridded() { griddedValid_ = toppedValid_ = false; }
   void EndGridded();
   // The gridded picture with the HUD and GUI drawn over it, likewise.
@@ -83,6 +85,7 @@ class StillLayerCache {
   void ReleaseBuffer(int buffer);
   void BindOwn(int buffer);
   void BindTarget();
+  int Gridded() const { return griddedIsSettled_ ? kSettled : kGridded; }
   enum { kStill, kSettled, kGridded, kTopped, kBackdrop, kBuffers };
   GLuint framebuffer_[kBuffers] = {}, colour_[kBuffers] = {};
   GLuint depth_[kBuffers] = {};  // 0 for the gridded and topped pictures: they draw on the settled one's
@@ -93,4 +96,5 @@ class StillLayerCache {
   bool targetTopFirst_ = false;  // and the real frame's rows
   bool stillValid_ = false, settledValid_ = false, griddedValid_ = false, toppedValid_ = false,
        backdropValid_ = false, backdropRefused_ = false, broken_ = false;
+  bool griddedIsSettled_ = false;  // see BeginGridded
 };
