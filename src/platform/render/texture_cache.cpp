@@ -44,15 +44,15 @@ const GpuTexture& TextureCache::ForMaterial(const TGLTexture& texture) {
 
 const GpuTexture& TextureCache::ForFile(const std::string& fileName, unsigned revision) {
   if (fileName.empty()) return none_;
-  auto it = files_.find(fileName);
-  if (it != files_.end()) it->second.LastAsked = frame_;
-  if (it != files_.end() && it->second.Revision == revision) return it->second.Texture;
-  if (it == files_.end()) it = files_.emplace(fileName, FileEntry{0, {}, frame_}).first;
-  Delete(it->second.Texture);
+  auto [it, fresh] = files_.try_emplace(fileName);
+  FileEntry& entry = it->second;
+  entry.LastAsked = frame_;
+  if (!fresh && entry.Revision == revision) return entry.Texture;
+  Delete(entry.Texture);
   ++generation_;
-  it->second.Revision = revision;
-  it->second.Texture = LoadBmp(fileName);
-  return it->second.Texture;
+  entry.Revision = revision;
+  entry.Texture = LoadBmp(fileName);
+  return entry.Texture;
 }
 
 namespace {
