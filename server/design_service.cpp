@@ -1,5 +1,6 @@
 // The score service's design routes: taking a sent design for verification, the per-level tables of verified
 // designs and the designs' texts.
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -12,13 +13,20 @@
 #include "score_check/score_check.h"
 #include "score_check/transliteration.h"
 #include "score_service.h"
+#include "submission.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The longest building time believed: a year.
-constexpr double MaxBuildingTime = 365.0 * 24 * 3600;
+int64_t UnixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The longest building time believed for one level: thirty days (eleven of them still fit the total's
+// hundredths of a second).
+constexpr double MaxBuildingTime = 30.0 * 24 * 3600;
 
 ServiceReply Json(int status, std::string body) {
   ServiceReply reply;
@@ -26,6 +34,13 @@ ServiceReply Json(int status, std::string body) {
   reply.ContentType = "application/json";
   reply.Body = std::move(body);
   reply.Headers.emplace_back("Cache-Control", "no-store");
+  return reply;
+}
+
+ServiceReply NameTaken(const std::string& player) {
+  ServiceReply reply = Json(409, "{\"verified\":false,\"player\":\"" + EscapeJson(player) +
+                                     "\",\"error\":\"" + EscapeJson(NameTakenReason) + "\"}\n");
+  reply.Note = "name taken";
   return reply;
 }
 
@@ -58,6 +73,37 @@ struct SentDesign {
   std::string Error;
 };
 
+// The name in the table's alphabet, the way the game's high-score dialog puts it there: Czech letters lose
+// their accents, anything else outside it becomes "_". Empty `error` when it is a name.
+std::string TableName(const nlohmann::json& json, std::string& error) {
+  const auto player = json.find("player");
+  if (player == json.end() || !player->is_string()) {
+    error = "\"player\" must be a string";
+    return "";
+  }
+  std::string name;
+  try {
+    name = score::Transliterate(os::Utf8ToCp1250(player->get<std::string>()));
+  } catch (const std::exception&) {
+    error = "\"player\" is not a name the game can write";
+    return "";
+  }
+  if (name.find_first_not_of(' ') == std::string::npos || name.size() > MaxPlayerLength)
+    error = "the name must have 1 to " + std::to_string(MaxPlayerLength) + " characters";
+  return name;
+}
+
+// The hash of the body's player key; empty when it has none. `error` when it has one that is not a key.
+std::string KeyHashOf(const nlohmann::json& json, std::string& error) {
+  const auto key = json.find("playerKey");
+  if (key == json.end()) return "";
+  if (!key->is_string() || !IsPlayerKey(key->get<std::string>())) {
+    error = "\"playerKey\" must be " + std::to_string(PlayerKeyLength) + " lower-case hexadecimal digits";
+    return "";
+  }
+  return PlayerKeyHash(key->get<std::string>());
+}
+
 SentDesign ReadBody(const std::string& body) {
   SentDesign sent;
   const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
@@ -66,16 +112,16 @@ SentDesign ReadBody(const std::string& body) {
     return sent;
   }
   const auto field = [&](const char* name) { return json.find(name); };
-  const auto level = field("level"), player = field("player"), time = field("buildingTime"),
-             design = field("design");
+  const auto level = field("level"), time = field("buildingTime"), design = field("design");
   if (level == json.end() || !level->is_number_integer()) {
     sent.Error = "\"level\" must be a whole number";
-  } else if (player == json.end() || !player->is_string()) {
-    sent.Error = "\"player\" must be a string";
+  } else if (sent.Design.Player = TableName(json, sent.Error); !sent.Error.empty()) {
   } else if (time == json.end() || !time->is_number()) {
     sent.Error = "\"buildingTime\" must be a number of seconds";
   } else if (design == json.end() || !design->is_string()) {
     sent.Error = "\"design\" must be the design's text";
+  } else {
+    sent.Design.PlayerKey = KeyHashOf(json, sent.Error);
   }
   if (!sent.Error.empty()) return sent;
   const int64_t number = level->get<int64_t>();
@@ -84,23 +130,10 @@ SentDesign ReadBody(const std::string& body) {
     return sent;
   }
   sent.Design.Level = static_cast<int32_t>(number);
-  // The name is matched with the high-score table's names, so it is put in their alphabet the way the game's
-  // high-score dialog does it: Czech letters lose their accents, anything else outside it becomes "_".
-  try {
-    sent.Design.Player = score::Transliterate(os::Utf8ToCp1250(player->get<std::string>()));
-  } catch (const std::exception&) {
-    sent.Error = "\"player\" is not a name the game can write";
-    return sent;
-  }
-  if (sent.Design.Player.find_first_not_of(' ') == std::string::npos ||
-      sent.Design.Player.size() > MaxPlayerLength) {
-    sent.Error = "the name must have 1 to " + std::to_string(MaxPlayerLength) + " characters";
-    return sent;
-  }
   sent.Design.BuildingTime = time->get<double>();
   if (!std::isfinite(sent.Design.BuildingTime) || sent.Design.BuildingTime < 0 ||
       sent.Design.BuildingTime > MaxBuildingTime) {
-    sent.Error = "\"buildingTime\" must be a number of seconds from 0 to a year";
+    sent.Error = "\"buildingTime\" must be a number of seconds from 0 to 30 days";
     return sent;
   }
   sent.Design.Design = design->get<std::string>();
@@ -108,10 +141,12 @@ SentDesign ReadBody(const std::string& body) {
     sent.Error = "the design's text must have 1 to " + std::to_string(MaxDesignBytes) + " bytes";
     return sent;
   }
-  // One key for the same level, player, time and text: sending it again finds its verdict.
+  // One key for the same level, player, player key, time and text: sending it again finds its verdict.
   std::string identity = std::to_string(sent.Design.Level);
   identity += '\n';
   identity += sent.Design.Player;
+  identity += '\n';
+  identity += sent.Design.PlayerKey;
   identity += '\n';
   char seconds[40];
   std::snprintf(seconds, sizeof seconds, "%.17g", sent.Design.BuildingTime);
@@ -124,36 +159,88 @@ SentDesign ReadBody(const std::string& body) {
 
 }  // namespace
 
+std::optional<ServiceReply> ScoreService::RefusedPost(const ServiceRequest& request) const {
+  // A page of another site can make its visitors' browsers post, but only a form's kinds of body without
+  // asking: a JSON body, and an Origin that is this server's own, are what the game and this site send.
+  const std::string type = request.ContentType.substr(0, request.ContentType.find(';'));
+  std::string bare;
+  for (const char c : type)
+    if (c != ' ' && c != '\t') bare.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  if (bare != "application/json") {
+    ServiceReply reply =
+        Json(415, "{\"error\":\"the body must be JSON (Content-Type: application/json)\"}\n");
+    reply.Note = "not JSON";
+    return reply;
+  }
+  if (!request.Origin.empty() && request.Origin != "http://" + request.Host &&
+      request.Origin != "https://" + request.Host) {
+    ServiceReply reply = Json(403, "{\"error\":\"posts from other sites' pages are not taken\"}\n");
+    reply.Note = "foreign origin";
+    return reply;
+  }
+  return std::nullopt;
+}
+
 void ScoreService::SaveDesign(const ServiceRequest& request, Done& done) {
   if (!designLimit_.Admit(LimitKey(request.Client))) {
     ServiceReply reply = Busy("too many designs from this address; try again in a minute", 60);
     reply.Status = 429;
     return done(std::move(reply));
   }
+  if (auto refused = RefusedPost(request)) return done(std::move(*refused));
   if (!verifiers_) return done(Busy("this server does not verify designs", 3600));
   SentDesign sent = ReadBody(request.Body);
   if (!sent.Error.empty()) return done(BadDesign(sent.Error));
-  sent.Design.Submitted =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
+  if (sent.Design.PlayerKey.empty()) {
+    // Without a key no one can tell whose it is: it never counts, so it is not run either.
+    ServiceReply reply = Json(422, "{\"verified\":false,\"level\":" + std::to_string(sent.Design.Level) +
+                                       ",\"reason\":\"" + EscapeJson(NoKeyReason) + "\"}\n");
+    reply.Note = "no player key";
+    return done(std::move(reply));
+  }
+  sent.Design.Submitted = UnixNow();
+  sent.Design.Client = LimitKey(request.Client);
   const StoreDeadline deadline = request.Received + settings_.DatabaseTimeout;
   const auto waitUntil = request.Received + settings_.VerifyWait;
-  const int64_t capacity = verifiers_->Settings().Queue;
+  DesignLimits limits;
+  limits.Capacity = verifiers_->Settings().Queue;
+  limits.PerSender = settings_.DesignsWaitingPerAddress;
+  limits.Admit = [this, client = sent.Design.Client] { return designAllowance_.Admit(client); };
   const int retry = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(
                                          settings_.DatabaseTimeout + std::chrono::milliseconds(999))
                                          .count());
-  OnDatabase(deadline, [this, design = std::move(sent.Design), deadline, waitUntil, capacity, retry,
+  OnDatabase(deadline, [this, design = std::move(sent.Design), deadline, waitUntil, limits, retry,
                         done = std::move(done)](bool expired) {
     if (expired)
       return done(Busy("the database queue is full or waited too long; send the design again later", retry));
     SubmittedDesign submitted;
     try {
-      submitted = store_.SubmitDesign(design, capacity, deadline);
+      if (store_.ClaimName(design.Player, design.PlayerKey, design.Submitted, deadline) == NameClaim::Taken)
+        return done(NameTaken(design.Player));
+      submitted = store_.SubmitDesign(design, limits, deadline);
     } catch (const StoreError& error) {
       return done(Busy(std::string("the design was not taken: ") + error.what(), retry));
     }
-    if (submitted.Full)
-      return done(Busy("as many designs as the server takes wait for verification; send it again later", 30));
+    switch (submitted.Refused) {
+      case DesignRefusal::Full:
+        return done(
+            Busy("as many designs as the server takes wait for verification; send it again later", 30));
+      case DesignRefusal::SenderBusy: {
+        ServiceReply reply = Busy(
+            "designs from this address already wait for verification; send this one once they have their "
+            "verdicts",
+            30);
+        reply.Status = 429;
+        return done(std::move(reply));
+      }
+      case DesignRefusal::NoAllowance: {
+        ServiceReply reply = Busy("this address has sent as many new designs as it may for now", 300);
+        reply.Status = 429;
+        return done(std::move(reply));
+      }
+      case DesignRefusal::None:
+        break;
+    }
     if (Finished(submitted.Status)) return done(Answer(submitted.Status));
     verifiers_->Wake();
     verifiers_->Await(submitted.Status.Id, waitUntil, [done](std::optional<DesignStatus> status) {
@@ -161,6 +248,35 @@ void ScoreService::SaveDesign(const ServiceRequest& request, Done& done) {
         return done(Busy("the design is still being verified; send it again to hear its verdict", 10));
       done(Answer(*status));
     });
+  });
+}
+
+void ScoreService::ClaimPlayerName(const ServiceRequest& request, Done& done) {
+  if (!designLimit_.Admit(LimitKey(request.Client))) {
+    ServiceReply reply = Busy("too many requests from this address; try again in a minute", 60);
+    reply.Status = 429;
+    return done(std::move(reply));
+  }
+  if (auto refused = RefusedPost(request)) return done(std::move(*refused));
+  const nlohmann::json json = nlohmann::json::parse(request.Body, nullptr, false);
+  std::string error = json.is_object() ? "" : "the body is not a JSON object";
+  std::string name, keyHash;
+  if (error.empty()) name = TableName(json, error);
+  if (error.empty()) keyHash = KeyHashOf(json, error);
+  if (error.empty() && keyHash.empty()) error = "\"playerKey\" is missing";
+  if (!error.empty()) return done(BadDesign(error));
+  const StoreDeadline deadline = request.Received + settings_.DatabaseTimeout;
+  OnDatabase(deadline, [this, name, keyHash, deadline, done = std::move(done)](bool expired) {
+    if (expired) return done(Busy("the database queue is full or waited too long; try again later", 5));
+    try {
+      if (store_.ClaimName(name, keyHash, UnixNow(), deadline) == NameClaim::Taken)
+        return done(NameTaken(name));
+    } catch (const StoreError& error) {
+      return done(Busy(std::string("the name was not claimed: ") + error.what(), 5));
+    }
+    ServiceReply reply = Json(200, "{\"player\":\"" + EscapeJson(name) + "\",\"yours\":true}\n");
+    reply.Note = "name claimed";
+    done(std::move(reply));
   });
 }
 

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +16,6 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 
 #include "core/run_design.h"
 #include "level/level_check.h"
@@ -23,8 +24,6 @@
 #include "level/level_upgrade.h"
 #include "level/solution_text.h"
 #include "platform/os/errors.h"
-
-extern char** environ;
 
 static_assert(VerifiedLevelsNeeded == LevelCount, "a verified total needs a design of every level");
 
@@ -62,7 +61,8 @@ bool ReadAll(int fd, Clock::time_point deadline, std::string& out) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return true;
-    if (out.size() < 64 * 1024) out.append(buffer, static_cast<size_t>(got));
+    // The verdict's lines and the design's text in the game's own form (at most about a line per beam).
+    if (out.size() < 2 * MaxDesignBytes) out.append(buffer, static_cast<size_t>(got));
   }
 }
 
@@ -120,6 +120,14 @@ DesignVerdict VerifyDesign(const std::string& levelFile, int level, const std::s
   if (!run.Won) return Refused("the design does not win the level: " + run.Reason);
   DesignVerdict verdict;
   verdict.Verified = true;
+  // What is kept and served is the game's own form of what was run: its header, then the beams, and nothing
+  // else a sender wrote (comments, blank lines).
+  SolutionHeader header;
+  header.Level = level;
+  header.LevelDesign = level::DesignHash(record);
+  header.BuildingTime = buildingTime;
+  if (const auto sent = level::ParseSolutionHeader(design)) header.Version = sent->Version;
+  verdict.Text = level::FormatSolutionHeader(header) + level::FormatSolutionBeams(beams);
   verdict.Cost = static_cast<double>(run.Cost);
   verdict.Pieces = run.Pieces;
   verdict.WinTime = run.Time;
@@ -129,10 +137,39 @@ DesignVerdict VerifyDesign(const std::string& levelFile, int level, const std::s
   return verdict;
 }
 
+namespace {
+
+// The child's limits on itself, set before it reads anything: it dies with the server (checking that the
+// server did not end before the request took), and a design can take no more than its share.
+bool LimitChild(pid_t parent, int cpuSeconds, int memoryMb) {
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) return false;
+  const rlimit cpu{static_cast<rlim_t>(cpuSeconds), static_cast<rlim_t>(cpuSeconds) + 1};
+  if (setrlimit(RLIMIT_CPU, &cpu) != 0) return false;
+  // Beyond what the child already holds (a sanitizer build reserves terabytes of address space at start).
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const rlim_t held = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+  const rlim_t bytes = held + static_cast<rlim_t>(memoryMb) * 1024 * 1024;
+  const rlimit memory{bytes, bytes};
+  return setrlimit(RLIMIT_AS, &memory) == 0;
+}
+
+}  // namespace
+
 int VerifyDesignChild(const std::vector<std::string>& args) {
-  if (args.size() != 3) {
-    std::fputs("usage: drumtopple-scores --verify-design LEVELFILE LEVEL BUILDINGTIME < DESIGN\n", stderr);
+  if (args.size() != 6) {
+    std::fputs(
+        "usage: drumtopple-scores --verify-design LEVELFILE LEVEL BUILDINGTIME PARENT CPU MEMORY < DESIGN\n",
+        stderr);
     return 2;
+  }
+  if (!LimitChild(static_cast<pid_t>(std::atol(args[3].c_str())), std::atoi(args[4].c_str()),
+                  std::atoi(args[5].c_str()))) {
+    std::fputs("drumtopple-scores: cannot limit the verifier\n", stderr);
+    return 3;
   }
   try {
     const int level = std::atoi(args[1].c_str());
@@ -146,9 +183,11 @@ int VerifyDesignChild(const std::vector<std::string>& args) {
     std::string reason = verdict.Reason;
     for (char& c : reason)
       if (c == '\n' || c == '\r') c = ' ';
-    std::printf("verified %d\ncost %.17g\npieces %d\nwin %.17g\nfingerprint %s\nreason %s\n",
+    // The design's text comes last, whole, after its own line.
+    std::printf("verified %d\ncost %.17g\npieces %d\nwin %.17g\nfingerprint %s\nreason %s\ntext\n%s",
                 verdict.Verified ? 1 : 0, verdict.Cost, verdict.Pieces, verdict.WinTime,
-                verdict.Fingerprint.empty() ? "-" : verdict.Fingerprint.c_str(), reason.c_str());
+                verdict.Fingerprint.empty() ? "-" : verdict.Fingerprint.c_str(), reason.c_str(),
+                verdict.Text.c_str());
     return std::fflush(stdout) == 0 ? 0 : 3;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "drumtopple-scores: cannot verify: %s\n", error.what());
@@ -157,8 +196,7 @@ int VerifyDesignChild(const std::vector<std::string>& args) {
 }
 
 VerifierAnswer VerifyInChild(const std::string& program, const std::string& levelFile, int level,
-                             const std::string& design, double buildingTime,
-                             std::chrono::milliseconds limit) {
+                             const std::string& design, double buildingTime, const ChildLimits& limits) {
   VerifierAnswer answer;
   int input[2], output[2];
   if (pipe2(input, O_CLOEXEC) != 0) {
@@ -177,7 +215,11 @@ VerifierAnswer VerifyInChild(const std::string& program, const std::string& leve
   posix_spawn_file_actions_adddup2(&actions, output[1], 1);
   // The engine's own messages are no news for the server's log.
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const std::string levelText = std::to_string(level);
+  // Not every descriptor of the server is close-on-exec (the listening socket, the clients' connections):
+  // the child gets none of them, so a child outliving the server holds nothing of it.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  const std::string levelText = std::to_string(level), parent = std::to_string(getpid()),
+                    cpu = std::to_string(limits.CpuSeconds), memory = std::to_string(limits.MemoryMb);
   char timeText[40];
   std::snprintf(timeText, sizeof timeText, "%.17g", buildingTime);
   // The arguments are the program's own values (a file of the server's, numbers): the design goes through the
@@ -187,9 +229,14 @@ VerifierAnswer VerifyInChild(const std::string& program, const std::string& leve
                              const_cast<char*>(levelFile.c_str()),
                              const_cast<char*>(levelText.c_str()),
                              timeText,
+                             const_cast<char*>(parent.c_str()),
+                             const_cast<char*>(cpu.c_str()),
+                             const_cast<char*>(memory.c_str()),
                              nullptr};
+  // Nothing of the server's environment (database addresses, the secret's path) reaches the child.
+  char* environment[] = {nullptr};
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environment);
   posix_spawn_file_actions_destroy(&actions);
   close(input[0]);
   close(output[1]);
@@ -199,7 +246,7 @@ VerifierAnswer VerifyInChild(const std::string& program, const std::string& leve
     answer.Failure = std::string("cannot start a verifier: ") + std::strerror(spawned);
     return answer;
   }
-  const Clock::time_point deadline = Clock::now() + limit;
+  const Clock::time_point deadline = Clock::now() + limits.Wall;
   // The child reads all of the design before it answers, and a design is smaller than a pipe holds twice
   // over.
   WriteAll(input[1], design);
@@ -209,12 +256,25 @@ VerifierAnswer VerifyInChild(const std::string& program, const std::string& leve
   close(output[0]);
   if (!whole) kill(child, SIGKILL);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  const double cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  const bool usedItsTime =
+      cpuSeconds >= limits.CpuSeconds || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU);
+  if (usedItsTime) {
+    // Processor time is the design's own cost, whatever else the machine was doing.
+    answer.Answered = true;
+    answer.Verdict = Refused("the design's run takes more processor time than the server gives a design (" +
+                             std::to_string(limits.CpuSeconds) + " s)");
+    return answer;
   }
   if (!whole) {
-    // A run is bounded by its steps; one that outlasts the limit would on any server.
-    answer.Answered = true;
-    answer.Verdict = Refused("the design's run did not end within the server's time limit");
+    // The machine was too busy to run it in time: not a verdict on the design, which waits again.
+    answer.Failure = "the run did not end within " +
+                     std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limits.Wall).count()) +
+                     " s of wall-clock time, after " + Seconds(cpuSeconds) + " s of processor time";
     return answer;
   }
   if (WIFSIGNALED(status)) {
@@ -227,13 +287,22 @@ VerifierAnswer VerifyInChild(const std::string& program, const std::string& leve
     answer.Failure = "the verifier failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
     return answer;
   }
-  std::istringstream lines(text);
   DesignVerdict& verdict = answer.Verdict;
   int fields = 0;
-  for (std::string line; std::getline(lines, line);) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
     const size_t space = line.find(' ');
     const std::string key = line.substr(0, space),
                       value = space == std::string::npos ? "" : line.substr(space + 1);
+    if (key == "text") {
+      verdict.Text = text.substr(at);
+      ++fields;
+      break;
+    }
     if (key == "verified") {
       verdict.Verified = value == "1";
     } else if (key == "cost") {
@@ -251,7 +320,7 @@ VerifierAnswer VerifyInChild(const std::string& program, const std::string& leve
     }
     ++fields;
   }
-  if (fields != 6) {
+  if (fields != 7 || (verdict.Verified && verdict.Text.empty())) {
     answer.Failure = "the verifier's answer is incomplete";
     return answer;
   }
@@ -308,7 +377,7 @@ void DesignVerifiers::Stop() {
 
 void DesignVerifiers::Verify() {
   // A claim older than this was made by an instance that stopped before its verdict.
-  const int64_t stale = std::chrono::duration_cast<std::chrono::seconds>(settings_.RunLimit).count() + 60;
+  const int64_t stale = std::chrono::duration_cast<std::chrono::seconds>(settings_.Limits.Wall).count() + 60;
   uint64_t seen = 0;
   for (;;) {
     {
@@ -330,7 +399,7 @@ void DesignVerifiers::Verify() {
     }
     const VerifierAnswer answer =
         VerifyInChild(settings_.Program, LevelFileOf(settings_.LevelsFolder, job->Level), job->Level,
-                      job->Design, job->BuildingTime, settings_.RunLimit);
+                      job->Design, job->BuildingTime, settings_.Limits);
     try {
       if (answer.Answered) {
         store_.FinishDesign(job->Id, answer.Verdict);

@@ -40,24 +40,36 @@ DesignVerdict VerifyDesign(const std::string& levelFile, int level, const std::s
                            double buildingTime);
 
 // The child's side: reads the design from stdin, verifies it and writes the verdict to stdout.
-// `args` are those after the program's own --verify-design. Returns the exit status.
+// `args` are those after the program's own --verify-design. Before anything else the child puts its own
+// limits on itself: it ends with its parent, processor seconds and memory are bounded. Returns the exit
+// status.
 int VerifyDesignChild(const std::vector<std::string>& args);
 
-// The parent's side: runs `program --verify-design LEVELFILE LEVEL TIME` with the design on its stdin and
-// reads its verdict; a child still running after `limit` is killed.
+// What one child may use.
+struct ChildLimits {
+  // Wall-clock time: a child still running then is killed. Unless it used its processor time, that says only
+  // that the machine was busy: the design was not judged.
+  std::chrono::milliseconds Wall{120000};
+  int CpuSeconds = 30;  // processor time: the heaviest design the levels allow takes about 3 s
+  int MemoryMb = 512;   // address space beyond what the child held when it started verifying
+};
+
+// The parent's side: runs `program --verify-design LEVELFILE LEVEL TIME PARENT CPU MEMORY` with the design on
+// its stdin and reads its verdict. The child gets its pipes and nothing else of the server: no other
+// descriptor (the listening socket, clients' connections, the database), no environment.
 VerifierAnswer VerifyInChild(const std::string& program, const std::string& levelFile, int level,
-                             const std::string& design, double buildingTime, std::chrono::milliseconds limit);
+                             const std::string& design, double buildingTime, const ChildLimits& limits);
 
 // The server's copy of level `level` (1 = the first) in `levelsFolder`.
 std::string LevelFileOf(const std::string& levelsFolder, int level);
 
 struct VerifierSettings {
-  std::string Program;                        // this server's executable, for the children
-  std::string LevelsFolder;                   // the levels designs are run on
-  int Workers = 2;                            // designs verified at once by this instance
-  int64_t Queue = 64;                         // designs allowed to wait, in all instances together
-  std::chrono::milliseconds RunLimit{60000};  // the longest one child may take
-  std::chrono::milliseconds Poll{250};        // how often an idle verifier looks for other instances' designs
+  std::string Program;                  // this server's executable, for the children
+  std::string LevelsFolder;             // the levels designs are run on
+  int Workers = 2;                      // designs verified at once by this instance
+  int64_t Queue = 64;                   // designs allowed to wait, in all instances together
+  ChildLimits Limits;                   // what one child may take
+  std::chrono::milliseconds Poll{250};  // how often an idle verifier looks for other instances' designs
 };
 
 // The verifiers of one instance: threads that claim waiting designs from the store (from any instance, so

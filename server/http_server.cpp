@@ -151,6 +151,10 @@ class Session : public std::enable_shared_from_this<Session> {
     asked.Body = request.body();
     if (const auto type = request.find(http::field::content_type); type != request.end())
       asked.ContentType = std::string(type->value());
+    if (const auto origin = request.find(http::field::origin); origin != request.end())
+      asked.Origin = std::string(origin->value());
+    if (const auto host = request.find(http::field::host); host != request.end())
+      asked.Host = std::string(host->value());
     if (const auto tag = request.find(http::field::if_none_match); tag != request.end())
       asked.IfNoneMatch = std::string(tag->value());
     asked.Received = started_;

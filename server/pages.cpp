@@ -1,5 +1,6 @@
 #include "pages.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -44,8 +45,10 @@ std::string LevelLinks() {
 }
 
 std::string TableLink() {
-  return std::string("<p><a href=\"") + EscapeHtml(TablePath) +
-         "\">Tabulka nejlepších časů</a> / <a href=\"" + EscapeHtml(TablePath) +
+  return std::string(
+             "<p><a href=\"/\">Tabulka nejlevnějších staveb</a> / <a href=\"/\" lang=\"en\">Cost "
+             "table</a> &middot; <a href=\"") +
+         EscapeHtml(TablePath) + "\">Tabulka nejlepších časů</a> / <a href=\"" + EscapeHtml(TablePath) +
          "\" lang=\"en\">High-score table</a></p>\n";
 }
 
@@ -59,6 +62,8 @@ const char* StatusCs(int status) {
       return "Stránka neexistuje";
     case 405:
       return "Nepodporovaný požadavek";
+    case 409:
+      return "Jméno patří jinému hráči";
     case 429:
       return "Příliš mnoho pokusů";
     case 503:
@@ -78,6 +83,8 @@ const char* StatusEn(int status) {
       return "No such page";
     case 405:
       return "Method not supported";
+    case 409:
+      return "Name taken";
     case 429:
       return "Too many submissions";
     case 503:
@@ -136,7 +143,7 @@ std::string EscapeJson(const std::string& text) {
   return out;
 }
 
-std::string FormatScoreTime(int32_t hundredths) {
+std::string FormatScoreTime(int64_t hundredths) {
   const int64_t total = hundredths < 0 ? 0 : hundredths;
   char text[40];
   std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%02lld", static_cast<long long>(total / 360000),
@@ -196,8 +203,16 @@ std::string TablePage(const TableQuery& query, const TableSlice& slice) {
   const auto& rows = slice.Rows;
   std::string body =
       "<h1>Drumtopple: nejlepší časy / <span lang=\"en\">best times</span></h1>\n"
-      "<p>Čas stavění všech jedenácti úrovní. <span class=\"en\" lang=\"en\">Building time over all eleven "
-      "levels.</span></p>\n";
+      "<p id=\"declared\">Čas stavění všech jedenácti úrovní, jak ho uvádí hra: server ho ověřit nemůže. "
+      "Ověřený "
+      "je součet hráče (podle jeho klíče), který má ověřené návrhy všech jedenácti úrovní a není kratší než "
+      "jejich uvedené časy. <span class=\"en\" lang=\"en\">Building time over all eleven levels as declared "
+      "by "
+      "the game: the server cannot check it. A total is verified when its player (by their key) has verified "
+      "designs of all eleven levels and the total is not below their declared times.</span> <a href=\"/\">"
+      "Tabulka nejlevnějších staveb, kterou server spočítal sám</a> / <a href=\"/\" lang=\"en\">the cost "
+      "table "
+      "the server computes itself</a></p>\n";
   body += "<nav id=\"kind\">";
   body += query.AllEntries
               ? "<a href=\"" + EscapeHtml(TablePathAt(0, false)) +
@@ -232,8 +247,10 @@ std::string TablePage(const TableQuery& query, const TableSlice& slice) {
     if (!row.Verified && (i == 0 || rows[i - 1].Verified))
       body +=
           "<tr class=\"apart\"><th colspan=\"5\">Neověřené součty (hráč nemá ověřené návrhy všech "
-          "jedenácti úrovní) / <span lang=\"en\">Unverified totals (the player has no verified design "
-          "of every level)</span></th></tr>\n";
+          "jedenácti úrovní, nebo je součet kratší než jejich časy) / <span lang=\"en\">Unverified totals "
+          "(the "
+          "player has no verified design of every level, or the total is below their "
+          "times)</span></th></tr>\n";
     body += row.Verified ? "<tr class=\"verified\" id=\"e" : "<tr id=\"e";
     body += std::to_string(row.Id);
     body += "\"><td class=\"rank\">";
@@ -268,7 +285,7 @@ std::string TableJson(const TableQuery& query, const TableSlice& slice) {
   std::string json = "{\"gid\":" + std::to_string(query.Gid) + ",\"offset\":" + std::to_string(query.Offset) +
                      ",\"limit\":" + std::to_string(query.Limit) +
                      ",\"total\":" + std::to_string(slice.Total) +
-                     ",\"all\":" + (query.AllEntries ? "true" : "false") + ",\"scores\":[";
+                     ",\"all\":" + (query.AllEntries ? "true" : "false") + ",\"declared\":true,\"scores\":[";
   json.reserve(json.size() + slice.Rows.size() * 140);
   for (size_t i = 0; i < slice.Rows.size(); ++i) {
     const TableRow& row = slice.Rows[i];
@@ -375,9 +392,9 @@ std::string LevelPage(const LevelQuery& query, const LevelSlice& slice) {
               "</td><td class=\"player\">" + EscapeHtml(row.Player) + "</td><td class=\"cost\">" +
               FormatCost(row.Cost) + "</td><td class=\"pieces\">" + std::to_string(row.Pieces) +
               "</td><td class=\"time\">" + FormatCost(row.WinTime) + " s</td><td class=\"time\">" +
-              FormatScoreTime(static_cast<int32_t>(row.BuildingTime * 100 + 0.5)) +
-              "</td><td class=\"date\">" + FormatDate(row.Submitted) + "</td><td><a href=\"/designs/" + id +
-              ".solution\" download>" + id + ".solution</a></td></tr>\n";
+              FormatScoreTime(std::llround(row.BuildingTime * 100)) + "</td><td class=\"date\">" +
+              FormatDate(row.Submitted) + "</td><td><a href=\"/designs/" + id + ".solution\" download>" + id +
+              ".solution</a></td></tr>\n";
     }
     body += "</tbody>\n</table>\n";
     const int64_t first = query.Offset + 1, last = query.Offset + static_cast<int64_t>(slice.Rows.size());
@@ -428,4 +445,68 @@ std::string DesignAnswerJson(const DesignStatus& status) {
   return "{\"verified\":true,\"id\":" + std::to_string(status.Id) +
          ",\"level\":" + std::to_string(status.Level) + "," + numbers + ",\"fingerprint\":\"" +
          EscapeJson(status.Verdict.Fingerprint) + "\"}\n";
+}
+
+std::string CostPathAt(int64_t offset) {
+  return offset > 0 ? "/cost?offset=" + std::to_string(offset) : "/";
+}
+
+std::string CostPage(const CostQuery& query, const CostSlice& slice) {
+  const std::string title = "Drumtopple: nejlevnější stavby / cheapest builders";
+  std::string body =
+      "<h1>Drumtopple: nejlevnější stavby / <span lang=\"en\">cheapest builders</span></h1>\n"
+      "<p>Hráči s ověřeným návrhem každé z jedenácti úrovní: součet jejich nejlevnějších ověřených návrhů, "
+      "pak "
+      "počet dílů, pak kdo to dokázal dřív. Každý návrh server sám znovu spustil. <span class=\"en\" "
+      "lang=\"en\">Players with a verified design of each of the eleven levels: the sum of their cheapest "
+      "verified designs, then the pieces, then who got there first. The server ran every design again "
+      "itself.</span></p>\n";
+  if (slice.Rows.empty()) {
+    body += slice.Total == 0 ? "<p id=\"empty\">Zatím nikdo. <span class=\"en\" lang=\"en\">No one "
+                               "yet.</span></p>\n"
+                             : "<p id=\"empty\">Tady už nikdo není. <span class=\"en\" lang=\"en\">No one on "
+                               "this page.</span> <a href=\"/\">1&ndash;</a></p>\n";
+  } else {
+    body +=
+        "<table id=\"cost\">\n<thead><tr><th class=\"rank\">Pořadí / Rank</th><th>Hráč / Player</th>"
+        "<th class=\"cost\">Cena / Cost</th><th class=\"pieces\">Díly / Pieces</th>"
+        "<th>Hotovo (UTC) / Completed (UTC)</th></tr></thead>\n<tbody>\n";
+    for (const CostRow& row : slice.Rows)
+      body += "<tr><td class=\"rank\">" + std::to_string(row.Rank) + "</td><td class=\"player\">" +
+              EscapeHtml(row.Player) + "</td><td class=\"cost\">" + FormatCost(row.Cost) +
+              "</td><td class=\"pieces\">" + std::to_string(row.Pieces) + "</td><td class=\"date\">" +
+              FormatUtc(row.Completed) + "</td></tr>\n";
+    body += "</tbody>\n</table>\n";
+    const int64_t first = query.Offset + 1, last = query.Offset + static_cast<int64_t>(slice.Rows.size());
+    body += "<nav id=\"pages\">";
+    if (query.Offset > 0)
+      body += "<a rel=\"prev\" href=\"" +
+              EscapeHtml(CostPathAt(query.Offset > query.Limit ? query.Offset - query.Limit : 0)) +
+              "\">&laquo; předchozí / <span lang=\"en\">previous</span></a> ";
+    body += std::to_string(first) + "&ndash;" + std::to_string(last) + " / " + std::to_string(slice.Total);
+    if (last < slice.Total)
+      body += " <a rel=\"next\" href=\"" + EscapeHtml(CostPathAt(last)) +
+              "\">další / <span lang=\"en\">next</span> &raquo;</a>";
+    body += "</nav>\n";
+  }
+  body += LevelLinks() + TableLink();
+  return Page(title, body);
+}
+
+std::string CostJson(const CostQuery& query, const CostSlice& slice) {
+  std::string json = "{\"offset\":" + std::to_string(query.Offset) +
+                     ",\"limit\":" + std::to_string(query.Limit) +
+                     ",\"total\":" + std::to_string(slice.Total) + ",\"players\":[";
+  for (size_t i = 0; i < slice.Rows.size(); ++i) {
+    const CostRow& row = slice.Rows[i];
+    if (i) json += ",";
+    std::string utc = FormatUtc(row.Completed);
+    if (utc.size() == 16) utc = utc.substr(0, 10) + "T" + utc.substr(11) + "Z";
+    char cost[48];
+    std::snprintf(cost, sizeof cost, "%.2f", row.Cost);
+    json += "{\"rank\":" + std::to_string(row.Rank) + ",\"player\":\"" + EscapeJson(row.Player) +
+            "\",\"cost\":" + cost + ",\"pieces\":" + std::to_string(row.Pieces) + ",\"completed\":\"" + utc +
+            "\"}";
+  }
+  return json + "]}\n";
 }

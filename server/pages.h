@@ -10,7 +10,7 @@
 std::string EscapeHtml(const std::string& text);
 std::string EscapeJson(const std::string& text);
 // A score in hundredths of a second as h:mm:ss.cc (hours without a limit).
-std::string FormatScoreTime(int32_t hundredths);
+std::string FormatScoreTime(int64_t hundredths);
 // The day of a Unix time, UTC, as YYYY-MM-DD.
 std::string FormatDate(int64_t unixSeconds);
 // The day and minute of a Unix time, UTC, as YYYY-MM-DD HH:MM.
@@ -30,6 +30,10 @@ std::string TableJson(const TableQuery& query, const TableSlice& slice);
 std::string LevelPage(const LevelQuery& query, const LevelSlice& slice);
 // The same as JSON: level, offset, limit, total, all and the designs.
 std::string LevelJson(const LevelQuery& query, const LevelSlice& slice);
+// The cost table (the front page): players with a verified design of every level, cheapest first.
+std::string CostPage(const CostQuery& query, const CostSlice& slice);
+// The same as JSON: offset, limit, total and the players.
+std::string CostJson(const CostQuery& query, const CostSlice& slice);
 // The answer to a sent design: verified with its figures and rank, or refused with the reason.
 std::string DesignAnswerJson(const DesignStatus& status);
 std::string LevelPathAt(int32_t level, int64_t offset, bool allEntries);

@@ -47,9 +47,48 @@ CREATE INDEX designs_by_player ON designs (player, state, level);
 CREATE INDEX designs_waiting ON designs (state, id);
 )";
 
-// Whether a total's player has a verified design of every level ($4 levels), for ordering the table.
-#define VERIFIED_PLAYER(player) \
-  "((SELECT count(DISTINCT d.level) FROM designs d WHERE d.player = " player " AND d.state = 2) >= $4)"
+// Added in schema version 3: the player key behind a total or a design (the hash of it), the names each key
+// took first, and the designs' turns (taken in turn across their senders). A refused design keeps no text.
+const char* const AddPlayerKeys = R"(
+ALTER TABLE scores ADD COLUMN player_key text NOT NULL DEFAULT '';
+ALTER TABLE designs ADD COLUMN player_key text NOT NULL DEFAULT '';
+ALTER TABLE designs ADD COLUMN client text NOT NULL DEFAULT '';
+ALTER TABLE designs ADD COLUMN turn bigint NOT NULL DEFAULT 0;
+CREATE INDEX designs_by_key ON designs (player_key, state, level);
+CREATE INDEX designs_by_turn ON designs (state, turn, id);
+CREATE INDEX designs_by_client ON designs (client, state);
+CREATE TABLE players (
+  name text PRIMARY KEY,
+  key_hash text NOT NULL,
+  since bigint NOT NULL
+);
+UPDATE designs SET design = '' WHERE state = 3;
+)";
+
+// Whether a total is verified ($4 levels): its player key has a verified design of every level, and the total
+// is not below the least building time declared with them, level by level (a hundredth given for rounding).
+#define VERIFIED_TOTAL(total)                                                                            \
+  "coalesce(" total ".player_key <> '' AND (SELECT count(*) = $4 AND " total                             \
+  ".score + 1 >= sum(b) * 100 FROM (SELECT min(d.building_time) AS b FROM designs d WHERE d.player_key " \
+  "= " total ".player_key AND d.state = 2 GROUP BY d.level) AS m), false)"
+
+// Per player key: the best verified design of each level (cost, then pieces, then the first), summed; and
+// when the key's last level got its first verified design (the arrival order decides ties). The name shown is
+// the one of the key's latest verified design.
+#define COST_TABLE                                                                                           \
+  "WITH best AS (SELECT player_key, cost, pieces, row_number() OVER (PARTITION BY player_key, level ORDER "  \
+  "BY "                                                                                                      \
+  "cost, pieces, id) AS n FROM designs WHERE state = 2 AND player_key <> ''), firsts AS (SELECT "            \
+  "player_key, "                                                                                             \
+  "min(id) AS first_id, min(submitted) AS first_at FROM designs WHERE state = 2 AND player_key <> '' GROUP " \
+  "BY "                                                                                                      \
+  "player_key, level), sums AS (SELECT player_key, sum(cost) AS cost, sum(pieces) AS pieces, count(*) AS "   \
+  "levels FROM best WHERE n = 1 GROUP BY player_key), done AS (SELECT player_key, max(first_id) AS "         \
+  "done_id, "                                                                                                \
+  "max(first_at) AS done_at FROM firsts GROUP BY player_key) SELECT (SELECT d.player FROM designs d WHERE "  \
+  "d.player_key = sums.player_key AND d.state = 2 ORDER BY d.id DESC LIMIT 1), sums.cost, sums.pieces, "     \
+  "done.done_at FROM sums JOIN done ON done.player_key = sums.player_key WHERE sums.levels = $1 ORDER BY "   \
+  "sums.cost, sums.pieces, done.done_id LIMIT $2 OFFSET $3"
 #define DESIGN_COLUMNS "id, level, state, reason, cost, pieces, win_time, fingerprint"
 
 // Any fixed number: it only has to be the same in every instance that creates the schema.
@@ -65,42 +104,52 @@ const struct {
     // The rank comes with the insert, in one round trip: the count runs on the statement's snapshot, which
     // holds every earlier entry and not the new one (which is not better than itself anyway).
     {"record",
-     "INSERT INTO scores (gid, player, score, email, rand, submitted) VALUES ($1, $2, $3, $4, $5, $6) ON "
-     "CONFLICT (gid, player, score, rand) DO NOTHING RETURNING id"},
+     "INSERT INTO scores (gid, player, score, email, rand, submitted, player_key) VALUES ($1, $2, $3, $4, "
+     "$5, "
+     "$6, $7) ON CONFLICT (gid, player, score, rand) DO NOTHING RETURNING id"},
     {"find", "SELECT id FROM scores WHERE gid = $1 AND player = $2 AND score = $3 AND rand = $4"},
     // Verified totals first, then by time; ties keep the order of arrival.
-    {"rank", "WITH t AS (SELECT s.id, s.score, " VERIFIED_PLAYER(
-                 "s.player") " AS v FROM scores s WHERE s.gid = $1), "
-                             "me AS (SELECT v FROM t WHERE id = $3) "
-                             "SELECT count(*) FROM t, me WHERE t.v > "
-                             "me.v OR (t.v = me.v AND (t.score, t.id) "
-                             "< ($2, $3))"},
+    {"rank",
+     "WITH t AS (SELECT s.id, s.score, " VERIFIED_TOTAL("s") " AS v FROM scores s WHERE s.gid = $1), "
+                                                             "me AS (SELECT v FROM t WHERE id = $3) "
+                                                             "SELECT count(*) FROM t, me WHERE t.v > "
+                                                             "me.v OR (t.v = me.v AND (t.score, t.id) "
+                                                             "< ($2, $3))"},
     {"all",
      "SELECT player, score, submitted, id, v FROM (SELECT s.player, s.score, s.submitted, "
-     "s.id, " VERIFIED_PLAYER("s.player") " AS v FROM scores s WHERE s.gid = $1) AS a ORDER BY v DESC, "
-                                          "score, id LIMIT $2 OFFSET $3"},
+     "s.id, " VERIFIED_TOTAL("s") " AS v FROM scores s WHERE s.gid = $1) AS a ORDER BY v DESC, "
+                                  "score, id LIMIT $2 OFFSET $3"},
+    // Each player's best: a verified total before a faster unverified one.
     {"best",
-     "SELECT player, score, submitted, id, v FROM (SELECT player, score, submitted, id, row_number() OVER "
-     "(PARTITION BY player ORDER BY score, id) AS n, " VERIFIED_PLAYER(
-         "scores.player") " AS v FROM scores WHERE gid = $1) AS b WHERE n = 1 "
-                          "ORDER BY v DESC, score, id LIMIT $2 OFFSET $3"},
+     "SELECT player, score, submitted, id, v FROM (SELECT player, score, submitted, id, v, row_number() OVER "
+     "(PARTITION BY player ORDER BY v DESC, score, id) AS n FROM (SELECT s.player, s.score, s.submitted, "
+     "s.id, " VERIFIED_TOTAL("s") " AS v FROM scores s WHERE s.gid = $1) AS a) AS b WHERE n = 1 "
+                                  "ORDER BY v DESC, score, id LIMIT $2 OFFSET $3"},
     {"players", "SELECT count(DISTINCT player) FROM scores WHERE gid = $1"},
     {"design-find", "SELECT " DESIGN_COLUMNS " FROM designs WHERE submission_key = $1"},
     {"design-by-id", "SELECT " DESIGN_COLUMNS " FROM designs WHERE id = $1"},
     {"design-waiting", "SELECT count(*) FROM designs WHERE state = 0"},
+    {"design-waiting-from", "SELECT count(*) FROM designs WHERE client = $1 AND state = 0"},
+    // The turn of what is being verified (or was last), or one after this sender's last waiting design.
     {"design-insert",
-     "INSERT INTO designs (level, player, building_time, design, submission_key, submitted) VALUES ($1, $2, "
-     "$3, $4, $5, $6) ON CONFLICT (submission_key) DO NOTHING RETURNING id"},
+     "INSERT INTO designs (level, player, building_time, design, submission_key, submitted, player_key, "
+     "client, "
+     "turn) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, greatest((SELECT max(turn) FROM designs WHERE state = "
+     "1), "
+     "(SELECT max(turn) FROM designs WHERE state = 2), (SELECT max(turn) FROM designs WHERE state = 3), "
+     "(SELECT max(turn) + 1 FROM designs WHERE client = $8 AND $8 <> '' AND state = 0), 0)) ON CONFLICT "
+     "(submission_key) DO NOTHING RETURNING id"},
     // Each waiting design goes to one verifier of one instance: the others skip the row it holds, and the
     // outer condition is checked again on the row as it is once locked.
     {"design-claim",
      "UPDATE designs SET state = 1, claimed = $1 WHERE id = (SELECT id FROM designs WHERE state = 0 OR "
      "(state "
-     "= 1 AND claimed < $2) ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED) AND (state = 0 OR (state = 1 AND "
+     "= 1 AND claimed < $2) ORDER BY turn, id LIMIT 1 FOR UPDATE SKIP LOCKED) AND (state = 0 OR (state = 1 "
+     "AND "
      "claimed < $2)) RETURNING id, level, design, building_time"},
     {"design-finish",
-     "UPDATE designs SET state = $2, reason = $3, cost = $4, pieces = $5, win_time = $6, fingerprint = $7 "
-     "WHERE id = $1"},
+     "UPDATE designs SET state = $2, reason = $3, cost = $4, pieces = $5, win_time = $6, fingerprint = $7, "
+     "design = CASE WHEN $2 <> 2 THEN '' WHEN $8 <> '' THEN $8 ELSE design END, client = '' WHERE id = $1"},
     {"design-release", "UPDATE designs SET state = 0 WHERE id = $1 AND state = 1"},
     {"design-rank",
      "SELECT count(*) FROM designs WHERE level = $1 AND state = 2 AND (cost, pieces, id) < ($2, $3, $4)"},
@@ -116,6 +165,13 @@ const struct {
     {"level-players", "SELECT count(DISTINCT player) FROM designs WHERE level = $1 AND state = 2"},
     {"design-text", "SELECT design FROM designs WHERE id = $1 AND state = 2"},
     {"count", "SELECT count(*) FROM scores WHERE gid = $1"},
+    {"cost-table", COST_TABLE},
+    {"cost-players",
+     "SELECT count(*) FROM (SELECT player_key FROM designs WHERE state = 2 AND player_key <> '' GROUP BY "
+     "player_key HAVING count(DISTINCT level) = $1) AS k"},
+    {"name-claim",
+     "INSERT INTO players (name, key_hash, since) VALUES ($1, $2, $3) ON CONFLICT (name) DO NOTHING"},
+    {"name-owner", "SELECT key_hash FROM players WHERE name = $1"},
 };
 
 struct Clear {
@@ -273,9 +329,12 @@ PostgresStore::PostgresStore(const std::string& url, int connections)
       if (version < ScoreSchemaVersion) {
         if (version == 0)
           Sql(connection, deadline, CreateSchema, PGRES_COMMAND_OK, "cannot create the schema");
-        // A table of version 1 keeps every entry and gains the designs.
+        // A table of version 1 keeps every entry and gains the designs, one of version 2 the player keys.
         if (version < 2)
           Sql(connection, deadline, CreateDesigns, PGRES_COMMAND_OK, "cannot add the designs to the schema");
+        if (version < 3)
+          Sql(connection, deadline, AddPlayerKeys, PGRES_COMMAND_OK,
+              "cannot add the player keys to the schema");
         const std::string value = std::to_string(ScoreSchemaVersion);
         Run(connection, deadline, PGRES_COMMAND_OK, "cannot write the schema version", [&] {
           const char* values[] = {value.c_str()};
@@ -417,9 +476,10 @@ RecordedEntry PostgresStore::Record(const ScoreEntry& entry, StoreDeadline deadl
     // then appears.
     Sql(connection, deadline, "BEGIN", PGRES_COMMAND_OK, "cannot store the entry");
     // A concurrent insert of the same entry makes this one wait for it and then do nothing.
-    Result insert = Prepared(connection, deadline, "record",
-                             {gid, entry.Player, score, entry.Email, rand, std::to_string(entry.Submitted)},
-                             "cannot store the entry");
+    Result insert = Prepared(
+        connection, deadline, "record",
+        {gid, entry.Player, score, entry.Email, rand, std::to_string(entry.Submitted), entry.PlayerKey},
+        "cannot store the entry");
     RecordedEntry attempt;
     if (PQntuples(insert.get()) == 1) {
       attempt.Id = Integer(insert.get(), 0, 0);
@@ -542,37 +602,42 @@ StoreDeadline VerifierDeadline() {
 
 }  // namespace
 
-SubmittedDesign PostgresStore::SubmitDesign(const DesignSubmission& design, int64_t capacity,
+SubmittedDesign PostgresStore::SubmitDesign(const DesignSubmission& design, const DesignLimits& limits,
                                             StoreDeadline deadline) {
   SubmittedDesign submitted;
   WithConnection(deadline, [&](PGconn* connection) {
     if (Clock::now() >= deadline) TooLate();
     SubmittedDesign attempt;
     Result found = Prepared(connection, deadline, "design-find", {design.Key}, "cannot look for the design");
+    // The counts are bounds on the queue's length, not promises: instances racing past them by a few is fine.
+    auto waiting = [&](const char* name, std::vector<std::string> values) {
+      Result count = Prepared(connection, deadline, name, values, "cannot count the waiting designs");
+      return Integer(count.get(), 0, 0);
+    };
     if (PQntuples(found.get()) == 1) {
       attempt.Status = StatusOf(found.get(), 0);
+    } else if (waiting("design-waiting", {}) >= limits.Capacity) {
+      attempt.Refused = DesignRefusal::Full;
+    } else if (!design.Client.empty() &&
+               waiting("design-waiting-from", {design.Client}) >= limits.PerSender) {
+      attempt.Refused = DesignRefusal::SenderBusy;
+    } else if (limits.Admit && !limits.Admit()) {
+      attempt.Refused = DesignRefusal::NoAllowance;
     } else {
-      // The count is a bound on the queue's length, not a promise: instances racing past it by a few is fine.
-      Result waiting =
-          Prepared(connection, deadline, "design-waiting", {}, "cannot count the waiting designs");
-      if (Integer(waiting.get(), 0, 0) >= capacity) {
-        attempt.Full = true;
+      Result insert =
+          Prepared(connection, deadline, "design-insert",
+                   {std::to_string(design.Level), design.Player, Exact(design.BuildingTime), design.Design,
+                    design.Key, std::to_string(design.Submitted), design.PlayerKey, design.Client},
+                   "cannot store the design");
+      if (PQntuples(insert.get()) == 1) {
+        attempt.Status.Id = Integer(insert.get(), 0, 0);
+        attempt.Status.Level = design.Level;
       } else {
-        Result insert = Prepared(connection, deadline, "design-insert",
-                                 {std::to_string(design.Level), design.Player, Exact(design.BuildingTime),
-                                  design.Design, design.Key, std::to_string(design.Submitted)},
-                                 "cannot store the design");
-        if (PQntuples(insert.get()) == 1) {
-          attempt.Status.Id = Integer(insert.get(), 0, 0);
-          attempt.Status.Level = design.Level;
-        } else {
-          // The same design arrived at another instance a moment ago.
-          Result again =
-              Prepared(connection, deadline, "design-find", {design.Key}, "cannot look for the design");
-          if (PQntuples(again.get()) != 1)
-            throw StoreError("PostgreSQL: the design is neither new nor stored");
-          attempt.Status = StatusOf(again.get(), 0);
-        }
+        // The same design arrived at another instance a moment ago.
+        Result again =
+            Prepared(connection, deadline, "design-find", {design.Key}, "cannot look for the design");
+        if (PQntuples(again.get()) != 1) throw StoreError("PostgreSQL: the design is neither new nor stored");
+        attempt.Status = StatusOf(again.get(), 0);
       }
     }
     RankDesign(connection, deadline, attempt.Status);
@@ -606,10 +671,11 @@ void PostgresStore::FinishDesign(int64_t id, const DesignVerdict& verdict) {
           Exact(verdict.Cost),
           std::to_string(verdict.Pieces),
           Exact(verdict.WinTime),
-          verdict.Fingerprint};
-      const char* pointers[7];
-      for (int i = 0; i < 7; ++i) pointers[i] = values[i].c_str();
-      return PQsendQueryPrepared(connection, "design-finish", 7, pointers, nullptr, nullptr, 0);
+          verdict.Fingerprint,
+          verdict.Text};
+      const char* pointers[8];
+      for (int i = 0; i < 8; ++i) pointers[i] = values[i].c_str();
+      return PQsendQueryPrepared(connection, "design-finish", 8, pointers, nullptr, nullptr, 0);
     });
   });
 }
@@ -679,4 +745,37 @@ std::optional<std::string> PostgresStore::VerifiedDesign(int64_t id, StoreDeadli
     if (PQntuples(found.get()) == 1) text = Text(found.get(), 0, 0);
   });
   return text;
+}
+
+CostSlice PostgresStore::CostTable(const CostQuery& query, StoreDeadline deadline) {
+  CostSlice slice;
+  WithConnection(deadline, [&](PGconn* connection) {
+    const std::string levels = std::to_string(VerifiedLevelsNeeded);
+    Result page = Prepared(connection, deadline, "cost-table",
+                           {levels, std::to_string(query.Limit), std::to_string(query.Offset)},
+                           "cannot read the cost table");
+    Result total = Prepared(connection, deadline, "cost-players", {levels}, "cannot count the cost table");
+    slice.Rows.clear();
+    for (int i = 0; i < PQntuples(page.get()); ++i)
+      slice.Rows.push_back(CostRow{query.Offset + i + 1, Text(page.get(), i, 0), Real(page.get(), i, 1),
+                                   Integer(page.get(), i, 2), Integer(page.get(), i, 3)});
+    slice.Total = Integer(total.get(), 0, 0);
+  });
+  return slice;
+}
+
+NameClaim PostgresStore::ClaimName(const std::string& name, const std::string& keyHash, int64_t now,
+                                   StoreDeadline deadline) {
+  NameClaim claim = NameClaim::Taken;
+  WithConnection(deadline, [&](PGconn* connection) {
+    const std::string since = std::to_string(now);
+    Run(connection, deadline, PGRES_COMMAND_OK, "cannot claim the name", [&] {
+      const char* values[] = {name.c_str(), keyHash.c_str(), since.c_str()};
+      return PQsendQueryPrepared(connection, "name-claim", 3, values, nullptr, nullptr, 0);
+    });
+    Result owner = Prepared(connection, deadline, "name-owner", {name}, "cannot read the name's owner");
+    if (PQntuples(owner.get()) != 1) throw StoreError("PostgreSQL: the name is neither new nor claimed");
+    claim = Text(owner.get(), 0, 0) == keyHash ? NameClaim::Yours : NameClaim::Taken;
+  });
+  return claim;
 }

@@ -20,7 +20,7 @@ class PostgresStore : public ScoreStore {
   TableSlice Table(const TableQuery& query, StoreDeadline deadline) override;
   bool Remove(int64_t id) override;
   int64_t Count(int32_t gid) override;
-  SubmittedDesign SubmitDesign(const DesignSubmission& design, int64_t capacity,
+  SubmittedDesign SubmitDesign(const DesignSubmission& design, const DesignLimits& limits,
                                StoreDeadline deadline) override;
   std::optional<DesignJob> ClaimDesign(int64_t now, int64_t staleBefore) override;
   void FinishDesign(int64_t id, const DesignVerdict& verdict) override;
@@ -28,6 +28,9 @@ class PostgresStore : public ScoreStore {
   std::vector<DesignStatus> FinishedDesigns(const std::vector<int64_t>& ids, StoreDeadline deadline) override;
   LevelSlice LevelTable(const LevelQuery& query, StoreDeadline deadline) override;
   std::optional<std::string> VerifiedDesign(int64_t id, StoreDeadline deadline) override;
+  CostSlice CostTable(const CostQuery& query, StoreDeadline deadline) override;
+  NameClaim ClaimName(const std::string& name, const std::string& keyHash, int64_t now,
+                      StoreDeadline deadline) override;
 
  private:
   // Connects, and prepares the statements when the schema is there.

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 bool SubmissionRateLimit::Admit(const std::string& address, Clock::time_point now) {
-  if (perMinute_ <= 0) return true;
-  const double capacity = perMinute_, perSecond = perMinute_ / 60.0;
+  if (count_ <= 0) return true;
+  const double capacity = count_, perSecond = count_ / (60.0 * minutes_);
   std::lock_guard<std::mutex> guard(lock_);
   auto refilled = [&](const Bucket& bucket) {
     const double seconds = std::chrono::duration<double>(now - bucket.Updated).count();

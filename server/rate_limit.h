@@ -10,7 +10,10 @@ class SubmissionRateLimit {
  public:
   using Clock = std::chrono::steady_clock;
   // 0 admits everything.
-  explicit SubmissionRateLimit(int perMinute) : perMinute_(perMinute) {}
+  explicit SubmissionRateLimit(int perMinute) : count_(perMinute) {}
+  // `count` in every `period`, refilled evenly.
+  SubmissionRateLimit(int count, std::chrono::seconds period)
+      : count_(count), minutes_(static_cast<double>(period.count()) / 60.0) {}
   // True when the address may submit now; takes a token then.
   bool Admit(const std::string& address, Clock::time_point now = Clock::now());
 
@@ -22,7 +25,8 @@ class SubmissionRateLimit {
   // Buckets that have filled up again say nothing; they are dropped when the map grows this large.
   static constexpr size_t PruneAt = 100000;
 
-  int perMinute_;
+  int count_;           // tokens in a full bucket
+  double minutes_ = 1;  // the period the tokens refill over
   std::mutex lock_;
   std::unordered_map<std::string, Bucket> buckets_;
 };

@@ -126,6 +126,7 @@ ScoreService::ScoreService(ScoreStore& store, std::string secret, const ServiceS
       settings_(settings),
       limit_(settings.SubmissionsPerMinute),
       designLimit_(settings.SubmissionsPerMinute),
+      designAllowance_(settings.DesignsPerAddress, settings.DesignPeriod),
       verifiers_(verifiers),
       queue_(std::make_unique<DatabaseQueue>(settings.DatabaseWorkers, settings.DatabaseQueue)) {}
 
@@ -154,15 +155,17 @@ ServiceReply ScoreService::Unavailable(const std::string& note, bool submission)
 }
 
 void ScoreService::Handle(const ServiceRequest& request, Done done) {
-  const bool designs = PathOf(request.Target) == "/api/designs";
-  if (designs ? request.Method != "POST" : request.Method != "GET" && request.Method != "HEAD") {
+  const std::string path = PathOf(request.Target);
+  const bool post = path == "/api/designs" || path == "/api/players";
+  if (post ? request.Method != "POST" : request.Method != "GET" && request.Method != "HEAD") {
     ServiceReply reply =
-        designs ? Refusal(405, "návrhy se posílají požadavkem POST", "designs are sent with POST")
-                : Refusal(405, "server přijímá jen požadavky GET", "only GET requests are served");
-    reply.Headers.emplace_back("Allow", designs ? "POST" : "GET, HEAD");
+        post ? Refusal(405, "sem se posílá požadavkem POST", "this is sent with POST")
+             : Refusal(405, "server přijímá jen požadavky GET", "only GET requests are served");
+    reply.Headers.emplace_back("Allow", post ? "POST" : "GET, HEAD");
     return done(std::move(reply));
   }
-  if (designs) return SaveDesign(request, done);
+  if (path == "/api/designs") return SaveDesign(request, done);
+  if (path == "/api/players") return ClaimPlayerName(request, done);
   const auto parsed = ParseTarget(request.Target);
   if (!parsed) return done(Refusal(400, "adresa není platná", "the address is malformed"));
   const auto& values = parsed->Values;
@@ -193,11 +196,15 @@ void ScoreService::Handle(const ServiceRequest& request, Done done) {
       return done(std::move(*refused));
     return ShowTable(query, json, request, done);
   }
-  if (parsed->Path == "/") {
-    ServiceReply reply;
-    reply.Status = 302;
-    reply.Headers.emplace_back("Location", std::string("/") + TablePath);
-    return done(std::move(reply));
+  // The front page is the cost table: it ranks only what the server computed itself.
+  if (parsed->Path == "/" || parsed->Path == "/cost" || parsed->Path == "/api/cost") {
+    const bool json = parsed->Path == "/api/cost";
+    CostQuery query;
+    query.Limit = PageRows;
+    bool all = false;
+    if (auto refused = ReadPage(values, json, query.Offset, query.Limit, all))
+      return done(std::move(*refused));
+    return ShowCost(query, json, request, done);
   }
   if (parsed->Path == "/favicon.ico" || parsed->Path == "/robots.txt") {
     const bool icon = parsed->Path == "/favicon.ico";
@@ -216,6 +223,24 @@ void ScoreService::ShowTable(const TableQuery& query, bool json, const ServiceRe
   char key[64];
   std::snprintf(key, sizeof key, "%c%lld,%lld%s", json ? 'j' : 'h', static_cast<long long>(query.Offset),
                 static_cast<long long>(query.Limit), query.AllEntries ? ",all" : "");
+  ShowKept(key, json, request, done, [this, query, json](StoreDeadline deadline) {
+    const TableSlice slice = store_.Table(query, deadline);
+    return json ? TableJson(query, slice) : TablePage(query, slice);
+  });
+}
+
+void ScoreService::ShowCost(const CostQuery& query, bool json, const ServiceRequest& request, Done& done) {
+  char key[64];
+  std::snprintf(key, sizeof key, "c%c%lld,%lld", json ? 'j' : 'h', static_cast<long long>(query.Offset),
+                static_cast<long long>(query.Limit));
+  ShowKept(key, json, request, done, [this, query, json](StoreDeadline deadline) {
+    const CostSlice slice = store_.CostTable(query, deadline);
+    return json ? CostJson(query, slice) : CostPage(query, slice);
+  });
+}
+
+void ScoreService::ShowKept(const std::string& key, bool json, const ServiceRequest& request, Done& done,
+                            std::function<std::string(StoreDeadline)> make) {
   {
     std::lock_guard<std::mutex> guard(pagesLock_);
     const auto kept = pages_.find(key);
@@ -225,14 +250,13 @@ void ScoreService::ShowTable(const TableQuery& query, bool json, const ServiceRe
           FromPage(kept->second.Body, kept->second.ContentType, kept->second.ETag, request.IfNoneMatch));
   }
   const StoreDeadline deadline = request.Received + settings_.DatabaseTimeout;
-  auto job = [this, query, json, key = std::string(key), ifNoneMatch = request.IfNoneMatch, deadline,
-              done = std::move(done)](bool expired) {
+  OnDatabase(deadline, [this, key, json, make = std::move(make), ifNoneMatch = request.IfNoneMatch, deadline,
+                        done = std::move(done)](bool expired) {
     if (expired) return done(Unavailable("the database queue is full or waited too long", false));
     const uint64_t generation = generation_;
     Page page;
     try {
-      const TableSlice slice = store_.Table(query, deadline);
-      page.Body = json ? TableJson(query, slice) : TablePage(query, slice);
+      page.Body = make(deadline);
     } catch (const StoreError& error) {
       return done(Unavailable(error.what(), false));
     }
@@ -247,10 +271,7 @@ void ScoreService::ShowTable(const TableQuery& query, bool json, const ServiceRe
       pages_[key] = std::move(page);
     }
     done(std::move(reply));
-  };
-  // The queue takes the job only when there is room; otherwise `done` is still ours to call.
-  auto shared = std::make_shared<decltype(job)>(std::move(job));
-  if (!queue_ || !queue_->Post(deadline, [shared](bool expired) { (*shared)(expired); })) (*shared)(true);
+  });
 }
 
 void ScoreService::SaveScore(const std::map<std::string, std::string>& values, const ServiceRequest& request,
@@ -263,15 +284,29 @@ void ScoreService::SaveScore(const std::map<std::string, std::string>& values, c
   }
   SubmissionCheck check = CheckSubmission(values, secret_);
   if (check.Status != 200) return done(Refusal(check.Status, check.ReasonCs, check.ReasonEn));
+  // The game's player key comes after the check value; a game that sends none makes a total that is recorded
+  // but never verified.
+  if (const auto key = values.find("key"); key != values.end()) {
+    if (!IsPlayerKey(key->second))
+      return done(Refusal(400, "klíč hráče není platný", "the player key is malformed"));
+    check.Entry.PlayerKey = PlayerKeyHash(key->second);
+  }
   check.Entry.Submitted =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();
   const StoreDeadline deadline = request.Received + settings_.DatabaseTimeout;
-  auto job = [this, entry = check.Entry, deadline, done = std::move(done)](bool expired) {
+  OnDatabase(deadline, [this, entry = check.Entry, deadline, done = std::move(done)](bool expired) {
     if (expired) {
       return done(Unavailable("not recorded: the database queue is full or waited too long", true));
     }
     try {
+      // A name belongs to the first key that used it; an empty name is no one's.
+      if (!entry.PlayerKey.empty() && !entry.Player.empty() &&
+          store_.ClaimName(entry.Player, entry.PlayerKey, entry.Submitted, deadline) == NameClaim::Taken) {
+        ServiceReply reply = Refusal(409, NameTakenReasonCs, NameTakenReason);
+        reply.Headers.emplace_back("Cache-Control", "no-store");
+        return done(std::move(reply));
+      }
       const RecordedEntry recorded = store_.Record(entry, deadline);
       ++generation_;
       ServiceReply reply;
@@ -286,9 +321,7 @@ void ScoreService::SaveScore(const std::map<std::string, std::string>& values, c
       reply.Headers.emplace_back("Cache-Control", "no-store");
       done(std::move(reply));
     }
-  };
-  auto shared = std::make_shared<decltype(job)>(std::move(job));
-  if (!queue_ || !queue_->Post(deadline, [shared](bool expired) { (*shared)(expired); })) (*shared)(true);
+  });
 }
 
 void ScoreService::OnDatabase(StoreDeadline deadline, std::function<void(bool expired)> job) {

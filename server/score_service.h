@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,10 @@ struct ServiceRequest {
   std::string IfNoneMatch;
   std::string Body;
   std::string ContentType;
+  // For posts: the page that made the browser send it (absent from the game's own requests), and the host the
+  // request was sent to.
+  std::string Origin;
+  std::string Host;
   std::chrono::steady_clock::time_point Received = std::chrono::steady_clock::now();
 };
 
@@ -49,6 +54,10 @@ struct ServiceSettings {
   // How long a sent design's request waits for its verdict; past it the client is told to send it again,
   // which then finds the verdict (the design is verified once).
   std::chrono::milliseconds VerifyWait{60000};
+  // New designs one client address may send in DesignPeriod (0: no limit), and how many of them may wait.
+  int DesignsPerAddress = 12;
+  std::chrono::seconds DesignPeriod{600};
+  int64_t DesignsWaitingPerAddress = 2;
 };
 
 class DesignVerifiers;
@@ -77,6 +86,14 @@ class ScoreService {
   void SaveDesign(const ServiceRequest& request, Done& done);
   void ShowLevel(const LevelQuery& query, bool json, const ServiceRequest& request, Done& done);
   void SendDesign(int64_t id, const ServiceRequest& request, Done& done);
+  void ClaimPlayerName(const ServiceRequest& request, Done& done);
+  // Refuses a post that is not JSON or that another site's page made a browser send.
+  std::optional<ServiceReply> RefusedPost(const ServiceRequest& request) const;
+  // The cost table's page or JSON, kept like the time table's pages.
+  void ShowCost(const CostQuery& query, bool json, const ServiceRequest& request, Done& done);
+  // Serves a table page made by `make` on the database queue, kept for PageLife under `key`.
+  void ShowKept(const std::string& key, bool json, const ServiceRequest& request, Done& done,
+                std::function<std::string(StoreDeadline)> make);
   // Runs `job` on the database queue, or answers 503 when the queue is full.
   void OnDatabase(StoreDeadline deadline, std::function<void(bool expired)> job);
 
@@ -85,6 +102,8 @@ class ScoreService {
   ServiceSettings settings_;
   SubmissionRateLimit limit_;
   SubmissionRateLimit designLimit_;
+  // New designs per address over DesignPeriod.
+  SubmissionRateLimit designAllowance_;
   DesignVerifiers* verifiers_;
   std::unique_ptr<DatabaseQueue> queue_;
   std::mutex pagesLock_;

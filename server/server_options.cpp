@@ -47,6 +47,17 @@ designs any instance took.
                               more get 503)
   --verify-wait SECONDS       the longest a request waits for its design's verdict (default 60); past it the
                               client is told to send the design again, which then finds the verdict
+  --verify-cpu SECONDS        processor time one design's run may take (default 30; the heaviest design the
+                              levels allow takes about 3 s); a design that needs more is refused
+  --verify-memory MB          memory one design's run may take (default 512)
+  --designs-per-address N     new designs one client address may send in 10 minutes (default 12, one
+                              player's eleven levels and one more; 0 = no limit); at most 2 of them wait at
+                              once, and the verifiers take waiting designs in turn across addresses
+
+Players: the game sends a random player key of its own with every design and total. A name belongs to the
+first key that used it (only its hash is kept); another key gets 409. POST /api/players with {"player",
+"playerKey"} claims a name in advance. GET / and /cost (JSON: /api/cost) are the cost table: the players with a
+verified design of every level, by the sum of their cheapest verified designs.
 )";
 
 namespace {
@@ -125,6 +136,12 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       options.Verifiers.Workers = Number(option, value, 0, 256);
     } else if (option == "--verify-queue") {
       options.Verifiers.Queue = Number(option, value, 1, 1000000);
+    } else if (option == "--verify-cpu") {
+      options.Verifiers.Limits.CpuSeconds = Number(option, value, 1, 3600);
+    } else if (option == "--verify-memory") {
+      options.Verifiers.Limits.MemoryMb = Number(option, value, 64, 65536);
+    } else if (option == "--designs-per-address") {
+      options.Service.DesignsPerAddress = Number(option, value, 0, 1000000);
     } else if (option == "--verify-wait") {
       options.Service.VerifyWait = std::chrono::seconds(Number(option, value, 1, 3600));
     } else if (option == "--remove") {
@@ -133,6 +150,8 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       throw std::invalid_argument("unknown option " + option + " (see --help)");
     }
   }
+  // A busy machine stretches a run's wall-clock time well beyond its processor time.
+  options.Verifiers.Limits.Wall = std::chrono::seconds(4 * options.Verifiers.Limits.CpuSeconds + 30);
   // Sessions and database files beside the connections.
   options.Http.Limits.ReservedFiles = 32 + 4 * static_cast<size_t>(options.Service.DatabaseWorkers);
   if (options.SecretFile.empty() && options.RemoveId == 0)

@@ -48,9 +48,52 @@ CREATE INDEX designs_by_player ON designs (player, state, level);
 CREATE INDEX designs_waiting ON designs (state, id);
 )";
 
-// Whether a total's player has a verified design of every level (?4 levels), for ordering the table.
-#define VERIFIED_PLAYER(player) \
-  "((SELECT count(DISTINCT d.level) FROM designs d WHERE d.player = " player " AND d.state = 2) >= ?4)"
+// Added in schema version 3: the player key behind a total or a design (the hash of it), the names each key
+// took first, and the designs' turns (taken in turn across their senders). A refused design keeps no text.
+const char* const AddPlayerKeys = R"(
+ALTER TABLE scores ADD COLUMN player_key TEXT NOT NULL DEFAULT '';
+ALTER TABLE designs ADD COLUMN player_key TEXT NOT NULL DEFAULT '';
+ALTER TABLE designs ADD COLUMN client TEXT NOT NULL DEFAULT '';
+ALTER TABLE designs ADD COLUMN turn INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX designs_by_key ON designs (player_key, state, level);
+CREATE INDEX designs_by_turn ON designs (state, turn, id);
+CREATE INDEX designs_by_client ON designs (client, state);
+CREATE TABLE players (
+  name TEXT PRIMARY KEY,
+  key_hash TEXT NOT NULL,
+  since INTEGER NOT NULL
+);
+UPDATE designs SET design = '' WHERE state = 3;
+)";
+
+// Whether a total is verified (?4 levels): its player key has a verified design of every level, and the total
+// is not below the least building time declared with them, level by level (a hundredth given for rounding).
+#define VERIFIED_TOTAL(total)                                                                            \
+  "coalesce(" total ".player_key <> '' AND (SELECT count(*) = ?4 AND " total                             \
+  ".score + 1 >= sum(b) * 100 FROM (SELECT min(d.building_time) AS b FROM designs d WHERE d.player_key " \
+  "= " total ".player_key AND d.state = 2 GROUP BY d.level)), 0)"
+
+// Per player key: the best verified design of each level (cost, then pieces, then the first), summed; and
+// when the key's last level got its first verified design (the arrival order decides ties). The name shown is
+// the one of the key's latest verified design.
+#define COST_TABLE(levels)                                                                                   \
+  "WITH best AS (SELECT player_key, cost, pieces, row_number() OVER (PARTITION BY player_key, level ORDER "  \
+  "BY "                                                                                                      \
+  "cost, pieces, id) AS n FROM designs WHERE state = 2 AND player_key <> ''), firsts AS (SELECT "            \
+  "player_key, "                                                                                             \
+  "min(id) AS first_id, min(submitted) AS first_at FROM designs WHERE state = 2 AND player_key <> '' GROUP " \
+  "BY "                                                                                                      \
+  "player_key, level), sums AS (SELECT player_key, sum(cost) AS cost, sum(pieces) AS pieces, count(*) AS "   \
+  "levels FROM best WHERE n = 1 GROUP BY player_key), done AS (SELECT player_key, max(first_id) AS "         \
+  "done_id, "                                                                                                \
+  "max(first_at) AS done_at FROM firsts GROUP BY player_key) SELECT (SELECT d.player FROM designs d WHERE "  \
+  "d.player_key = sums.player_key AND d.state = 2 ORDER BY d.id DESC LIMIT 1), sums.cost, sums.pieces, "     \
+  "done.done_at FROM sums JOIN done ON done.player_key = sums.player_key WHERE sums.levels = " levels        \
+  " ORDER BY sums.cost, sums.pieces, done.done_id"
+const char* const CostTableSql = COST_TABLE("?1") " LIMIT ?2 OFFSET ?3";
+const char* const CostPlayersSql =
+    "SELECT count(*) FROM (SELECT player_key FROM designs WHERE state = 2 AND player_key <> '' GROUP BY "
+    "player_key HAVING count(DISTINCT level) = ?1)";
 
 const char* const DesignColumns = "id, level, state, reason, cost, pieces, win_time, fingerprint";
 
@@ -163,27 +206,27 @@ struct SqliteStore::Connection {
   void PrepareReads() {
     // Verified totals first, then by time; ties keep the order of arrival.
     Rank = Prepare(Db,
-                   "WITH t AS (SELECT s.id, s.score, " VERIFIED_PLAYER(
-                       "s.player") " AS v FROM scores s WHERE s.gid = ?1), me AS (SELECT v FROM t WHERE id = ?3) "
-                                   "SELECT count(*) FROM t, me WHERE t.v > me.v OR (t.v = me.v AND (t.score, "
-                                   "t.id) < (?2, ?3))");
+                   "WITH t AS (SELECT s.id, s.score, " VERIFIED_TOTAL(
+                       "s") " AS v FROM scores s WHERE s.gid = ?1), me AS (SELECT v FROM t WHERE id = ?3) "
+                            "SELECT count(*) FROM t, me WHERE t.v > me.v OR (t.v = me.v AND (t.score, "
+                            "t.id) < (?2, ?3))");
     All = Prepare(Db,
                   "SELECT player, score, submitted, id, v FROM (SELECT s.player, s.score, s.submitted, s.id, "
-                  VERIFIED_PLAYER("s.player") " AS v FROM scores s WHERE s.gid = ?1) ORDER BY v DESC, score, "
-                                              "id LIMIT ?2 OFFSET ?3");
+                  VERIFIED_TOTAL("s") " AS v FROM scores s WHERE s.gid = ?1) ORDER BY v DESC, score, "
+                                      "id LIMIT ?2 OFFSET ?3");
     Best = Prepare(Db,
-                   "SELECT player, score, submitted, id, v FROM (SELECT player, score, submitted, id, "
-                   "row_number() OVER (PARTITION BY player ORDER BY score, id) AS n, " VERIFIED_PLAYER(
-                       "scores.player") " AS v FROM scores WHERE gid = ?1) "
-                                        "WHERE n = 1 ORDER BY v DESC, score, id LIMIT ?2 OFFSET ?3");
+                   "SELECT player, score, submitted, id, v FROM (SELECT player, score, submitted, id, v, "
+                   "row_number() OVER (PARTITION BY player ORDER BY v DESC, score, id) AS n FROM (SELECT s.player, "
+                   "s.score, s.submitted, s.id, " VERIFIED_TOTAL("s") " AS v FROM scores s WHERE s.gid = ?1)) "
+                                                      "WHERE n = 1 ORDER BY v DESC, score, id LIMIT ?2 OFFSET ?3");
     Players = Prepare(Db, "SELECT count(DISTINCT player) FROM scores WHERE gid = ?1");
     Count = Prepare(Db, "SELECT count(*) FROM scores WHERE gid = ?1");
   }
   void PrepareWrites() {
-    Insert = Prepare(
-        Db,
-        "INSERT INTO scores (gid, player, score, email, rand, submitted) VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
-        "ON CONFLICT (gid, player, score, rand) DO NOTHING RETURNING id");
+    Insert = Prepare(Db,
+                     "INSERT INTO scores (gid, player, score, email, rand, submitted, player_key) VALUES "
+                     "(?1, ?2, ?3, ?4, ?5, "
+                     "?6, ?7) ON CONFLICT (gid, player, score, rand) DO NOTHING RETURNING id");
     Find = Prepare(Db, "SELECT id FROM scores WHERE gid = ?1 AND player = ?2 AND score = ?3 AND rand = ?4");
     Remove = Prepare(Db, "DELETE FROM scores WHERE id = ?1");
   }
@@ -217,8 +260,9 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path) {
       throw StoreError("SQLite: \"" + path + "\" has schema version " + std::to_string(version) +
                        "; this server knows version " + std::to_string(ScoreSchemaVersion) + " and older");
     if (version == 0) Exec(db, CreateSchema, "cannot create the schema");
-    // A table of version 1 keeps every entry and gains the designs.
+    // A table of version 1 keeps every entry and gains the designs, one of version 2 the player keys.
     if (version < 2) Exec(db, CreateDesigns, "cannot add the designs to the schema");
+    if (version < 3) Exec(db, AddPlayerKeys, "cannot add the player keys to the schema");
     if (version < ScoreSchemaVersion) {
       Statement write(Prepare(db, "INSERT INTO schema_version (version) VALUES (?1)"));
       sqlite3_bind_int(write.get(), 1, ScoreSchemaVersion);
@@ -277,6 +321,7 @@ RecordedEntry SqliteStore::Record(const ScoreEntry& entry, StoreDeadline deadlin
       BindText(*insert, 4, entry.Email);
       sqlite3_bind_int(*insert, 5, entry.Rand);
       sqlite3_bind_int64(*insert, 6, entry.Submitted);
+      BindText(*insert, 7, entry.PlayerKey);
       int step = sqlite3_step(*insert);
       if (step == SQLITE_ROW) {
         recorded.Id = sqlite3_column_int64(*insert, 0);
@@ -382,7 +427,7 @@ void SqliteStore::RankDesign(Connection& connection, DesignStatus& status) {
   status.Rank = sqlite3_column_int64(*rank, 0) + 1;
 }
 
-SubmittedDesign SqliteStore::SubmitDesign(const DesignSubmission& design, int64_t capacity,
+SubmittedDesign SqliteStore::SubmitDesign(const DesignSubmission& design, const DesignLimits& limits,
                                           StoreDeadline deadline) {
   SubmittedDesign submitted;
   std::unique_lock<std::timed_mutex> lock(writeLock_, std::defer_lock);
@@ -390,6 +435,12 @@ SubmittedDesign SqliteStore::SubmitDesign(const DesignSubmission& design, int64_
   sqlite3* db = writer_->Db;
   sqlite3_busy_timeout(db, MillisecondsUntil(deadline));
   Exec(db, "BEGIN IMMEDIATE", "cannot take the design");
+  auto count = [&](const char* sql, const std::string* client) {
+    Use counting(writer_->Get(sql));
+    if (client) BindText(*counting, 1, *client);
+    if (sqlite3_step(*counting) != SQLITE_ROW) Fail(db, "cannot count the waiting designs");
+    return sqlite3_column_int64(*counting, 0);
+  };
   try {
     {
       Use find(writer_->Get(FindDesign.c_str()));
@@ -402,20 +453,37 @@ SubmittedDesign SqliteStore::SubmitDesign(const DesignSubmission& design, int64_
       }
     }
     if (submitted.Status.Id == 0) {
-      Use waiting(writer_->Get("SELECT count(*) FROM designs WHERE state = 0"));
-      if (sqlite3_step(*waiting) != SQLITE_ROW) Fail(db, "cannot count the waiting designs");
-      if (sqlite3_column_int64(*waiting, 0) >= capacity) {
-        submitted.Full = true;
+      if (count("SELECT count(*) FROM designs WHERE state = 0", nullptr) >= limits.Capacity) {
+        submitted.Refused = DesignRefusal::Full;
+      } else if (!design.Client.empty() &&
+                 count("SELECT count(*) FROM designs WHERE client = ?1 AND state = 0", &design.Client) >=
+                     limits.PerSender) {
+        submitted.Refused = DesignRefusal::SenderBusy;
+      } else if (limits.Admit && !limits.Admit()) {
+        submitted.Refused = DesignRefusal::NoAllowance;
       } else {
-        Use insert(writer_->Get(
-            "INSERT INTO designs (level, player, building_time, design, submission_key, submitted) VALUES "
-            "(?1, ?2, ?3, ?4, ?5, ?6) RETURNING id"));
+        // The turn of what is being verified (or was last), or one after this sender's last waiting design.
+        const int64_t turn = count(
+            "SELECT max(coalesce((SELECT max(turn) FROM designs WHERE state = 1), 0), coalesce((SELECT "
+            "max(turn) FROM designs WHERE state = 2), 0), coalesce((SELECT max(turn) FROM designs WHERE "
+            "state "
+            "= 3), 0), coalesce((SELECT max(turn) + 1 FROM designs WHERE client = ?1 AND ?1 <> '' AND state "
+            "= "
+            "0), 0))",
+            &design.Client);
+        Use insert(
+            writer_->Get("INSERT INTO designs (level, player, building_time, design, submission_key, "
+                         "submitted, player_key, "
+                         "client, turn) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) RETURNING id"));
         sqlite3_bind_int(*insert, 1, design.Level);
         BindText(*insert, 2, design.Player);
         sqlite3_bind_double(*insert, 3, design.BuildingTime);
         BindText(*insert, 4, design.Design);
         BindText(*insert, 5, design.Key);
         sqlite3_bind_int64(*insert, 6, design.Submitted);
+        BindText(*insert, 7, design.PlayerKey);
+        BindText(*insert, 8, design.Client);
+        sqlite3_bind_int64(*insert, 9, turn);
         if (sqlite3_step(*insert) != SQLITE_ROW) Fail(db, "cannot store the design");
         submitted.Status.Id = sqlite3_column_int64(*insert, 0);
         submitted.Status.Level = design.Level;
@@ -437,7 +505,7 @@ std::optional<DesignJob> SqliteStore::ClaimDesign(int64_t now, int64_t staleBefo
   sqlite3_busy_timeout(writer_->Db, 5000);
   Use claim(writer_->Get(
       "UPDATE designs SET state = 1, claimed = ?1 WHERE id = (SELECT id FROM designs WHERE state = 0 OR "
-      "(state = 1 AND claimed < ?2) ORDER BY id LIMIT 1) RETURNING id, level, design, building_time"));
+      "(state = 1 AND claimed < ?2) ORDER BY turn, id LIMIT 1) RETURNING id, level, design, building_time"));
   sqlite3_bind_int64(*claim, 1, now);
   sqlite3_bind_int64(*claim, 2, staleBefore);
   const int step = sqlite3_step(*claim);
@@ -453,8 +521,8 @@ void SqliteStore::FinishDesign(int64_t id, const DesignVerdict& verdict) {
   std::lock_guard<std::timed_mutex> lock(writeLock_);
   sqlite3_busy_timeout(writer_->Db, 5000);
   Use finish(writer_->Get(
-      "UPDATE designs SET state = ?2, reason = ?3, cost = ?4, pieces = ?5, win_time = ?6, fingerprint = ?7 "
-      "WHERE id = ?1"));
+      "UPDATE designs SET state = ?2, reason = ?3, cost = ?4, pieces = ?5, win_time = ?6, fingerprint = ?7, "
+      "design = CASE WHEN ?2 <> 2 THEN '' WHEN ?8 <> '' THEN ?8 ELSE design END, client = '' WHERE id = ?1"));
   sqlite3_bind_int64(*finish, 1, id);
   sqlite3_bind_int(*finish, 2,
                    static_cast<int>(verdict.Verified ? DesignState::Verified : DesignState::Refused));
@@ -463,6 +531,7 @@ void SqliteStore::FinishDesign(int64_t id, const DesignVerdict& verdict) {
   sqlite3_bind_int(*finish, 5, verdict.Pieces);
   sqlite3_bind_double(*finish, 6, verdict.WinTime);
   BindText(*finish, 7, verdict.Fingerprint);
+  BindText(*finish, 8, verdict.Text);
   if (sqlite3_step(*finish) != SQLITE_DONE) Fail(writer_->Db, "cannot store the verdict");
 }
 
@@ -548,4 +617,48 @@ std::optional<std::string> SqliteStore::VerifiedDesign(int64_t id, StoreDeadline
   if (step == SQLITE_DONE) return std::nullopt;
   if (step != SQLITE_ROW) Fail(reader->Db, "cannot read the design");
   return ColumnText(*find, 0);
+}
+
+CostSlice SqliteStore::CostTable(const CostQuery& query, StoreDeadline deadline) {
+  if (std::chrono::steady_clock::now() >= deadline) TooLate();
+  Reader reader(*this);
+  sqlite3_busy_timeout(reader->Db, MillisecondsUntil(deadline));
+  CostSlice slice;
+  {
+    Use page(reader->Get(CostTableSql));
+    sqlite3_bind_int(*page, 1, VerifiedLevelsNeeded);
+    sqlite3_bind_int64(*page, 2, query.Limit);
+    sqlite3_bind_int64(*page, 3, query.Offset);
+    int step;
+    while ((step = sqlite3_step(*page)) == SQLITE_ROW)
+      slice.Rows.push_back(CostRow{query.Offset + static_cast<int64_t>(slice.Rows.size()) + 1,
+                                   ColumnText(*page, 0), sqlite3_column_double(*page, 1),
+                                   sqlite3_column_int64(*page, 2), sqlite3_column_int64(*page, 3)});
+    if (step != SQLITE_DONE) Fail(reader->Db, "cannot read the cost table");
+  }
+  Use total(reader->Get(CostPlayersSql));
+  sqlite3_bind_int(*total, 1, VerifiedLevelsNeeded);
+  if (sqlite3_step(*total) != SQLITE_ROW) Fail(reader->Db, "cannot count the cost table");
+  slice.Total = sqlite3_column_int64(*total, 0);
+  return slice;
+}
+
+NameClaim SqliteStore::ClaimName(const std::string& name, const std::string& keyHash, int64_t now,
+                                 StoreDeadline deadline) {
+  std::unique_lock<std::timed_mutex> lock(writeLock_, std::defer_lock);
+  if (!lock.try_lock_until(deadline)) TooLate();
+  sqlite3* db = writer_->Db;
+  sqlite3_busy_timeout(db, MillisecondsUntil(deadline));
+  {
+    Use claim(writer_->Get(
+        "INSERT INTO players (name, key_hash, since) VALUES (?1, ?2, ?3) ON CONFLICT (name) DO NOTHING"));
+    BindText(*claim, 1, name);
+    BindText(*claim, 2, keyHash);
+    sqlite3_bind_int64(*claim, 3, now);
+    if (sqlite3_step(*claim) != SQLITE_DONE) Fail(db, "cannot claim the name");
+  }
+  Use owner(writer_->Get("SELECT key_hash FROM players WHERE name = ?1"));
+  BindText(*owner, 1, name);
+  if (sqlite3_step(*owner) != SQLITE_ROW) Fail(db, "cannot read the name's owner");
+  return ColumnText(*owner, 0) == keyHash ? NameClaim::Yours : NameClaim::Taken;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/os/digest.h"
 #include "score_check/score_check.h"
 
 namespace {
@@ -80,4 +81,8 @@ SubmissionCheck CheckSubmission(const std::map<std::string, std::string>& values
   check.Entry.Email = email;
   check.Entry.Rand = static_cast<int32_t>(*rand);
   return check;
+}
+
+std::string PlayerKeyHash(const std::string& key) {
+  return os::Sha256Hex(key.data(), key.size());
 }

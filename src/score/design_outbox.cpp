@@ -52,21 +52,29 @@ void DesignOutbox::Send(const std::string& address, const std::string& body) {
   Enqueue({file, address, body});
 }
 
-void DesignOutbox::SendWaiting(const std::string& address) {
+void DesignOutbox::SendWaiting(const std::string& address, const std::string& playerKey) {
   std::error_code ec;
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder_, ec))
     if (entry.path().extension() == ".json") files.push_back(entry.path().string());
   std::sort(files.begin(), files.end());
   for (const std::string& file : files) {
-    std::string body;
+    std::string body, sent = file;
     try {
       body = text::ReadWholeFile(file, "Waiting design");
+      if (const std::string keyed = WithPlayerKey(body, playerKey); keyed != body) {
+        // Kept under its new body's name before the old file goes, so it is never in neither.
+        sent = FileFor(keyed);
+        os::WriteFileAtomically(sent, keyed);
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        body = keyed;
+      }
     } catch (const EInOutError&) {
       continue;
     }
     std::lock_guard<std::mutex> hold(lock_);
-    Enqueue({file, address, body});
+    Enqueue({sent, address, body});
   }
 }
 

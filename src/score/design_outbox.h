@@ -32,8 +32,9 @@ class DesignOutbox {
   // Writes the request into the outbox and sends it to `address` (DesignsAddress). EInOutError when the
   // file cannot be written: then nothing is sent. The same request twice is one file and one sending.
   void Send(const std::string& address, const std::string& body);
-  // Sends every request waiting in the outbox (a file that cannot be read stays where it is).
-  void SendWaiting(const std::string& address);
+  // Sends every request waiting in the outbox (a file that cannot be read stays where it is). A request an
+  // older game kept without a player key goes with `playerKey`.
+  void SendWaiting(const std::string& address, const std::string& playerKey);
 
   // The answers that came back since the last call, oldest first.
   std::vector<DesignAnswer> TakeAnswers();

@@ -11,10 +11,19 @@ std::string DesignsAddress(const std::string& server) {
 }
 
 std::string DesignRequestBody(int level, const std::string& playerUtf8, double buildingTime,
-                              const std::string& design) {
-  const nlohmann::json body = {
+                              const std::string& design, const std::string& playerKey) {
+  nlohmann::json body = {
       {"level", level}, {"player", playerUtf8}, {"buildingTime", buildingTime}, {"design", design}};
+  if (!playerKey.empty()) body["playerKey"] = playerKey;
   return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string WithPlayerKey(const std::string& body, const std::string& playerKey) {
+  if (playerKey.empty()) return body;
+  nlohmann::json request = nlohmann::json::parse(body, nullptr, false);
+  if (!request.is_object() || request.contains("playerKey")) return body;
+  request["playerKey"] = playerKey;
+  return request.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 int LevelOfRequest(const std::string& body) {
@@ -48,6 +57,11 @@ DesignAnswer ReadDesignAnswer(int level, bool reached, long status, const std::s
   if (status == 422) {
     answer.Verdict = DesignVerdict::Refused;
     answer.Reason = text("reason");
+    return answer;
+  }
+  if (status == 409) {
+    answer.Verdict = DesignVerdict::NameTaken;
+    answer.Reason = text("player");
     return answer;
   }
   if (status == 400) {

@@ -8,18 +8,22 @@ namespace score {
 // POST <ScoreServer>/api/designs, whatever the server's address ends with.
 std::string DesignsAddress(const std::string& server);
 
-// {"level": 3, "player": "Jan Novak", "buildingTime": 312.5, "design": "<the .solution text>"}; the player's
-// name and the design in UTF-8 (a byte sequence that is not UTF-8 becomes U+FFFD).
+// {"level": 3, "player": "Jan Novak", "buildingTime": 312.5, "design": "<the .solution text>", "playerKey":
+// "<32 hexadecimal digits>"}; the player's name and the design in UTF-8 (a byte sequence that is not UTF-8
+// becomes U+FFFD). Without a key (none could be kept) the body has no "playerKey".
 std::string DesignRequestBody(int level, const std::string& playerUtf8, double buildingTime,
-                              const std::string& design);
+                              const std::string& design, const std::string& playerKey);
+// A body kept by an older game, without a key: the same with `playerKey` added. Any other body as it is.
+std::string WithPlayerKey(const std::string& body, const std::string& playerKey);
 // The level a request body names, 0 when it names none.
 int LevelOfRequest(const std::string& body);
 
 enum class DesignVerdict {
-  Verified,  // 200 with "verified": true: Rank and Level
-  Refused,   // 422: Reason (the server's words)
-  Dropped,   // 400: the server cannot read the request; sending it again would not help
-  Waiting,   // offline, refused to connect, timed out, 5xx or an answer that says nothing: sent again later
+  Verified,   // 200 with "verified": true: Rank and Level
+  Refused,    // 422: Reason (the server's words)
+  Dropped,    // 400: the server cannot read the request; sending it again would not help
+  NameTaken,  // 409: the name belongs to another player (Reason: the name as the server spells it)
+  Waiting,    // offline, refused to connect, timed out, 5xx or an answer that says nothing: sent again later
 };
 
 struct DesignAnswer {

@@ -39,14 +39,24 @@ TForm2::TForm2(TScoreDialogHost host) : host_(std::move(host)) {
   for (TButton* button : {&Button1, &Button2, &Button3}) button->ModalResult = TModalResult::mrOk;
   Button1.OnClick = [this](TButton* sender) { Button1Click(sender); };
   Button2.OnClick = [this](TButton* sender) { Button1Click(sender); };
+  Place(Button4, 64, 117, 177, 17, 5);
+  Button4.OnClick = [this](TButton*) {
+    if (host_.ShowCostTable) host_.ShowCostTable();
+  };
   // Drawing order; the focusable ones come in their tab order.
-  Controls = {&Image1, &Label3, &Label1, &Edit1, &Label2, &Edit2, &Button1, &Button2, &Button3};
+  Controls = {&Image1, &Label3, &Label1, &Edit1, &Label2, &Edit2, &Button1, &Button2, &Button3, &Button4};
 }
 
 void TForm2::Button1Click(TButton* sender) {
   const std::string player = score::Transliterate(Edit1.Text).substr(0, MaxPlayerLength);
   const std::string mail = score::Transliterate(Edit2.Text).substr(0, MaxEmailLength);
   if (player == Edit1.Text && mail == Edit2.Text) {
+    // A name another player took first would only be turned away: the player chooses another one here.
+    if (!player.empty() && host_.NameIsOurs && !host_.NameIsOurs(player)) {
+      forms::ShowMessage(host_.Text("NAMETAKEN"));
+      ModalResult = TModalResult::mrNone;
+      return;
+    }
     host_.Submit(Score, player, mail, sender == &Button1);
     if (sender == &Button2) forms::ShowMessage(host_.Text("SUBMITLATERMSG"));
     return;

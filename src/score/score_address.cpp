@@ -47,9 +47,23 @@ std::string RandomRand() {
 }
 
 std::string ScoreAddress(const std::string& server, const std::string& player, int32_t score,
-                         const std::string& email, const std::string& rand, const std::string& check) {
-  return server + "savescore.php?gid=" + GameId + "&player=" + player + "&score=" + std::to_string(score) +
-         "&email=" + email + "&rand=" + rand + "&check=" + check;
+                         const std::string& email, const std::string& rand, const std::string& check,
+                         const std::string& playerKey) {
+  std::string address = server + "savescore.php?gid=" + GameId + "&player=" + player +
+                        "&score=" + std::to_string(score) + "&email=" + email + "&rand=" + rand +
+                        "&check=" + check;
+  if (IsPlayerKey(playerKey)) address += "&key=" + playerKey;
+  return address;
+}
+
+std::string PlayersAddress(const std::string& server) {
+  std::string base = server;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base + "/api/players";
+}
+
+std::string CostTableAddress(const std::string& server) {
+  return server + "cost";
 }
 
 std::string HighScoreTableAddress(const std::string& server) {

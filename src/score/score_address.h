@@ -28,10 +28,18 @@ int32_t ScoreFromTotalTime(long double totalSeconds);
 // A random number 0..999999 as decimal text, from a generator seeded by the clock.
 std::string RandomRand();
 
-// server + "savescore.php?gid=151&player=...&score=...&email=...&rand=...&check=...". The values go in as
-// they are: only filtered names (letters, blank, "-", ".", "@", "_") reach this point.
+// server + "savescore.php?gid=151&player=...&score=...&email=...&rand=...&check=...", then "&key=" and the
+// player key when there is one (a server that knows no keys ignores it). The values go in as they are: only
+// filtered names (letters, blank, "-", ".", "@", "_") and hexadecimal digits reach this point.
 std::string ScoreAddress(const std::string& server, const std::string& player, int32_t score,
-                         const std::string& email, const std::string& rand, const std::string& check);
+                         const std::string& email, const std::string& rand, const std::string& check,
+                         const std::string& playerKey = "");
+
+// POST <ScoreServer>/api/players: claims a name for the player key before a total goes out under it.
+std::string PlayersAddress(const std::string& server);
+
+// The cost table: the score server's front page.
+std::string CostTableAddress(const std::string& server);
 
 // The high-score table's page.
 std::string HighScoreTableAddress(const std::string& server);

@@ -60,3 +60,10 @@ std::string ScoreSettingValue(const std::string& fileText, const std::string& ke
   }
   return "";
 }
+
+bool IsPlayerKey(const std::string& text) {
+  if (text.size() != PlayerKeyLength) return false;
+  for (const char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}

@@ -17,6 +17,12 @@ inline constexpr size_t MaxEmailLength = 100;
 // the letters A-Z and a-z.
 bool IsAdmittedChar(unsigned char c);
 
+// A player key: the game's own random name for its player, 32 lower-case hexadecimal digits, made once and
+// kept in the player's folder. It goes with every design and total; the score server keeps only its hash and
+// gives a name to the first key that uses it.
+inline constexpr size_t PlayerKeyLength = 32;
+bool IsPlayerKey(const std::string& text);
+
 // MD5 (RFC 1321) of the bytes, as 32 lower-case hexadecimal digits.
 std::string Md5Hex(const std::string& bytes);
 

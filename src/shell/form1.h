@@ -269,6 +269,10 @@ class TForm1 : public TForm {
   void SendWonDesign();
   // Every design still waiting in the outbox, sent again (start-up).
   void SendWaitingDesigns();
+  // The kept name is another player's on the score server: the next U asks for one.
+  void ForgetPlayerName();
+  // Asks the score server whether the name may go out under this player's key (taking it when free).
+  bool NameIsOurs(const std::string& player);
   // Every level's kept design under `player` (UTF-8), with the total score from the high-score dialog: a
   // total counts as verified only with all eleven.
   void SendKeptDesigns(const std::string& player);

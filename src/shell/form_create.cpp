@@ -14,6 +14,7 @@
 #include "platform/os/errors.h"
 #include "platform/os/game_paths.h"
 #include "score/form2.h"
+#include "score/player_key.h"
 #include "shell/form1.h"
 #include "shell/settings.h"
 #include "shell/title_picture.h"
@@ -44,6 +45,14 @@ void EnterWorkingFolder(const std::string& executableFolder) {
     forms::ShowMessage(os::Utf8ToCp1250(note));
   EnterFolder(folders.Working);
   os::SetGameFilesFolder(folders.PerUser ? folders.Files : std::string());
+  // The player's key for the score server, made at the first start (score/player_key.h). Without one the
+  // game plays on; its designs and totals then cannot count for anyone.
+  try {
+    if (const std::string note = score::EnsurePlayerKey(score::PlayerKeyFile); !note.empty())
+      forms::ShowMessage(os::Utf8ToCp1250(note));
+  } catch (const EInOutError& e) {
+    forms::ShowMessage(os::Utf8ToCp1250(e.what()));
+  }
 }
 
 // The launcher's choice as Start takes it; a list without a selection takes its default so nothing reads
@@ -77,6 +86,7 @@ void WriteFormTexts(TForm1& f) {
     dialog->Button1.Caption = f.Text("SUBMIT");
     dialog->Button2.Caption = f.Text("SUBMITLATER");
     dialog->Button3.Caption = f.Text("DONTSUBMIT");
+    dialog->Button4.Caption = f.Text("COSTTABLE");
   }
   f.GLForm1->Caption = f.Text("KROLL");
   f.GLButton1->Caption = f.Text("SIMULATE");

@@ -2,6 +2,8 @@
 // answers on the panel's free row.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "core/construction_design.h"
 #include "level/game_version.h"
@@ -14,6 +16,7 @@
 #include "platform/os/file_write.h"
 #include "platform/os/game_paths.h"
 #include "score/design_request.h"
+#include "score/player_key.h"
 #include "score/player_name.h"
 #include "score/score_address.h"
 #include "shell/form1.h"
@@ -63,6 +66,8 @@ std::string AnswerNote(const TForm1& f, const score::DesignAnswer& answer) {
       return text::FormatLanguageText(f.Text("DESIGNREFUSED"), {os::Utf8ToCp1250(answer.Reason)});
     case score::DesignVerdict::Dropped:
       return text::FormatLanguageText(f.Text("DESIGNDROPPED"), {std::to_string(answer.Level)});
+    case score::DesignVerdict::NameTaken:
+      return text::FormatLanguageText(f.Text("DESIGNNAMETAKEN"), {os::Utf8ToCp1250(answer.Reason)});
     case score::DesignVerdict::Waiting:
       break;
   }
@@ -120,7 +125,8 @@ void TForm1::SendWonDesign() {
   if (!Outbox) Outbox = std::make_unique<score::DesignOutbox>();
   try {
     Outbox->Send(score::DesignsAddress(server),
-                 score::DesignRequestBody(header->Level, player, header->BuildingTime, design));
+                 score::DesignRequestBody(header->Level, player, header->BuildingTime, design,
+                                          score::ReadPlayerKey(score::PlayerKeyFile)));
   } catch (const EInOutError& e) {
     forms::ShowMessage(text::FormatLanguageText(Text("DESIGNNOTSAVED"), {os::Utf8ToCp1250(e.what())}));
     return;
@@ -136,6 +142,7 @@ void TForm1::SendKeptDesigns(const std::string& player) {
   }
   if (server.empty() || score::CleanPlayerName(player).empty()) return;
   if (!Outbox) Outbox = std::make_unique<score::DesignOutbox>();
+  const std::string key = score::ReadPlayerKey(score::PlayerKeyFile);
   for (int index = 0; index < LevelCount; ++index) {
     try {
       const std::string design = text::ReadWholeFile(shell::WonDesignFile(index), "Design");
@@ -143,7 +150,7 @@ void TForm1::SendKeptDesigns(const std::string& player) {
       if (!header) continue;
       Outbox->Send(score::DesignsAddress(server),
                    score::DesignRequestBody(header->Level, score::CleanPlayerName(player),
-                                            header->BuildingTime, design));
+                                            header->BuildingTime, design, key));
     } catch (const EInOutError& e) {
       // Not won (no file), or the outbox cannot be written: that level's design is simply not sent.
       if (os::FileExists(shell::WonDesignFile(index))) std::fprintf(stderr, "Drumtopple: %s\n", e.what());
@@ -160,7 +167,13 @@ void TForm1::SendWaitingDesigns() {
     std::fprintf(stderr, "Drumtopple: waiting designs not sent: %s\n", e.what());
     return;
   }
-  if (!server.empty()) Outbox->SendWaiting(score::DesignsAddress(server));
+  if (!server.empty())
+    Outbox->SendWaiting(score::DesignsAddress(server), score::ReadPlayerKey(score::PlayerKeyFile));
+}
+
+void TForm1::ForgetPlayerName() {
+  std::error_code ignored;
+  std::filesystem::remove(PlayerNameFile, ignored);
 }
 
 void TForm1::NotePanel(const std::string& text) {
@@ -174,6 +187,8 @@ std::string TForm1::PanelNote(double newTime) {
       // "Sending" only says what the answer now says better: the answer takes its place at once.
       if (notes.Current == Text("DESIGNSENDING")) notes.Current.clear();
       NotePanel(AnswerNote(*this, answer));
+      // Another player has that name: U asks for a name again.
+      if (answer.Verdict == score::DesignVerdict::NameTaken) ForgetPlayerName();
     }
   if (newTime < notes.ShownSince) notes.ShownSince = newTime;  // the clock started again
   if (!notes.Current.empty() && notes.ShownSince >= 0 &&

@@ -13,6 +13,7 @@
 #include "level/level_record.h"
 #include "platform/forms/application.h"
 #include "platform/os/errors.h"
+#include "score/player_key.h"
 #include "score/score_address.h"
 #include "support/score_dialog_fixture.h"
 #include "text/text_format.h"
@@ -55,7 +56,10 @@ void ExpectScoreAddress(const std::string& address, const std::string& player, i
   const auto checkAt = rest.find("&check=");
   ASSERT_NE(checkAt, std::string::npos) << address;
   const std::string rand = rest.substr(0, checkAt);
-  EXPECT_EQ(rest.substr(checkAt + 7), Md5Hex("151" + player + std::to_string(score) + "3f9a07c2d1" + rand));
+  // The player key follows the check value, outside it (a server that knows no keys ignores it).
+  const std::string check = rest.substr(checkAt + 7), key = score::ReadPlayerKey(score::PlayerKeyFile);
+  ASSERT_EQ(key.size(), PlayerKeyLength) << "the game made its player key at the first start";
+  EXPECT_EQ(check, Md5Hex("151" + player + std::to_string(score) + "3f9a07c2d1" + rand) + "&key=" + key);
 }
 
 TEST_F(ScoreDialog, CzechNameIsRefusedOnceThenSentTransliterated) {

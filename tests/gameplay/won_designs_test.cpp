@@ -28,7 +28,9 @@
 #include "platform/os/code_page.h"
 #include "platform/os/key_state.h"
 #include "score/design_request.h"
+#include "score/player_key.h"
 #include "score/player_name.h"
+#include "score_check/score_check.h"
 #include "shell/working_folder.h"
 #include "support/design_run.h"
 #include "support/game_folder.h"
@@ -329,7 +331,8 @@ TEST_F(WonDesigns, ServerAnswersShowOnThePanelAndEmptyTheOutbox) {
                                  "rank": 4})"},
        {422, R"({"verified": false, "reason": "the design does not win"})"},
        {400, R"({"error": "not a design"})"},
-       {422, R"({"verified": false, "reason": "the design does not win"})"}});
+       {422, R"({"verified": false, "reason": "the design does not win"})"},
+       {409, R"({"verified": false, "player": "Eva", "error": "this name belongs to another player"})"}});
   WriteFile("score.ini",
             "ScoreServer=http://127.0.0.1:" + std::to_string(server.Port()) + "\r\nScoreSecret=x\r\n");
   WriteFile(PlayerNameFile, "PLAYER=Eva\r\n");
@@ -363,9 +366,30 @@ TEST_F(WonDesigns, ServerAnswersShowOnThePanelAndEmptyTheOutbox) {
   FreeRow(*game, now + 4);
   EXPECT_NE(game->RunReportView.Status.rfind(row.Caption, 0), 0u) << "the row does not run: " << row.Caption;
 
-  ASSERT_EQ(server.Bodies.size(), 5u);
+  // The name is another player's on the server: the panel says so and the next U asks for a name.
+  PressU(*game);
+  FreeRow(*game, now += 10);
+  WaitForOutbox(*game);
+  FreeRow(*game, now += 10);
+  EXPECT_EQ(game->RunReportView.Status,
+            "The name Eva is another player's: press U to send under another name");
+  EXPECT_TRUE(Outbox().empty());
+  EXPECT_FALSE(fs::exists(Folder() / PlayerNameFile));
+  int asked = 0;
+  forms::Application().ScriptedModal = [&](TForm&) {
+    ++asked;
+    return TModalResult::mrCancel;
+  };
+  PressU(*game);
+  EXPECT_EQ(asked, 1);
+
+  ASSERT_EQ(server.Bodies.size(), 6u);
   for (const std::string& body : server.Bodies) EXPECT_EQ(body, server.Bodies[0]);
-  EXPECT_EQ(nlohmann::json::parse(server.Bodies[0])["player"], "Eva");
+  const nlohmann::json sent = nlohmann::json::parse(server.Bodies[0]);
+  EXPECT_EQ(sent["player"], "Eva");
+  EXPECT_EQ(sent["playerKey"], score::ReadPlayerKey(score::PlayerKeyFile))
+      << "the key made at the first start";
+  EXPECT_EQ(sent["playerKey"].get<std::string>().size(), PlayerKeyLength);
 }
 
 // Cancelling the name prompt sends nothing and keeps no name.
@@ -553,6 +577,9 @@ TEST(DesignAnswers, VerdictFromStatusAndBody) {
       {true, 422, R"({"verified": false, "reason": "a barrel fell out of the level"})",
        score::DesignVerdict::Refused, 0, "a barrel fell out of the level"},
       {true, 400, R"({"error": "no design"})", score::DesignVerdict::Dropped, 0, "no design"},
+      {true, 409,
+       R"({"verified": false, "player": "Jan Novak", "error": "this name belongs to another player"})",
+       score::DesignVerdict::NameTaken, 0, "Jan Novak"},
       {true, 503, "busy", score::DesignVerdict::Waiting, 0, "the server answered 503"},
       {true, 200, R"({"verified": "yes"})", score::DesignVerdict::Waiting, 0, "the server answered 200"},
       {true, 200, "<html>", score::DesignVerdict::Waiting, 0, "the server answered 200"},
@@ -571,8 +598,15 @@ TEST(DesignAnswers, VerdictFromStatusAndBody) {
 
 TEST(DesignAnswers, RequestBodyIsJsonWithTheNameInUtf8) {
   const std::string design = "# drumtopple design level=3\nbeam 0 0 1 1 wood deck\n\"quoted\" \\ \t";
-  const std::string body = score::DesignRequestBody(3, "Jan Novák", 312.5, design);
+  const std::string key(PlayerKeyLength, 'a');
+  const std::string body = score::DesignRequestBody(3, "Jan Novák", 312.5, design, key);
   const nlohmann::json json = nlohmann::json::parse(body);
+  EXPECT_EQ(json["playerKey"], key);
+  // A body an older game kept gains the key; one that has a key keeps it.
+  const std::string old = score::DesignRequestBody(3, "Jan Novák", 312.5, design, "");
+  EXPECT_FALSE(nlohmann::json::parse(old).contains("playerKey"));
+  EXPECT_EQ(nlohmann::json::parse(score::WithPlayerKey(old, key))["playerKey"], key);
+  EXPECT_EQ(score::WithPlayerKey(body, std::string(PlayerKeyLength, 'b')), body);
   EXPECT_EQ(json["level"], 3);
   EXPECT_EQ(json["player"], "Jan Novák");
   EXPECT_EQ(json["buildingTime"], 312.5);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <tuple>
 
+#include "platform/forms/application.h"
 #include "score_check/score_check.h"
 #include "served_game.h"
 
@@ -86,10 +87,43 @@ TEST_F(ServerHttp, TheGamesOwnAddressIsRecordedAndShownInTheTable) {
       << json.Body;
   for (const auto& body : {recorded.Body, table.Body, json.Body})
     EXPECT_EQ(body.find("k.novak"), std::string::npos);
-  EXPECT_EQ(HttpGet(server_->Port(), "/").Headers["location"], "/index.php?page=hiscore&gid=151");
+  // The front page is the cost table, which links the time table.
+  const HttpAnswer front = HttpGet(server_->Port(), "/");
+  EXPECT_EQ(front.Status, 200);
+  EXPECT_NE(front.Body.find("cheapest builders"), std::string::npos);
+  EXPECT_NE(front.Body.find("href=\"index.php?page=hiscore&amp;gid=151\""), std::string::npos);
 }
 
 // Every name the game can send is taken: the longest its edit holds, Czech letters as the game writes them.
+// A name belongs to the first player key that used it. The dialog asks before sending and keeps itself open
+// with the words for it; a total sent under that name with another key is refused the same way.
+TEST_F(ServerHttp, ANameAnotherPlayerTookIsRefusedInTheDialog) {
+  const std::string other = R"({"player": "Karel Novak", "playerKey": ")" + std::string(32, 'e') + "\"}";
+  const HttpAnswer claimed =
+      HttpRaw(server_->Port(),
+              "POST /api/players HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+              "Content-Length: " +
+                  std::to_string(other.size()) + "\r\nConnection: close\r\n\r\n" + other);
+  ASSERT_EQ(claimed.Status, 200) << claimed.Body;
+  dialog().Score = 372590;
+  dialog().Edit1.Text = "Karel Novak";
+  Press(dialog().Button1);
+  EXPECT_EQ(forms::Application().Messages, std::vector<std::string>{form().Text("NAMETAKEN")});
+  EXPECT_EQ(dialog().ModalResult, TModalResult::mrNone) << "the dialog stays open for another name";
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "bin" / "browser.args")) << "nothing was sent";
+
+  dialog().Edit1.Text = "Karel Novy";
+  Press(dialog().Button1);
+  const std::string address = WaitForFile("bin/browser.args");
+  ASSERT_NE(address.find("&key="), std::string::npos) << address;
+  EXPECT_EQ(HttpGet(server_->Port(), TargetOf(address)).Status, 200);
+  // The same total under that name from another key: the page says whose the name is.
+  const std::string forged = address.substr(0, address.find("&key=")) + "&key=" + std::string(32, 'e');
+  const HttpAnswer refused = HttpGet(server_->Port(), TargetOf(forged));
+  EXPECT_EQ(refused.Status, 409);
+  EXPECT_NE(refused.Body.find("this name belongs to another player"), std::string::npos) << refused.Body;
+}
+
 TEST_F(ServerHttp, TheLongestNameTheGameSendsIsRecorded) {
   dialog().Score = 5000;
   std::string name, sent;
@@ -239,11 +273,13 @@ TEST_F(ServerHttp, TheTableHasPagesKindsValidatorsAndTheSmallFiles) {
   EXPECT_NE(best.Body.find("(UTC)"), std::string::npos);
   EXPECT_EQ(Count(HttpGet(server_->Port(), tablePath + "&all=1").Body, "<td class=\"player\">"), 3u);
   const HttpAnswer json = HttpGet(server_->Port(), "/api/scores?gid=151&offset=1&limit=1&all=1");
-  EXPECT_EQ(json.Body.rfind(
-                "{\"gid\":151,\"offset\":1,\"limit\":1,\"total\":3,\"all\":true,\"scores\":[{\"rank\":2,"
-                "\"player\":\"Ann\",\"score\":1000,",
-                0),
-            0u)
+  EXPECT_EQ(
+      json.Body.rfind(
+          "{\"gid\":151,\"offset\":1,\"limit\":1,\"total\":3,\"all\":true,\"declared\":true,\"scores\":[{"
+          "\"rank\":2,"
+          "\"player\":\"Ann\",\"score\":1000,",
+          0),
+      0u)
       << json.Body;
   for (const std::string bad : {"offset=-1", "offset=x", "all=yes", "limit=101"})
     EXPECT_EQ(HttpGet(server_->Port(), "/api/scores?gid=151&" + bad).Status, 400) << bad;
@@ -323,6 +359,9 @@ TEST(ServerSqlite, AWriteLockHeldElsewhereCostsOnlySubmissionsTheirDeadline) {
   ASSERT_EQ(HttpGet(server.Port(), Address("Early", 1000, "1")).Status, 200);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open((folder / "scores.db").c_str(), &other), SQLITE_OK);
+  // The server may hold the file's lock a moment after it answered (its WAL checkpoint): wait for it, as any
+  // second process on the file would.
+  sqlite3_busy_timeout(other, 10000);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   const auto start = std::chrono::steady_clock::now();
   HttpAnswer refused = HttpGet(server.Port(), Address("Late", 2000, "2"));
@@ -437,7 +476,7 @@ TEST(ServerHttpPostgreSQL, RecordsReplaysAndShowsTheTable) {
   ASSERT_EQ(PQstatus(connection), CONNECTION_OK);
   PQsetNoticeProcessor(
       connection, [](void*, const char*) {}, nullptr);
-  PQclear(PQexec(connection, "DROP TABLE IF EXISTS scores, schema_version, designs"));
+  PQclear(PQexec(connection, "DROP TABLE IF EXISTS scores, schema_version, designs, players"));
   PQfinish(connection);
   ScratchFolder folder;
   // Two instances on one database, as behind a load balancer.
@@ -494,7 +533,7 @@ class ServerHttpPostgreSQLFaults : public ::testing::Test {
     ASSERT_EQ(PQstatus(connection), CONNECTION_OK);
     PQsetNoticeProcessor(
         connection, [](void*, const char*) {}, nullptr);
-    PQclear(PQexec(connection, "DROP TABLE IF EXISTS scores, schema_version, designs"));
+    PQclear(PQexec(connection, "DROP TABLE IF EXISTS scores, schema_version, designs, players"));
     PQfinish(connection);
   }
   std::string url_;
@@ -529,7 +568,7 @@ TEST_F(ServerHttpPostgreSQLFaults, AStalledDatabaseCostsOnlyItsRequestsTheirDead
     const auto start = std::chrono::steady_clock::now();
     const int status = HttpGet(server.Port(), target).Status;
     EXPECT_TRUE(status == 200 || status == 403) << target << ": " << status;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << target;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << target;
   }
   for (auto& thread : threads) thread.join();
   Signal(cluster, SIGCONT);

@@ -108,9 +108,13 @@ TEST(ServerRules, ScoreAddressesAreCheckedBeforeAnythingIsStored) {
 
 TEST(ServerRules, PagesFormatTimesAndEscapeEveryValue) {
   const struct {
-    int32_t hundredths;
+    int64_t hundredths;
     const char* text;
-  } times[] = {{0, "0:00:00.00"}, {12, "0:00:00.12"}, {372590, "1:02:05.90"}, {2147483647, "5965:13:56.47"}};
+  } times[] = {{0, "0:00:00.00"},
+               {12, "0:00:00.12"},
+               {372590, "1:02:05.90"},
+               {2147483647, "5965:13:56.47"},
+               {3000000000, "8333:20:00.00"}};
   for (const auto& row : times) EXPECT_EQ(FormatScoreTime(row.hundredths), row.text);
   EXPECT_EQ(FormatDate(1765843200), "2025-12-16");
   EXPECT_EQ(EscapeHtml("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
@@ -146,7 +150,9 @@ TEST(ServerRules, PagesFormatTimesAndEscapeEveryValue) {
 
   const std::string json = TableJson(first, TableSlice{rows, 2});
   EXPECT_NE(json.find("\"player\":\"\\u003cimg src=x onerror=alert(1)\\u003e\""), std::string::npos) << json;
-  EXPECT_EQ(json.rfind("{\"gid\":151,\"offset\":0,\"limit\":100,\"total\":2,\"all\":false,\"scores\":[", 0),
+  EXPECT_EQ(json.rfind("{\"gid\":151,\"offset\":0,\"limit\":100,\"total\":2,\"all\":false,\"declared\":true,"
+                       "\"scores\":[",
+                       0),
             0u)
       << json;
   EXPECT_NE(
@@ -164,6 +170,29 @@ TEST(ServerRules, PagesFormatTimesAndEscapeEveryValue) {
   // Rank 117 is on the second page.
   EXPECT_NE(RecordedPage("Jan", 1, 117, 9).find("gid=151&amp;offset=100&amp;all=1#e9\""), std::string::npos);
   EXPECT_NE(RefusalPage(403, "<cs>", "<en>").find("&lt;en&gt;"), std::string::npos);
+
+  // The longest building time a level's design may declare (30 days) shows whole, not wrapped round.
+  DesignRow slow;
+  slow.Rank = 1;
+  slow.Id = 5;
+  slow.Player = "Slow";
+  slow.BuildingTime = 30.0 * 24 * 3600;
+  EXPECT_NE(LevelPage(LevelQuery{1, 0, 100, false}, LevelSlice{{slow}, 1}).find(">720:00:00.00<"),
+            std::string::npos);
+
+  // The cost table, escaped like the others, with its paging.
+  const std::vector<CostRow> builders = {{1, "<b>Ann</b>", 1234.5, 55, 1765890245}, {2, "Bob", 1300, 40, 0}};
+  const std::string cost = CostPage(CostQuery{0, 2}, CostSlice{builders, 3});
+  EXPECT_EQ(cost.find("<b>"), std::string::npos);
+  for (const char* text :
+       {"&lt;b&gt;Ann&lt;/b&gt;</td><td class=\"cost\">1234.50</td><td class=\"pieces\">55</td>",
+        "2025-12-16 13:04", "href=\"/cost?offset=2\"", "1&ndash;2 / 3"})
+    EXPECT_NE(cost.find(text), std::string::npos) << text;
+  EXPECT_EQ(
+      CostJson(CostQuery{0, 2}, CostSlice{builders, 3}),
+      "{\"offset\":0,\"limit\":2,\"total\":3,\"players\":[{\"rank\":1,\"player\":\"\\u003cb\\u003eAnn\\u003c/"
+      "b\\u003e\",\"cost\":1234.50,\"pieces\":55,\"completed\":\"2025-12-16T13:04Z\"},{\"rank\":2,\"player\":"
+      "\"Bob\",\"cost\":1300.00,\"pieces\":40,\"completed\":\"1970-01-01T00:00Z\"}]}\n");
 }
 
 TEST(ServerRules, SubmissionsPerAddressRefillOverAMinute) {
@@ -176,6 +205,11 @@ TEST(ServerRules, SubmissionsPerAddressRefillOverAMinute) {
   EXPECT_TRUE(limit.Admit("10.0.0.1", start + std::chrono::seconds(21))) << "one token every 20 s";
   SubmissionRateLimit none(0);
   for (int i = 0; i < 1000; ++i) ASSERT_TRUE(none.Admit("10.0.0.1", start));
+  // The designs' allowance: one player's eleven levels and one more in ten minutes, then one every 50 s.
+  SubmissionRateLimit designs(12, std::chrono::minutes(10));
+  for (int i = 0; i < 12; ++i) EXPECT_TRUE(designs.Admit("10.0.0.1", start)) << i;
+  EXPECT_FALSE(designs.Admit("10.0.0.1", start + std::chrono::seconds(49)));
+  EXPECT_TRUE(designs.Admit("10.0.0.1", start + std::chrono::seconds(51)));
 }
 
 // The database queue holds a bounded number of requests, and one whose deadline passed while it waited is

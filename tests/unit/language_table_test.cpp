@@ -119,11 +119,12 @@ TEST(Language, ShippedFilesDefineEveryKeyOnce) {
                                    "KNOCKEDTOOHARD", "TOOFASTINTOGOAL", "SOUNDOFF",   "SOUNDON"};
     // Won designs kept, sent and watched: each with the number of values its text takes.
     const std::pair<const char*, int> designKeys[] = {
-        {"DESIGNSENDING", 0},  {"DESIGNNONE", 0},    {"DESIGNNOSERVER", 0}, {"DESIGNVERIFIED", 2},
-        {"DESIGNREFUSED", 1},  {"DESIGNDROPPED", 1}, {"DESIGNQUEUED", 0},   {"DESIGNLOOSE", 0},
-        {"DESIGNNOTSAVED", 1}, {"NAMEPROMPT", 0},    {"WATCHING", 1},       {"WATCHWON", 0},
-        {"WATCHNOSEND", 0},    {"WATCHNOTFIT", 1},   {"WATCHNOLEVEL", 1},   {"WATCHOTHERLEVEL", 1},
-        {"WATCHQUIT1", 0},     {"WATCHQUIT2", 0}};
+        {"DESIGNSENDING", 0},  {"DESIGNNONE", 0},    {"DESIGNNOSERVER", 0},  {"DESIGNVERIFIED", 2},
+        {"DESIGNREFUSED", 1},  {"DESIGNDROPPED", 1}, {"DESIGNQUEUED", 0},    {"DESIGNLOOSE", 0},
+        {"DESIGNNOTSAVED", 1}, {"NAMEPROMPT", 0},    {"WATCHING", 1},        {"WATCHWON", 0},
+        {"WATCHNOSEND", 0},    {"WATCHNOTFIT", 1},   {"WATCHNOLEVEL", 1},    {"WATCHOTHERLEVEL", 1},
+        {"WATCHQUIT1", 0},     {"WATCHQUIT2", 0},    {"DESIGNNAMETAKEN", 1}, {"NAMETAKEN", 0},
+        {"COSTTABLE", 0}};
     std::set<std::string> expected(std::begin(kKeys), std::end(kKeys));
     expected.insert(std::begin(ownKeys), std::end(ownKeys));
     for (const auto& [key, values] : designKeys) {

@@ -1,12 +1,14 @@
 #include "score/score_address.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "platform/os/errors.h"
+#include "score/player_key.h"
 #include "score_check/score_check.h"
 #include "support/scratch_folder.h"
 
@@ -36,6 +38,38 @@ TEST(ScoreAddress, AddressCarriesTheValuesInOrderUnencoded) {
   EXPECT_EQ(score::ScoreAddress("http://s/", "", 0, "", "0", "c"),
             "http://s/savescore.php?gid=151&player=&score=0&email=&rand=0&check=c");
   EXPECT_EQ(score::HighScoreTableAddress("http://s/"), "http://s/index.php?page=hiscore&gid=151");
+  // The player key goes after the check value, outside it; anything that is not a key does not go at all.
+  const std::string key(32, 'c');
+  EXPECT_EQ(score::ScoreAddress("http://s/", "A", 1, "", "0", "c", key),
+            "http://s/savescore.php?gid=151&player=A&score=1&email=&rand=0&check=c&key=" + key);
+  EXPECT_EQ(score::ScoreAddress("http://s/", "A", 1, "", "0", "c", "\" & calc"),
+            "http://s/savescore.php?gid=151&player=A&score=1&email=&rand=0&check=c");
+  EXPECT_EQ(score::PlayersAddress("http://s/"), "http://s/api/players");
+  EXPECT_EQ(score::CostTableAddress("http://s/"), "http://s/cost");
+}
+
+// The player key: made once, the owner's only, kept as it is; a damaged one is kept aside, never lost.
+TEST(PlayerKey, MadeOnceKeptPrivateAndADamagedOneKeptAside) {
+  ScratchFolder folder;
+  const std::string file = (folder / "player.key").string();
+  EXPECT_EQ(score::EnsurePlayerKey(file), "");
+  const std::string key = score::ReadPlayerKey(file);
+  EXPECT_TRUE(IsPlayerKey(key)) << key;
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(score::EnsurePlayerKey(file), "");
+  EXPECT_EQ(score::ReadPlayerKey(file), key) << "kept, not made again";
+  ScratchFolder other;
+  score::EnsurePlayerKey((other / "player.key").string());
+  EXPECT_NE(score::ReadPlayerKey((other / "player.key").string()), key) << "every game its own";
+
+  folder.Write("player.key", "not a key at all\n");
+  const std::string note = score::EnsurePlayerKey(file);
+  EXPECT_NE(note.find("player.key.damaged"), std::string::npos) << note;
+  EXPECT_EQ(folder.Read("player.key.damaged"), "not a key at all\n");
+  EXPECT_TRUE(IsPlayerKey(score::ReadPlayerKey(file)));
+  EXPECT_EQ(score::ReadPlayerKey((folder / "missing.key").string()), "");
 }
 
 TEST(ScoreAddress, ScoreIsHundredthsRoundedHalfToEven) {
