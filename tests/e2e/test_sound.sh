@@ -114,6 +114,17 @@ peak=$("$trace" "$rec" peak "$rest_from" "$after")
 [ "$peak" -le 2 ] || e2e_fail "sound goes on after the won level rang out ($rest_from-$after s: peak $peak)"
 echo "ok: RMS $rms during the run ($run_from-$run_to s), no goal or win sound before (best match $early_match); silent again from $rest_from s"
 
+# The recording as an engineer measures it (BS.1770, libebur128): no peak above the files' ceiling on a
+# card, between samples and after resampling to 44.1 or 48 kHz included; and the order of loudness of what it
+# holds, as the classes of the effects say: the beams placed, the run, the won level's chime and fanfare.
+win_to=$(awk -v t="$won" 'BEGIN { print t + 2.4 }')
+tp=$("$trace" "$rec" truepeak 0 "$after")
+building=$("$trace" "$rec" loudness "$quiet_to" "$built_at")
+running=$("$trace" "$rec" loudness "$run_from" "$run_to")
+winning=$("$trace" "$rec" loudness "$won" "$win_to")
+echo "ok: the recording's true peak $tp dBTP; loudest 400 ms: beams placed $building LUFS, the run $running LUFS, the win $winning LUFS"
+at_least -1 "$tp" || e2e_fail "the recording peaks at $tp dBTP, above -1 dBTP"
+
 # ---- The dummy driver, and a driver that does not exist: a silent game that plays on ----
 unset SDL_DISKAUDIOFILE
 for driver in dummy no_such_driver; do

@@ -75,10 +75,11 @@ TEST(SoundFiles, SmallMonoWavesWithTheirHeaders) {
 // and after the card's resampling included. One-shots start and end at zero.
 TEST(SoundFiles, HeardInTheOrderOfTheirClassesAndNeverAboveTheCeiling) {
   ASSERT_EQ(std::size(kClasses), static_cast<size_t>(sound::EffectCount));
-  for (size_t i = 1; i < std::size(kClasses); ++i)
-    if (kClasses[i].Class != kClasses[i - 1].Class)
-      EXPECT_GE(sound::HeardLoudness(kClasses[i].Class), sound::HeardLoudness(kClasses[i - 1].Class) + 2)
-          << "classes must be a clear step apart";
+  for (size_t i = 1; i < std::size(kClasses); ++i) {
+    if (kClasses[i].Class == kClasses[i - 1].Class) continue;
+    EXPECT_GE(sound::HeardLoudness(kClasses[i].Class), sound::HeardLoudness(kClasses[i - 1].Class) + 2)
+        << "classes must be a clear step apart";
+  }
   for (const ClassCase& c : kClasses) {
     const sound::TEffectSpec& spec = sound::Spec(c.Effect);
     EXPECT_EQ(spec.Loudness, c.Class) << spec.Name;
