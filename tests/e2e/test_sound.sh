@@ -4,7 +4,8 @@
 # win with real mouse drags, and the recording must be silent while nothing happens, sound while beams are
 # placed and while the barrel rolls, hold the goal's chime and the won level's fanfare together where the
 # level file says the level was won, and fall silent again once they have rung out (the run's sounds end
-# with it). With the dummy driver and with a driver that does not exist the game starts, runs a level, takes
+# with it). Its true peak stays under -1 dBTP and what it holds is as loud as its classes say: placing beams
+# quietest, the run above, the win loudest. With the dummy driver and with a driver that does not exist the game starts, runs a level, takes
 # M (kept in sound.ini) and quits normally; only the missing driver is named, in one line of the log.
 #   test_sound.sh GAME_DIR SOURCE_DIR
 set -u
@@ -93,8 +94,10 @@ echo "ok: silent while the level stands ($quiet_from-$quiet_to s), RMS $rms whil
 sounds="$game_dir/data/sounds"
 read -r won won_match < <("$trace" "$rec" find "$(awk -v t="$won_at" 'BEGIN { print t - 5 }')" \
   "$(awk -v t="$won_at" 'BEGIN { print t + 1 }')" "$sounds"/won_*.wav)
-read -r goal goal_match < <("$trace" "$rec" find "$(awk -v t="$won_at" 'BEGIN { print t - 5 }')" \
-  "$(awk -v t="$won_at" 'BEGIN { print t + 1 }')" "$sounds"/goal_*.wav)
+# The chime is an event, a class quieter than the fanfare it starts with, whose brass can match its bells
+# better half a second on: it is looked for within half a second of the fanfare.
+read -r goal goal_match < <("$trace" "$rec" find "$(awk -v t="$won" 'BEGIN { print t - 0.5 }')" \
+  "$(awk -v t="$won" 'BEGIN { print t + 0.5 + 0.25 }')" "$sounds"/goal_*.wav)
 echo "ok: the win seen at $won_at s; fanfare found at $won s (match $won_match), chime at $goal s (match $goal_match)"
 # Both start together, so each is found through the other; elsewhere in the run neither matches 0.1.
 at_least "$won_match" 0.3 || e2e_fail "no level-won fanfare near $won_at s (best match $won_match at $won s)"
@@ -124,6 +127,13 @@ running=$("$trace" "$rec" loudness "$run_from" "$run_to")
 winning=$("$trace" "$rec" loudness "$won" "$win_to")
 echo "ok: the recording's true peak $tp dBTP; loudest 400 ms: beams placed $building LUFS, the run $running LUFS, the win $winning LUFS"
 at_least -1 "$tp" || e2e_fail "the recording peaks at $tp dBTP, above -1 dBTP"
+# Building is the quietest class found here and the won level the loudest, three class steps (12 LU, at
+# least 9) above it; the run's roll and knocks lie between them.
+at_least "$running" "$building" || e2e_fail "the run ($running LUFS) is quieter than placing beams ($building LUFS)"
+at_least "$winning" "$(awk -v a="$running" 'BEGIN { print a + 6 }')" ||
+  e2e_fail "the win ($winning LUFS) is not well above the run ($running LUFS)"
+at_least "$winning" "$(awk -v a="$building" 'BEGIN { print a + 9 }')" ||
+  e2e_fail "the win ($winning LUFS) is not three classes above placing beams ($building LUFS)"
 
 # ---- The dummy driver, and a driver that does not exist: a silent game that plays on ----
 unset SDL_DISKAUDIOFILE
