@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
-  libode-dev libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev libfreetype-dev fonts-dejavu-core
+  libode-dev libsdl2-dev libsdl2-mixer-dev libebur128-dev libepoxy-dev libglm-dev libfreetype-dev fonts-dejavu-core
   libimgui-dev libssl-dev libcurl4-openssl-dev xdg-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   ccache xvfb xauth xdotool imagemagick mesa-utils libgl1-mesa-dri x11-xserver-utils

@@ -30,6 +30,7 @@ class MixerSoundOutput : public sound::TSoundOutput {
   void SetRoll(const sound::TLoop& loop) override { player_.SetLoop(loop.Volume, loop.Pitch); }
   void PauseSimulation(bool paused) override { player_.PauseSimulation(paused); }
   void StopSimulation() override { player_.StopSimulation(); }
+  void StopMenu() override { player_.StopMenu(); }
   void SetVolume(float volume) override { player_.SetMasterVolume(volume); }
 
  private:
@@ -41,7 +42,8 @@ class MixerSoundOutput : public sound::TSoundOutput {
 void OpenSound(AudioPlayer& player) {
   std::vector<AudioSample> samples;
   for (const sound::TEffectSpec& spec : sound::EffectTable)
-    samples.push_back(AudioSample{spec.Name, spec.Variants, spec.Priority, spec.MaxVoices, spec.Simulation});
+    samples.push_back(
+        AudioSample{spec.Name, spec.Variants, spec.Priority, spec.MaxVoices, spec.Simulation, spec.Menu});
   if (!player.Open(os::GamePath("data\\sounds"), samples, static_cast<int>(sound::TEffect::Roll)))
     std::fprintf(stderr, "Drumtopple: playing without sound: %s\n", player.Error().c_str());
 }

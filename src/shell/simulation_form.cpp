@@ -62,7 +62,8 @@ void HearStep(TForm1& f, const sim::StepEvents& events) {
   const std::vector<TBarrelEntry>& barrels = f.Core.Run.Barrels;
   for (size_t i = 0; i < barrels.size(); ++i) {
     const dReal* v = dBodyGetLinearVel(barrels[i].Body->Body());
-    f.Sound.BarrelStepped(i, {v[0], v[1], barrels[i].Intact, barrels[i].Arrived}, gravityStep);
+    const dReal* spin = dBodyGetAngularVel(barrels[i].Body->Body());  // about z: the barrel's axis
+    f.Sound.BarrelStepped(i, {v[0], v[1], barrels[i].Intact, barrels[i].Arrived, spin[2]}, gravityStep);
   }
 }
 

@@ -65,16 +65,26 @@ void TSoundBoard::BarrelStepped(size_t index, const TBarrelHeard& heard, double 
   if (barrels_.size() <= index) barrels_.resize(index + 1);
   Barrel& b = barrels_[index];
   const double speed = std::hypot(heard.Vx, heard.Vy);
-  // The first step of a run carries the level's push: only later changes are knocks.
-  if (b.Seen && heard.Intact && !heard.Arrived)
-    Hear(TEvent::BarrelKnock, 0, ImpactSpeed(b.Vx, b.Vy, heard.Vx, heard.Vy, gravityStep));
+  // The first step of a run carries the level's push: only later changes are knocks, and a barrel rattling
+  // against something knocks at most once in KnockGapSteps.
+  if (b.Seen && heard.Intact && !heard.Arrived && step_ - b.LastKnockStep >= KnockGapSteps) {
+    const std::optional<TCue> knock =
+        CueFor(TEvent::BarrelKnock, 0, ImpactSpeed(b.Vx, b.Vy, heard.Vx, heard.Vy, gravityStep));
+    if (knock) {
+      b.LastKnockStep = step_;
+      Play(*knock);
+    }
+  }
   b.Seen = true;
   b.Vx = heard.Vx;
   b.Vy = heard.Vy;
   b.Fate.Arrived = heard.Arrived;
   b.Fate.Broken = !heard.Intact;
   b.Fate.StillSteps = speed < StillSpeed ? b.Fate.StillSteps + 1 : 0;
-  if (!heard.Arrived) fastestBarrel_ = std::max(fastestBarrel_, speed);
+  if (!heard.Arrived && speed >= fastestBarrel_) {
+    fastestBarrel_ = speed;
+    fastestSpin_ = heard.Spin;
+  }
 }
 
 void TSoundBoard::PieceBroke(int material) {
@@ -117,8 +127,8 @@ void TSoundBoard::JudgeStep() {
   highestLoad_ = 0;
 
   // The roll follows the fastest barrel still on its way.
-  TLoop loop = RollLoop(fastestBarrel_);
-  fastestBarrel_ = 0;
+  TLoop loop = RollLoop(fastestBarrel_, fastestSpin_);
+  fastestBarrel_ = fastestSpin_ = 0;
   if (settings_.Muted) loop.Volume = 0;
   loop.Pitch *= SimulationPitch(slowDivisor_);
   if (output_ && (loop.Volume > 0 || rolling_)) output_->SetRoll(loop);
@@ -140,7 +150,7 @@ void TSoundBoard::RunStarted() {
   brokenThisStep_ = {};
   breakSteps_.clear();
   lastCollapseStep_ = lastCreakStep_ = -1000;
-  highestLoad_ = fastestBarrel_ = 0;
+  highestLoad_ = fastestBarrel_ = fastestSpin_ = 0;
   creakLoad_ = 0;
   barrels_.clear();
   lostHeard_ = false;
@@ -159,6 +169,7 @@ void TSoundBoard::RunEnded() {
 }
 
 void TSoundBoard::LevelFrame(bool paused, int slowDivisor) {
+  if (inMenu_ && output_) output_->StopMenu();  // the menu's thunder does not ring on into a level
   inMenu_ = false;
   if (stepsSinceToggle_ >= 0 && stepsSinceToggle_ < MuteNoteSteps) stepsSinceToggle_ += 1;
   slowDivisor_ = std::max(1, slowDivisor);

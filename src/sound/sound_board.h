@@ -18,6 +18,7 @@ struct TBarrelHeard {
   double Vx = 0, Vy = 0;  // velocity in the plane of play, units/s
   bool Intact = true;
   bool Arrived = false;
+  double Spin = 0;  // turning about its axis, radians/s
 };
 
 class TSoundBoard {
@@ -74,10 +75,11 @@ class TSoundBoard {
   struct Barrel {
     bool Seen = false;
     double Vx = 0, Vy = 0;
+    int LastKnockStep = -1000;
     TBarrelFate Fate;
   };
   std::vector<Barrel> barrels_;
-  double fastestBarrel_ = 0;
+  double fastestBarrel_ = 0, fastestSpin_ = 0;
   bool lostHeard_ = false;
   bool rolling_ = false;
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "editor/material_spec.h"
 #include "platform/os/key_state.h"
@@ -75,10 +76,55 @@ std::optional<TCue> CueFor(TEvent event, int material, double amount) {
   return std::nullopt;
 }
 
-TLoop RollLoop(double speed) {
+TLoop RollLoop(double speed, double spin) {
   if (!(speed >= RollFromSpeed)) return TLoop{0, 1};
   const float t = Clamp01((speed - RollFromSpeed) / 3.0);
-  return TLoop{0.15f + 0.85f * t, 0.7f + 0.6f * t};
+  const double turns = std::isfinite(spin) ? std::abs(spin) / (2 * std::numbers::pi) : 0;
+  const auto pitch = static_cast<float>(turns / RollTurnsAtPitch1);
+  return TLoop{0.15f + 0.85f * t, std::clamp(pitch, RollLowestPitch, RollHighestPitch)};
+}
+
+float LoudestVolume(TEffect effect) {
+  // The event, material and amount at which each rule is loudest.
+  switch (effect) {
+    case TEffect::PlaceWood:
+      return CueFor(TEvent::BeamPlaced, WoodTag)->Volume;
+    case TEffect::PlaceIron:
+      return CueFor(TEvent::BeamPlaced, IronTag)->Volume;
+    case TEffect::PlaceSteel:
+      return CueFor(TEvent::BeamPlaced, SteelTag)->Volume;
+    case TEffect::Delete:
+      return CueFor(TEvent::BeamDeleted)->Volume;
+    case TEffect::Refuse:
+      return CueFor(TEvent::DragRefused)->Volume;
+    case TEffect::Creak:
+      return CueFor(TEvent::Creak, 0, 1)->Volume;
+    case TEffect::BreakWood:
+      return CueFor(TEvent::PieceBroke, WoodTag, CollapseFromPieces - 1)->Volume;
+    case TEffect::BreakIron:
+      return CueFor(TEvent::PieceBroke, IronTag, CollapseFromPieces - 1)->Volume;
+    case TEffect::BreakSteel:
+      return CueFor(TEvent::PieceBroke, SteelTag, CollapseFromPieces - 1)->Volume;
+    case TEffect::Collapse:
+      return CueFor(TEvent::PieceBroke, WoodTag, 1000)->Volume;
+    case TEffect::Knock:
+      return CueFor(TEvent::BarrelKnock, 0, 1000)->Volume;
+    case TEffect::Roll:
+      return RollLoop(1000, 0).Volume;
+    case TEffect::Goal:
+      return CueFor(TEvent::BarrelInGoal)->Volume;
+    case TEffect::Won:
+      return CueFor(TEvent::LevelWon)->Volume;
+    case TEffect::Lost:
+      return CueFor(TEvent::RunLost)->Volume;
+    case TEffect::MenuMove:
+      return CueFor(TEvent::MenuMove)->Volume;
+    case TEffect::MenuChoose:
+      return CueFor(TEvent::MenuChoose)->Volume;
+    case TEffect::Thunder:
+      return CueFor(TEvent::Thunder, 0, 1)->Volume;
+  }
+  return 1;
 }
 
 int CreakGapSteps(double loadRatio) {

@@ -49,12 +49,23 @@ inline constexpr int CollapseQuietSteps = 40;   // after a crash, further breaks
 inline constexpr double StillSpeed = 0.25;      // units/s: a barrel creeping slower than this has stopped
 inline constexpr int StillSteps = 60;           // a barrel this long below RollFromSpeed has stopped
 inline constexpr int MuteNoteSteps = 80;        // how long "sound on" stays on the panel after M
+inline constexpr int KnockGapSteps = 4;         // a barrel knocks at most once in this many steps
+// The rolling loop holds one turn of a barrel, a knock for each stave, played at pitch 1 for this many turns
+// a second; its pitch follows the barrel's turning between the lowest and highest pitch.
+inline constexpr double RollTurnsAtPitch1 = 1.6;
+inline constexpr int RollStavesPerTurn = 3;
+inline constexpr float RollLowestPitch = 0.5f, RollHighestPitch = 1.8f;
 
 // The cue of an event, or none when it makes no sound (a light load, a soft bump, an unknown material).
 std::optional<TCue> CueFor(TEvent event, int material = 0, double amount = 0);
 
-// The rolling loop for the fastest barrel's speed (units/s).
-TLoop RollLoop(double speed);
+// The rolling loop for the fastest barrel's speed (units/s) and its turning (radians/s, either way): as loud
+// as it is fast, its staves knocking as often as it turns.
+TLoop RollLoop(double speed, double spin);
+
+// The loudest volume the rules ever give an effect's cue (the roll's at full speed): the files are mastered
+// so that each effect, played so, is heard at its class's loudness (sound_effects.h).
+float LoudestVolume(TEffect effect);
 
 // Steps between two creaks at a load ratio: the nearer the limit, the more often.
 int CreakGapSteps(double loadRatio);

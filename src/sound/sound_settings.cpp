@@ -31,8 +31,8 @@ TSoundSettings ReadSettings(const std::string& path) {
     return read;
   }
   int value = 0;
-  if (WholeNumber(text::ValueOfKey(lines, "VOLUME"), value)) read.Volume = std::clamp(value, 0, 100);
-  if (WholeNumber(text::ValueOfKey(lines, "MUTED"), value)) read.Muted = value != 0;
+  if (WholeNumber(text::SettingValue(lines, "VOLUME"), value)) read.Volume = std::clamp(value, 0, 100);
+  if (WholeNumber(text::SettingValue(lines, "MUTED"), value)) read.Muted = value != 0;
   return read;
 }
 

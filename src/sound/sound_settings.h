@@ -12,7 +12,8 @@ struct TSoundSettings {
   bool Muted = false;
 };
 
-// A missing file gives the defaults; a value that is missing or no whole number keeps its default, a volume
+// A missing file gives the defaults; blanks around keys and values do not count (as in every settings file);
+// a value that is missing or no whole number keeps its default, a volume
 // out of 0..100 is brought into it. Never throws. The path is written the game's way (see os::GamePath).
 TSoundSettings ReadSettings(const std::string& path);
 // Replaces the file with both lines (CR LF ends). EInOutError naming the file when that fails.

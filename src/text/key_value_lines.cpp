@@ -40,9 +40,24 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+std::string WithoutBlanks(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace
 
 namespace text {
+
+std::string SettingValue(const std::vector<std::string>& lines, const std::string& key) {
+  for (const std::string& line : lines) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    if (SameIgnoringCase(WithoutBlanks(line.substr(0, eq)), key)) return WithoutBlanks(line.substr(eq + 1));
+  }
+  return "";
+}
 
 std::string ValueOfKey(const std::vector<std::string>& lines, const std::string& key) {
   for (const std::string& line : lines) {

@@ -4,6 +4,10 @@
 //   sound_trace RAW rms FROM TO               the RMS there, in full scale
 //   sound_trace RAW find FROM TO WAV...       where the best of the given effects (the game's WAV files)
 //                                             starts in that span: "<seconds> <match 0..1>"
+//   sound_trace RAW truepeak FROM TO          the true peak there on a card (4x oversampled, at the
+//                                             recording's rate and resampled to 44.1 and 48 kHz), dBTP
+//   sound_trace RAW loudness FROM TO          the loudest 400 ms there (BS.1770), LUFS
+// Loudness and true peak are measured with the same library (libebur128) as the build's mastering.
 // A match is the normalised correlation of the effect's first quarter second with the recording (both mixed
 // to mono), so the loudness it was played at and whatever else sounded a little do not hide it.
 #include <algorithm>
@@ -14,6 +18,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "loudness.h"
 
 namespace {
 
@@ -72,6 +78,16 @@ int main(int argc, char** argv) {
     double sum = 0;
     for (size_t i = from; i < to; ++i) sum += s[i] * s[i];
     std::printf("%.6f\n", to > from ? std::sqrt(sum / (to - from)) / 32768 : 0.0);
+    return 0;
+  }
+  if (what == "truepeak" || what == "loudness") {
+    std::vector<double> part(s.begin() + static_cast<std::ptrdiff_t>(from),
+                             s.begin() + static_cast<std::ptrdiff_t>(to));
+    for (double& v : part) v /= 32768;
+    const double value = what == "loudness"
+                             ? loudness::LoudestMomentary(part, static_cast<int>(Rate))
+                             : loudness::Decibels(loudness::TruePeakOnCards(part, static_cast<int>(Rate)));
+    std::printf("%.1f\n", std::isfinite(value) ? value : -99.0);
     return 0;
   }
   if (what != "find") return 2;

@@ -4,7 +4,8 @@
 # win with real mouse drags, and the recording must be silent while nothing happens, sound while beams are
 # placed and while the barrel rolls, hold the goal's chime and the won level's fanfare together where the
 # level file says the level was won, and fall silent again once they have rung out (the run's sounds end
-# with it). With the dummy driver and with a driver that does not exist the game starts, runs a level, takes
+# with it). Its true peak stays under -1 dBTP and what it holds is as loud as its classes say: placing beams
+# quietest, the run above, the win loudest. With the dummy driver and with a driver that does not exist the game starts, runs a level, takes
 # M (kept in sound.ini) and quits normally; only the missing driver is named, in one line of the log.
 #   test_sound.sh GAME_DIR SOURCE_DIR
 set -u
@@ -93,8 +94,10 @@ echo "ok: silent while the level stands ($quiet_from-$quiet_to s), RMS $rms whil
 sounds="$game_dir/data/sounds"
 read -r won won_match < <("$trace" "$rec" find "$(awk -v t="$won_at" 'BEGIN { print t - 5 }')" \
   "$(awk -v t="$won_at" 'BEGIN { print t + 1 }')" "$sounds"/won_*.wav)
-read -r goal goal_match < <("$trace" "$rec" find "$(awk -v t="$won_at" 'BEGIN { print t - 5 }')" \
-  "$(awk -v t="$won_at" 'BEGIN { print t + 1 }')" "$sounds"/goal_*.wav)
+# The chime is an event, a class quieter than the fanfare it starts with, whose brass can match its bells
+# better half a second on: it is looked for within half a second of the fanfare.
+read -r goal goal_match < <("$trace" "$rec" find "$(awk -v t="$won" 'BEGIN { print t - 0.5 }')" \
+  "$(awk -v t="$won" 'BEGIN { print t + 0.5 + 0.25 }')" "$sounds"/goal_*.wav)
 echo "ok: the win seen at $won_at s; fanfare found at $won s (match $won_match), chime at $goal s (match $goal_match)"
 # Both start together, so each is found through the other; elsewhere in the run neither matches 0.1.
 at_least "$won_match" 0.3 || e2e_fail "no level-won fanfare near $won_at s (best match $won_match at $won s)"
@@ -113,6 +116,24 @@ rest_from=$(awk -v t="$won" 'BEGIN { print t + 2.6 }')
 peak=$("$trace" "$rec" peak "$rest_from" "$after")
 [ "$peak" -le 2 ] || e2e_fail "sound goes on after the won level rang out ($rest_from-$after s: peak $peak)"
 echo "ok: RMS $rms during the run ($run_from-$run_to s), no goal or win sound before (best match $early_match); silent again from $rest_from s"
+
+# The recording as an engineer measures it (BS.1770, libebur128): no peak above the files' ceiling on a
+# card, between samples and after resampling to 44.1 or 48 kHz included; and the order of loudness of what it
+# holds, as the classes of the effects say: the beams placed, the run, the won level's chime and fanfare.
+win_to=$(awk -v t="$won" 'BEGIN { print t + 2.4 }')
+tp=$("$trace" "$rec" truepeak 0 "$after")
+building=$("$trace" "$rec" loudness "$quiet_to" "$built_at")
+running=$("$trace" "$rec" loudness "$run_from" "$run_to")
+winning=$("$trace" "$rec" loudness "$won" "$win_to")
+echo "ok: the recording's true peak $tp dBTP; loudest 400 ms: beams placed $building LUFS, the run $running LUFS, the win $winning LUFS"
+at_least -1 "$tp" || e2e_fail "the recording peaks at $tp dBTP, above -1 dBTP"
+# Building is the quietest class found here and the won level the loudest, three class steps (12 LU, at
+# least 9) above it; the run's roll and knocks lie between them.
+at_least "$running" "$building" || e2e_fail "the run ($running LUFS) is quieter than placing beams ($building LUFS)"
+at_least "$winning" "$(awk -v a="$running" 'BEGIN { print a + 6 }')" ||
+  e2e_fail "the win ($winning LUFS) is not well above the run ($running LUFS)"
+at_least "$winning" "$(awk -v a="$building" 'BEGIN { print a + 9 }')" ||
+  e2e_fail "the win ($winning LUFS) is not three classes above placing beams ($building LUFS)"
 
 # ---- The dummy driver, and a driver that does not exist: a silent game that plays on ----
 unset SDL_DISKAUDIOFILE

@@ -30,7 +30,7 @@ struct HeardLog : sound::TSoundOutput {
   std::vector<TEffect> Played;
   sound::TLoop Roll{0, 1};
   float LoudestRoll = 0;
-  int Pauses = 0, Stops = 0;
+  int Pauses = 0, Stops = 0, MenuStops = 0;
   void Play(const sound::TCue& cue, int) override { Played.push_back(cue.Effect); }
   void SetRoll(const sound::TLoop& loop) override {
     Roll = loop;
@@ -38,6 +38,7 @@ struct HeardLog : sound::TSoundOutput {
   }
   void PauseSimulation(bool paused) override { Pauses += paused; }
   void StopSimulation() override { Stops += 1; }
+  void StopMenu() override { MenuStops += 1; }
   void SetVolume(float) override {}
   int Count(TEffect effect) const {
     return static_cast<int>(std::count(Played.begin(), Played.end(), effect));

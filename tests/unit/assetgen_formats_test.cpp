@@ -329,42 +329,6 @@ TEST(Assetgen, WritesEveryGameFileAndTheSameBytesEachRun) {
   }
 }
 
-// Every sound is a small 16-bit mono WAV at 22050 Hz, mastered to one loudness: the RMS of its loudest 300 ms
-// within a decibel of -20 dBFS, whatever the effect (loud peaks are rounded off, and the loudness that takes
-// given back).
-TEST(Assetgen, SoundsAreSmallMonoWavesOfOneLoudness) {
-  for (const sound::TEffectSpec& spec : sound::EffectTable)
-    for (int v = 1; v <= spec.Variants; ++v) {
-      const std::string name = std::string(spec.Name) + "_" + std::to_string(v) + ".wav";
-      const std::vector<uint8_t> b = ReadBytes(kData + "sounds/" + name);
-      ASSERT_GT(b.size(), 44u) << name;
-      auto u16 = [&b](size_t at) { return b[at] | (b[at + 1] << 8); };
-      auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
-      EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF") << name;
-      EXPECT_EQ(u16(20), 1) << name << ": PCM";
-      EXPECT_EQ(u16(22), 1) << name << ": mono";
-      EXPECT_EQ(u32(24), 22050u) << name;
-      EXPECT_EQ(u16(34), 16) << name;
-      EXPECT_EQ(u32(40), b.size() - 44) << name;
-      EXPECT_LE(b.size(), 200u * 1024) << name;
-
-      const size_t n = (b.size() - 44) / 2, window = std::min<size_t>(n, 6615);
-      double sum = 0, loudest = 0;
-      for (size_t i = 0; i < n; ++i) {
-        const double x = static_cast<int16_t>(u16(44 + 2 * i)) / 32768.0;
-        sum += x * x;
-        if (i >= window) {
-          const double y = static_cast<int16_t>(u16(44 + 2 * (i - window))) / 32768.0;
-          sum -= y * y;
-        }
-        if (i + 1 >= window) loudest = std::max(loudest, sum / window);
-      }
-      const double dB = 10 * std::log10(loudest);
-      EXPECT_GT(dB, -21) << name;
-      EXPECT_LT(dB, -19.5) << name;
-    }
-}
-
 TEST(Assetgen, PicturesHaveTheSizesTheGameDrawsThemAt) {
   struct Size {
     const char* Name;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -76,13 +77,21 @@ TEST(SoundRules, EveryEventHasItsEffectLoudnessAndPitch) {
 }
 
 TEST(SoundRules, RollCreakAndSlowMotionFollowTheirMeasures) {
-  EXPECT_EQ(sound::RollLoop(0).Volume, 0);
-  EXPECT_EQ(sound::RollLoop(0.09).Volume, 0) << "resting";
-  const sound::TLoop slow = sound::RollLoop(0.5), fast = sound::RollLoop(3);
+  // A barrel of radius 0.2 rolling turns 5 radians a second per unit of speed.
+  EXPECT_EQ(sound::RollLoop(0, 0).Volume, 0);
+  EXPECT_EQ(sound::RollLoop(0.09, 0.45).Volume, 0) << "resting";
+  const sound::TLoop slow = sound::RollLoop(0.5, 2.5), fast = sound::RollLoop(3, 15);
   EXPECT_GT(slow.Volume, 0);
   EXPECT_LT(slow.Volume, fast.Volume);
   EXPECT_LT(slow.Pitch, fast.Pitch);
-  EXPECT_EQ(sound::RollLoop(100).Volume, sound::RollLoop(3.1).Volume) << "no louder than loud";
+  EXPECT_EQ(sound::RollLoop(100, 500).Volume, sound::RollLoop(3.1, 15.5).Volume) << "no louder than loud";
+  // The staves knock as often as the barrel turns, either way, within the loop's range of pitch.
+  const double turnAtPitch1 = 2 * std::numbers::pi * sound::RollTurnsAtPitch1;
+  EXPECT_FLOAT_EQ(sound::RollLoop(2, turnAtPitch1).Pitch, 1);
+  EXPECT_FLOAT_EQ(sound::RollLoop(2, -1.5 * turnAtPitch1).Pitch, 1.5f);
+  EXPECT_EQ(sound::RollLoop(2, 0).Pitch, sound::RollLowestPitch) << "sliding without turning";
+  EXPECT_EQ(sound::RollLoop(2, 1e9).Pitch, sound::RollHighestPitch);
+  EXPECT_EQ(sound::RollLoop(2, std::nan("")).Pitch, sound::RollLowestPitch);
 
   EXPECT_EQ(sound::CreakGapSteps(0.5), 48);  // 1.2 s
   EXPECT_EQ(sound::CreakGapSteps(1.0), 12);  // 0.3 s
@@ -147,7 +156,7 @@ struct HeardLog : sound::TSoundOutput {
   std::vector<sound::TCue> Played;
   std::vector<int> Variants;
   sound::TLoop Roll{0, 1};
-  int Pauses = 0, Resumes = 0, Stops = 0;
+  int Pauses = 0, Resumes = 0, Stops = 0, MenuStops = 0;
   float Volume = -1;
   void Play(const sound::TCue& cue, int variant) override {
     Played.push_back(cue);
@@ -156,6 +165,7 @@ struct HeardLog : sound::TSoundOutput {
   void SetRoll(const sound::TLoop& loop) override { Roll = loop; }
   void PauseSimulation(bool paused) override { (paused ? Pauses : Resumes) += 1; }
   void StopSimulation() override { Stops += 1; }
+  void StopMenu() override { MenuStops += 1; }
   void SetVolume(float volume) override { Volume = volume; }
   int Count(TEffect effect) const {
     int n = 0;
@@ -258,13 +268,17 @@ TEST_F(SoundBoardTest, AHardLandingKnocksAndAStuckBarrelLosesTheRunOnce) {
   EXPECT_EQ(log.Count(TEffect::Knock), 0);
   Step(2, 0);  // lands
   EXPECT_EQ(log.Count(TEffect::Knock), 1);
+  // Rattling against a stone: a hard change of velocity every step, a knock at most every KnockGapSteps.
+  for (int i = 0; i < 4 * sound::KnockGapSteps; ++i) Step(i % 2 ? 2 : -2);
+  EXPECT_EQ(log.Count(TEffect::Knock), 1 + 4);
+  Step(2, 0);
   for (double v = 1.9; v > 0; v -= 0.1) Step(v);  // rolls out
   for (int i = 0; i < 3 * sound::StillSteps; ++i) Step(0);
   EXPECT_EQ(log.Count(TEffect::Lost), 1);
   board.RunEnded();
   board.RunStarted();
   Step(0);  // the next run starts afresh
-  EXPECT_EQ(log.Count(TEffect::Knock), 1) << "the first step of a run is the push";
+  EXPECT_EQ(log.Count(TEffect::Knock), 5) << "the first step of a run is the push";
 }
 
 TEST_F(SoundBoardTest, MuteSilencesEverythingAndTheThunderKeepsTime) {
@@ -277,6 +291,10 @@ TEST_F(SoundBoardTest, MuteSilencesEverythingAndTheThunderKeepsTime) {
   EXPECT_EQ(log.Count(TEffect::Thunder), 1);
   board.MenuFrame(1.6 + 13.1);
   EXPECT_EQ(log.Count(TEffect::Thunder), 2);
+  EXPECT_EQ(log.MenuStops, 0);
+  board.LevelFrame(false, 1);  // a level starts: the thunder does not ring on into it
+  board.LevelFrame(false, 1);
+  EXPECT_EQ(log.MenuStops, 1);
 
   board.ToggleMute();
   EXPECT_EQ(log.Volume, 0);
@@ -307,6 +325,8 @@ TEST(SoundSettings, KeptInTheirOwnFileAndReadForgivingly) {
       {"VOLUME=250\r\nMUTED=0\r\n", 100, false},
       {"VOLUME=-5\nMUTED=1\n", 0, true},
       {"VOLUME=loud\r\nMUTED=1\r\n", 80, true},
+      {"VOLUME = 50\r\n\tmuted\t= 1 \r\n", 50, true},  // blanks around keys and values, as elsewhere
+      {"VOLUME = 5 0\r\n", 80, false},
       {std::string("\x00\xff\x13garbage", 10), 80, false},
       {"", 80, false},
   };

@@ -10,8 +10,10 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "loudness.h"
 #include "noise.h"
 #include "sound/sound_effects.h"
+#include "sound/sound_rules.h"
 
 namespace {
 
@@ -19,12 +21,29 @@ using Wave = std::vector<double>;
 constexpr double Pi = std::numbers::pi;
 constexpr double Rate = SoundRate;
 
+// Each variant of each effect draws from its own generator, seeded by a hash of the effect's name and the
+// variant: neighbouring seeds of one generator would give the same noise a draw later, heard as the same
+// sound.
+uint64_t VariantSeed(const std::string& effect, int variant) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a over the name, then the variant
+  for (const char c : effect) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  h = (h ^ static_cast<uint64_t>(variant)) * 1099511628211ull;
+  h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;  // SplitMix64's finaliser spreads the last bits over all
+  h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+  return h ^ (h >> 31);
+}
+
 Wave Silence(double seconds) {
   return Wave(static_cast<size_t>(seconds * Rate), 0.0);
 }
 
 // A struck mode: a sine that dies away exponentially (decay: seconds to fall to 1/1000).
+// Partials above HighestPartial are left out: they would fold back below the Nyquist frequency, and a cue
+// played up to a quarter higher must keep them under it too.
+constexpr double HighestPartial = 0.4 * Rate;
+
 void AddMode(Wave& w, double start, double freq, double amp, double decay, double phase = 0) {
+  if (freq >= HighestPartial) return;
   const size_t first = static_cast<size_t>(start * Rate);
   const double k = std::log(1000.0) / decay;
   for (size_t i = first; i < w.size(); ++i) {
@@ -154,17 +173,25 @@ double Note(int semitonesFromA4) {
   return 440.0 * std::exp2(semitonesFromA4 / 12.0);
 }
 
-Wave PlaceSound(double f0, double decay, double thump, int variant, double length) {
-  Random r(1000 + variant * 7 + static_cast<uint64_t>(f0));
+// A soft curve that drives a low tone into harmonics a small speaker plays; drive is how far its loudest
+// sample goes into the curve. The loudest sample stays where it was.
+void Drive(Wave& w, double drive) {
+  double peak = 0;
+  for (const double s : w) peak = std::max(peak, std::abs(s));
+  if (peak <= 0) return;
+  for (double& s : w) s = peak * std::tanh(drive * s / peak) / std::tanh(drive);
+}
+
+Wave PlaceSound(double f0, double decay, double thump, int variant, double length, Random& r) {
   Wave w = Silence(length);
-  AddBar(w, 0.002, f0 * (1 + 0.05 * (variant - 2)), 0.5, decay, r);
+  constexpr double pitches[] = {0.88, 1.0, 1.13};
+  AddBar(w, 0.002, f0 * pitches[(variant - 1) % 3] * r.Uniform(0.98f, 1.02f), 0.5, decay, r);
   Mix(w, Filtered(NoiseBurst(0.02, 0.0003, 0.006, r), "high", 2500), 0.5);
   Mix(w, Filtered(NoiseBurst(0.08, 0.001, 0.05, r), "low", 300), thump);
   return w;
 }
 
-Wave Delete(int variant) {
-  Random r(2000 + variant);
+Wave Delete(int variant, Random& r) {
   Wave w = Silence(0.4);
   const Wave noise = WhiteNoise(0.3, r);
   Biquad f;
@@ -177,13 +204,15 @@ Wave Delete(int variant) {
     }
     w[i] += 0.8 * f(noise[i]) * std::min(1.0, t / 0.02) * (1 - t / 0.3);
   }
-  AddGlide(w, 0.2, 220, 120, 0.4, 0.003, 0.15, 0.2);
+  // The pop at the end, a different pitch in each variant.
+  const double pop = (variant == 1 ? 220 : 300) * r.Uniform(0.97f, 1.03f);
+  AddGlide(w, 0.2, pop, pop * 0.55, 0.4, 0.003, 0.15, 0.2);
   return w;
 }
 
 Wave Refuse(int variant) {
   Wave w = Silence(0.3);
-  const double f = variant == 1 ? 140 : 125;
+  const double f = variant == 1 ? 140 : 118;
   for (const double start : {0.0, 0.14}) {
     const size_t first = static_cast<size_t>(start * Rate);
     for (size_t i = 0; i < static_cast<size_t>(0.1 * Rate); ++i) {
@@ -196,8 +225,7 @@ Wave Refuse(int variant) {
   return Filtered(w, "low", 1200);
 }
 
-Wave Creak(int variant) {
-  Random r(3000 + variant);
+Wave Creak(int variant, Random& r) {
   const double length = 0.5 + 0.1 * variant;
   Wave pulses = Silence(length + 0.1);
   // Stick and slip: a train of small impulses whose rate rises and falls with the strain.
@@ -217,8 +245,7 @@ Wave Creak(int variant) {
   return w;
 }
 
-Wave Break(int material, int variant) {
-  Random r(4000 + material * 10 + variant);
+Wave Break(int material, int variant, Random& r) {
   Wave w = Silence(material == 0 ? 0.7 : 1.2);
   Mix(w, Filtered(NoiseBurst(0.06, 0.0002, 0.03, r), "high", 1200), 1.2);
   Mix(w, Filtered(NoiseBurst(0.15, 0.001, 0.1, r), "low", 160), 0.9);
@@ -234,50 +261,70 @@ Wave Break(int material, int variant) {
   return w;
 }
 
-Wave Collapse(int variant) {
-  Random r(5000 + variant);
+Wave Collapse(Random& r) {
   Wave w = Silence(2.0);
   Mix(w, Filtered(NoiseBurst(0.08, 0.0002, 0.05, r), "high", 900), 1.0);
-  // The rumble of the heap going down, with a second surge.
+  // The rumble of the heap going down, with a second surge at a seeded moment.
+  const double surge = r.Uniform(0.35f, 0.6f);
   Wave rumble = Filtered(Filtered(WhiteNoise(1.9, r), "low", 180), "low", 180);
   for (size_t i = 0; i < rumble.size(); ++i) {
     const double t = i / Rate;
     rumble[i] *=
-        std::min(1.0, t / 0.04) * std::exp(-t * 2.2) * (1 + 0.6 * std::exp(-std::pow((t - 0.45) / 0.12, 2)));
+        std::min(1.0, t / 0.04) * std::exp(-t * 2.2) * (1 + 0.6 * std::exp(-std::pow((t - surge) / 0.12, 2)));
   }
   Mix(w, rumble, 3.0);
   AddCrackle(w, 0.0, 0.9, 90, 0.7, 2800, r);
   for (int k = 0; k < 5; ++k) AddBar(w, r.Uniform(0.02f, 0.7f), r.Uniform(500, 1100), 0.15, 0.5, r);
-  for (int k = 0; k < 4; ++k) AddGlide(w, r.Uniform(0.0f, 0.8f), 95, 60, 0.35, 0.002, 0.25, 0.3);
+  for (int k = 0; k < 4; ++k) {
+    const double f = r.Uniform(75, 120);
+    AddGlide(w, r.Uniform(0.0f, 0.8f), f, f * 0.65, 0.35, 0.002, 0.25, 0.3);
+  }
   return w;
 }
 
-Wave Knock(int variant) {
-  Random r(6000 + variant);
+Wave Knock(int variant, Random& r) {
   Wave w = Silence(0.4);
-  const double f = 105 * (1 + 0.08 * (variant - 2));
-  AddGlide(w, 0, f * 1.3, f * 0.75, 0.8, 0.001, 0.22, 0.3);
-  AddMode(w, 0, f * 3.6, 0.3, 0.06);
+  constexpr double pitches[] = {0.8, 1.0, 1.22};
+  const double f = 105 * pitches[(variant - 1) % 3] * r.Uniform(0.97f, 1.03f);
+  // The thud keeps its low end, driven into harmonics that small speakers play.
+  Wave thud = Silence(0.4);
+  AddGlide(thud, 0, f * 1.3, f * 0.75, 0.8, 0.001, 0.22, 0.3);
+  Drive(thud, 6.0);
+  Mix(w, thud, 1.0);
+  // The barrel's wooden body: short modes between 250 Hz and 1.5 kHz, seeded per variant.
+  for (int m = 0; m < 4; ++m)
+    AddMode(w, 0.0005, r.Uniform(250, 1500), 1.0 / (1 + m * 0.3), r.Uniform(0.06f, 0.14f),
+            r.Uniform(0, 6.28f));
   Mix(w, Filtered(NoiseBurst(0.03, 0.0003, 0.015, r), "band", 900, 1.2), 0.6);
   return w;
 }
 
-// The rolling loop: a low rumble with a bump at each turn; made longer and cross-faded into its own start,
-// so it repeats without a seam.
-Wave Roll() {
-  Random r(7000);
-  constexpr double Loop = 1.0, Overlap = 0.15;
-  Wave w = Silence(Loop + Overlap);
-  Mix(w, Filtered(Filtered(WhiteNoise(Loop + Overlap, r), "low", 220), "low", 220), 2.5);
-  Mix(w, Filtered(WhiteNoise(Loop + Overlap, r), "band", 700, 2), 0.08);
-  for (int k = 0; k < 8 + 1; ++k) AddGlide(w, k * Loop / 8, 90, 70, 0.25, 0.004, 0.08, 0.1);
-  const size_t n = static_cast<size_t>(Loop * Rate), o = static_cast<size_t>(Overlap * Rate);
-  Wave loop(w.begin(), w.begin() + n);
-  for (size_t i = 0; i < o; ++i) {
-    const double a = static_cast<double>(i) / o;
-    loop[i] = loop[i] * a + w[n + i] * (1 - a);
+// The rolling loop: one turn of a barrel at RollTurnsAtPitch1 turns a second, a low rumble with the grit of
+// the surface and a knock at each of its staves, the first stronger (a hoop). The game plays it faster the
+// faster the barrel turns, so the knocks follow the turning. Made a little longer and cross-faded into its
+// own start at equal power (the two ends are unrelated noise), so it repeats without a seam or a dip.
+Wave Roll(Random& r) {
+  const double loop = 1 / sound::RollTurnsAtPitch1, overlap = 0.1;
+  Wave w = Silence(loop + overlap);
+  Wave rumble = Filtered(Filtered(WhiteNoise(loop + overlap, r), "low", 220), "low", 220);
+  Drive(rumble, 4.0);
+  Mix(w, rumble, 2.5);
+  Mix(w, Filtered(WhiteNoise(loop + overlap, r), "band", 450, 0.8), 0.8);
+  Mix(w, Filtered(WhiteNoise(loop + overlap, r), "band", 1300, 1.2), 0.15);
+  double modes[3];
+  for (double& m : modes) m = r.Uniform(300, 1200);
+  for (int k = 0; k < sound::RollStavesPerTurn; ++k) {
+    const double at = (k + 0.5) * loop / sound::RollStavesPerTurn, amp = k == 0 ? 1.0 : 0.6;
+    AddGlide(w, at, 100, 70, 0.3 * amp, 0.003, 0.08, 0.1);
+    for (const double m : modes) AddMode(w, at, m, 0.3 * amp, 0.06);
   }
-  return loop;
+  const size_t n = static_cast<size_t>(loop * Rate), o = static_cast<size_t>(overlap * Rate);
+  Wave out(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(n));
+  for (size_t i = 0; i < o; ++i) {
+    const double a = Pi / 2 * static_cast<double>(i) / o;
+    out[i] = out[i] * std::sin(a) + w[n + i] * std::cos(a);
+  }
+  return out;
 }
 
 Wave Goal(int variant) {
@@ -324,24 +371,29 @@ Wave MenuChoose(int variant) {
   return w;
 }
 
-Wave Thunder(int variant) {
-  Random r(8000 + variant);
+Wave Thunder(int variant, Random& r) {
   const double length = 2.4 + 0.5 * variant;
   Wave w = Silence(length);
   Mix(w, Filtered(NoiseBurst(0.25, 0.002, 0.2, r), "high", 600), 0.6);
   AddCrackle(w, 0.0, 0.25, 25, 0.5, 2500, r);
   Wave rumble = Filtered(Filtered(Filtered(WhiteNoise(length, r), "low", 110), "low", 110), "low", 200);
+  // The roll of the air above the rumble, where a small speaker still plays it.
+  const Wave air = Filtered(Filtered(WhiteNoise(length, r), "band", 320, 0.7), "band", 650, 0.7);
   // Rolls of the rumble: a few swells at seeded times, dying away.
   double swells[4];
   for (double& s : swells) s = r.Uniform(0.1f, static_cast<float>(length * 0.55));
+  Wave roll = Silence(length);
   for (size_t i = 0; i < rumble.size(); ++i) {
     const double t = i / Rate;
     double env = 0.5;
     for (const double s : swells) env += std::exp(-std::pow((t - s) / 0.18, 2));
-    rumble[i] *=
-        env * std::min(1.0, t / 0.05) * std::exp(-t * 3.0 / length) * std::min(1.0, (length - t) / 0.3);
+    env *= std::min(1.0, t / 0.05) * std::exp(-t * 3.0 / length) * std::min(1.0, (length - t) / 0.3);
+    rumble[i] *= env;
+    roll[i] = air[i] * env;
   }
+  Drive(rumble, 4.0);
   Mix(w, rumble, 5.0);
+  Mix(w, roll, 4.0);
   return w;
 }
 
@@ -371,74 +423,137 @@ void WriteWav(const std::string& path, const Wave& w) {
 }  // namespace
 
 std::vector<double> SynthesiseEffect(const std::string& name, int variant) {
-  if (name == "place_wood") return PlaceSound(230, 0.18, 0.6, variant, 0.35);
-  if (name == "place_iron") return PlaceSound(340, 0.6, 0.4, variant, 0.8);
-  if (name == "place_steel") return PlaceSound(520, 0.9, 0.3, variant, 1.1);
-  if (name == "delete") return Delete(variant);
+  Random r(VariantSeed(name, variant));
+  if (name == "place_wood") return PlaceSound(230, 0.18, 0.6, variant, 0.35, r);
+  if (name == "place_iron") return PlaceSound(340, 0.6, 0.4, variant, 0.8, r);
+  if (name == "place_steel") return PlaceSound(520, 0.9, 0.3, variant, 1.1, r);
+  if (name == "delete") return Delete(variant, r);
   if (name == "refuse") return Refuse(variant);
-  if (name == "creak") return Creak(variant);
-  if (name == "break_wood") return Break(0, variant);
-  if (name == "break_iron") return Break(1, variant);
-  if (name == "break_steel") return Break(2, variant);
-  if (name == "collapse") return Collapse(variant);
-  if (name == "knock") return Knock(variant);
-  if (name == "roll") return Roll();
+  if (name == "creak") return Creak(variant, r);
+  if (name == "break_wood") return Break(0, variant, r);
+  if (name == "break_iron") return Break(1, variant, r);
+  if (name == "break_steel") return Break(2, variant, r);
+  if (name == "collapse") return Collapse(r);
+  if (name == "knock") return Knock(variant, r);
+  if (name == "roll") return Roll(r);
   if (name == "goal") return Goal(variant);
   if (name == "won") return Won(variant);
   if (name == "lost") return Lost(variant);
   if (name == "menu_move") return MenuMove(variant);
   if (name == "menu_choose") return MenuChoose(variant);
-  if (name == "thunder") return Thunder(variant);
+  if (name == "thunder") return Thunder(variant, r);
   throw std::runtime_error("no recipe for the sound " + name);
 }
 
-double LoudestRms(const std::vector<double>& w) {
-  const size_t window = std::min(w.size(), static_cast<size_t>(0.3 * Rate));
-  if (window == 0) return 0;
-  double sum = 0, best = 0;
-  for (size_t i = 0; i < w.size(); ++i) {
-    sum += w[i] * w[i];
-    if (i >= window) sum -= w[i - window] * w[i - window];
-    if (i + 1 >= window) best = std::max(best, sum);
+namespace {
+
+// Band-limited interpolation between samples (a Hann-windowed sinc), to find the peaks a card's resampler
+// makes between them.
+double Between(const Wave& w, size_t i, double fraction) {
+  constexpr int Half = 16;
+  double sum = 0;
+  for (int k = -Half + 1; k <= Half; ++k) {
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(i) + k;
+    if (at < 0 || at >= static_cast<std::ptrdiff_t>(w.size())) continue;
+    const double x = k - fraction;
+    const double sinc = std::abs(x) < 1e-9 ? 1 : std::sin(Pi * x) / (Pi * x);
+    sum += w[static_cast<size_t>(at)] * sinc * (0.5 + 0.5 * std::cos(Pi * x / Half));
   }
-  return std::sqrt(std::max(0.0, best) / window);
+  return sum;
 }
 
-void MasterSound(std::vector<double>& w) {
-  if (LoudestRms(w) <= 0) return;
-  // Peaks above the knee are rounded off toward full scale instead of clipped; that takes a little loudness,
-  // which a few rounds of gain give back.
-  constexpr double Knee = 0.6;
-  auto shaped = [&w](double gain) {
-    std::vector<double> out(w.size());
-    for (size_t i = 0; i < w.size(); ++i) {
-      const double x = w[i] * gain, a = std::abs(x);
-      out[i] = a <= Knee ? x : std::copysign(Knee + (1 - Knee) * std::tanh((a - Knee) / (1 - Knee)), x);
+// A true-peak limiter: the gain each sample may have so that it and the three points after it (4x
+// oversampling) stay under the ceiling, held for a look-ahead and ramped into over the same span, so the gain
+// is down before the peak arrives; it recovers over the release.
+void LimitTruePeak(Wave& w, double ceiling) {
+  const size_t n = w.size();
+  if (n == 0) return;
+  std::vector<double> allowed(n, 1.0);
+  for (size_t i = 0; i < n; ++i) {
+    double peak = std::abs(w[i]);
+    for (const double f : {0.25, 0.5, 0.75}) peak = std::max(peak, std::abs(Between(w, i, f)));
+    // The point before too: a peak just before the sample is limited by its gain as well.
+    peak = std::max(peak, std::abs(Between(w, i, -0.25)));
+    if (peak > ceiling) allowed[i] = ceiling / peak;
+  }
+  constexpr double LookAhead = 0.0015, Release = 0.05;
+  const size_t ahead = std::max<size_t>(1, static_cast<size_t>(LookAhead * Rate));
+  const double recover = 1 - std::exp(-1 / (Release * Rate));
+  // The lowest allowed gain over the look-ahead, recovering slowly once the peaks have passed.
+  std::vector<double> held(n);
+  double g = 1;
+  for (size_t i = 0; i < n; ++i) {
+    double low = 1;
+    for (size_t j = i; j < std::min(n, i + ahead + 1); ++j) low = std::min(low, allowed[j]);
+    g = std::min(low, g + (1 - g) * recover);
+    held[i] = g;
+  }
+  // A moving average over the look-ahead (before the start: as at the start): a ramp down before each
+  // peak, never above what the peak allows.
+  double sum = held[0] * static_cast<double>(ahead + 1);
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) sum += held[i] - held[i > ahead ? i - ahead - 1 : 0];
+    w[i] *= sum / static_cast<double>(ahead + 1);
+  }
+}
+
+// As the file will hold it: 16-bit steps.
+Wave Quantised(const Wave& w) {
+  Wave q(w.size());
+  for (size_t i = 0; i < w.size(); ++i) q[i] = std::lround(std::clamp(w[i], -1.0, 1.0) * 32767) / 32767.0;
+  return q;
+}
+
+}  // namespace
+
+double MasterSound(std::vector<double>& w, double loudness, bool loop) {
+  if (!loop) {
+    // Every one-shot starts and ends at zero.
+    const size_t fadeIn = std::min(w.size(), static_cast<size_t>(0.001 * Rate));
+    const size_t fadeOut = std::min(w.size(), static_cast<size_t>(0.02 * Rate));
+    for (size_t i = 0; i < fadeIn; ++i) w[i] *= static_cast<double>(i) / fadeIn;
+    for (size_t i = 0; i < fadeOut; ++i) w[w.size() - 1 - i] *= static_cast<double>(i) / fadeOut;
+  }
+  const double measured = loudness::LoudestMomentary(w, SoundRate);
+  if (!std::isfinite(measured)) return measured;
+  // Gain to the loudness, then the limiter; the limiter takes a little loudness, which the next round gives
+  // back, and a card's resampler may still find a little more peak, which the next round's ceiling takes.
+  double gain = std::pow(10, (loudness - measured) / 20), ceiling = std::pow(10, (SoundTruePeak - 0.3) / 20);
+  Wave out;
+  for (int round = 0; round < 12; ++round) {
+    out = w;
+    for (double& s : out) s *= gain;
+    if (!loop) LimitTruePeak(out, ceiling);
+    out = Quantised(out);
+    const double got = loudness::LoudestMomentary(out, SoundRate);
+    const double peak = loudness::Decibels(loudness::TruePeakOnCards(out, SoundRate));
+    const bool loudEnough = std::abs(got - loudness) < 0.05, underCeiling = peak <= SoundTruePeak - 0.1;
+    if (loudEnough && underCeiling) break;
+    if (!underCeiling) {
+      if (loop) gain *= std::pow(10, (SoundTruePeak - 0.1 - peak) / 20);
+      ceiling *= std::pow(10, (SoundTruePeak - 0.15 - peak) / 20);
     }
-    return out;
-  };
-  double gain = SoundLoudness / LoudestRms(w);
-  for (int round = 0; round < 4; ++round) gain *= SoundLoudness / LoudestRms(shaped(gain));
-  w = shaped(gain);
-  const size_t fadeIn = std::min(w.size(), static_cast<size_t>(0.001 * Rate));
-  const size_t fadeOut = std::min(w.size(), static_cast<size_t>(0.02 * Rate));
-  for (size_t i = 0; i < fadeIn; ++i) w[i] *= static_cast<double>(i) / fadeIn;
-  for (size_t i = 0; i < fadeOut; ++i) w[w.size() - 1 - i] *= static_cast<double>(i) / fadeOut;
+    if (!loudEnough && (underCeiling || !loop)) gain *= std::pow(10, (loudness - got) / 20);
+  }
+  w = out;
+  return loudness::LoudestMomentary(w, SoundRate);
+}
+
+double FileLoudness(sound::TEffect effect) {
+  return sound::HeardLoudness(sound::Spec(effect).Loudness) -
+         loudness::Decibels(sound::LoudestVolume(effect));
 }
 
 void WriteSounds(const std::string& dataFolder) {
   const std::string folder = dataFolder + "/sounds";
   std::filesystem::create_directories(folder);
-  for (const sound::TEffectSpec& spec : sound::EffectTable) {
+  for (int e = 0; e < sound::EffectCount; ++e) {
+    const sound::TEffectSpec& spec = sound::EffectTable[e];
+    const auto effect = static_cast<sound::TEffect>(e);
     for (int v = 1; v <= spec.Variants; ++v) {
       std::vector<double> w = SynthesiseEffect(spec.Name, v);
-      if (std::string(spec.Name) == "roll") {
-        // The loop must not be faded at its ends: scale only.
-        const double gain = SoundLoudness / LoudestRms(w);
-        for (double& s : w) s = std::clamp(s * gain, -1.0, 1.0);
-      } else {
-        MasterSound(w);
-      }
+      // The loop must not be faded at its ends nor limited, which would break its seam: scaled only.
+      MasterSound(w, FileLoudness(effect), effect == sound::TEffect::Roll);
       WriteWav(folder + "/" + spec.Name + "_" + std::to_string(v) + ".wav", w);
     }
   }

@@ -11,13 +11,29 @@
 namespace {
 
 constexpr int Frequency = 22050;  // the samples' own rate: nothing to convert
-constexpr int PoolChannels = 10;  // one-shots at once
+constexpr int PoolVoices = 10;    // one-shots sounding at once
+constexpr int PoolChannels = 16;  // and the tails of replaced ones fading out
 constexpr int LoopChannel = 0;    // reserved, outside the pool
 constexpr int PitchStepsPerOctave = 48;
 constexpr double LoopGlideSeconds = 0.06;
+// Every channel is mixed this much below its level, so that SDL_mixer's sum stays under full scale; the bus
+// gives it back.
+constexpr float Headroom = 0.25f;             // -12 dB
+constexpr double BusCeiling = 0.841;          // -1.5 dBTP: the card's resampler finds a little more
+constexpr double ReplacedFadeSeconds = 0.08;  // a voice replaced by a new one (a creak's cross-fade)
+constexpr double StopFadeSeconds = 0.03;      // the run's sounds at its pause and end
+constexpr double MenuFadeSeconds = 0.3;       // the menu's thunder as a level starts
 
 void LoopEffect(int, void* stream, int bytes, void* player) {
   static_cast<AudioPlayer*>(player)->MixLoop(stream, bytes);
+}
+
+void VoiceEffect(int channel, void* stream, int bytes, void* player) {
+  static_cast<AudioPlayer*>(player)->MixVoice(channel, stream, bytes);
+}
+
+void BusEffect(void* player, Uint8* stream, int bytes) {
+  static_cast<AudioPlayer*>(player)->MixBus(stream, bytes);
 }
 
 int16_t Sample16(double v) {
@@ -26,7 +42,7 @@ int16_t Sample16(double v) {
 
 }  // namespace
 
-AudioPlayer::AudioPlayer() = default;
+AudioPlayer::AudioPlayer() : limiter_(BusCeiling, Frequency) {}
 
 AudioPlayer::~AudioPlayer() {
   Close();
@@ -47,6 +63,7 @@ bool AudioPlayer::Open(const std::string& folder, const std::vector<AudioSample>
   Mix_AllocateChannels(PoolChannels + 1);
   Mix_ReserveChannels(1);
   voices_.assign(PoolChannels + 1, Voice{});
+  Mix_SetPostMix(BusEffect, this);
   samples_ = samples;
   for (const AudioSample& sample : samples_) {
     std::vector<Mix_Chunk*>& variants = chunks_.emplace_back();
@@ -78,7 +95,8 @@ bool AudioPlayer::Open(const std::string& folder, const std::vector<AudioSample>
 void AudioPlayer::Close() {
   if (!open_) return;
   Mix_HaltChannel(-1);
-  Mix_UnregisterAllEffects(LoopChannel);
+  Mix_SetPostMix(nullptr, nullptr);
+  for (int ch = LoopChannel; ch <= PoolChannels; ++ch) Mix_UnregisterAllEffects(ch);
   for (auto& [key, copy] : pitched_) Mix_FreeChunk(copy.Chunk);
   pitched_.clear();
   for (auto& variants : chunks_)
@@ -123,15 +141,45 @@ Mix_Chunk* AudioPlayer::Pitched(int sample, int variant, float pitch) {
   return copy.Chunk;
 }
 
-int AudioPlayer::ChooseChannel(int sample, int priority) {
-  int oldestOwn = -1, owned = 0, free = -1, weakest = -1;
+bool AudioPlayer::Live(int channel) const {
+  return Mix_Playing(channel) && channels_[channel].FadeStep.load() == 0;
+}
+
+// A channel for a new sound: one that is quiet, else the tail that has faded longest.
+int AudioPlayer::FreeChannel() {
+  int oldestTail = -1;
+  for (int ch = LoopChannel + 1; ch <= PoolChannels; ++ch) {
+    if (!Mix_Playing(ch) || channels_[ch].Silent.load()) return ch;
+    if (!Live(ch) && (oldestTail < 0 || voices_[ch].Order < voices_[oldestTail].Order)) oldestTail = ch;
+  }
+  return oldestTail;
+}
+
+void AudioPlayer::FadeOut(int channel, double seconds) {
+  channels_[channel].FadeStep.store(static_cast<float>(1 / (seconds * Frequency)));
+}
+
+void AudioPlayer::FadeOutWhere(bool simulation, bool menu, double seconds) {
+  if (!open_) return;
   for (int ch = LoopChannel + 1; ch <= PoolChannels; ++ch) {
     const Voice& v = voices_[ch];
-    if (!Mix_Playing(ch)) {
-      if (free < 0) free = ch;
-      continue;
-    }
-    if (v.Sample == sample) {
+    if (v.Sample < 0 || !Live(ch)) continue;
+    if ((simulation && samples_[v.Sample].Simulation) || (menu && samples_[v.Sample].Menu))
+      FadeOut(ch, seconds);
+  }
+}
+
+void AudioPlayer::Play(const AudioRequest& r) {
+  if (!open_ || r.Sample < 0 || r.Sample >= static_cast<int>(chunks_.size()) || r.Variant < 0 ||
+      r.Variant >= static_cast<int>(chunks_[r.Sample].size()) || !(r.Volume > 0))
+    return;
+  const int priority = samples_[r.Sample].Priority;
+  int live = 0, owned = 0, oldestOwn = -1, weakest = -1;
+  for (int ch = LoopChannel + 1; ch <= PoolChannels; ++ch) {
+    if (!Live(ch)) continue;
+    const Voice& v = voices_[ch];
+    live += 1;
+    if (v.Sample == r.Sample) {
       owned += 1;
       if (oldestOwn < 0 || v.Order < voices_[oldestOwn].Order) oldestOwn = ch;
     }
@@ -140,21 +188,27 @@ int AudioPlayer::ChooseChannel(int sample, int priority) {
          (v.Priority == voices_[weakest].Priority && v.Order < voices_[weakest].Order)))
       weakest = ch;
   }
-  if (owned >= samples_[sample].MaxVoices) return oldestOwn;
-  if (free >= 0) return free;
-  return weakest;
-}
-
-void AudioPlayer::Play(const AudioRequest& r) {
-  if (!open_ || r.Sample < 0 || r.Sample >= static_cast<int>(chunks_.size()) || r.Variant < 0 ||
-      r.Variant >= static_cast<int>(chunks_[r.Sample].size()) || !(r.Volume > 0))
-    return;
-  const int channel = ChooseChannel(r.Sample, samples_[r.Sample].Priority);
-  if (channel < 0) return;  // everything sounding matters more
+  int replaced = -1;
+  if (owned >= samples_[r.Sample].MaxVoices)
+    replaced = oldestOwn;
+  else if (live >= PoolVoices)
+    replaced = weakest;
+  if (live >= PoolVoices && replaced < 0) return;  // everything sounding matters more
+  if (replaced >= 0) FadeOut(replaced, ReplacedFadeSeconds);
+  const int channel = FreeChannel();
+  if (channel < 0) return;
+  // The channel is quiet (or the faintest tail): its effects go with it, and the new sound's gain and fade
+  // are in place before it plays.
   Mix_HaltChannel(channel);
-  Mix_Volume(channel, static_cast<int>(std::lround(std::min(1.0f, r.Volume) * MIX_MAX_VOLUME)));
+  Mix_UnregisterAllEffects(channel);
+  Channel& c = channels_[channel];
+  c.Gain.store(std::min(1.0f, r.Volume) * Headroom);
+  c.FadeStep.store(0);
+  c.Silent.store(false);
+  Mix_Volume(channel, MIX_MAX_VOLUME);
+  if (Mix_RegisterEffect(channel, VoiceEffect, nullptr, this) == 0) return;
   if (Mix_PlayChannel(channel, Pitched(r.Sample, r.Variant, r.Pitch), 0) < 0) return;
-  voices_[channel] = Voice{r.Sample, samples_[r.Sample].Priority, ++order_};
+  voices_[channel] = Voice{r.Sample, priority, ++order_};
 }
 
 void AudioPlayer::SetLoop(float volume, float pitch) {
@@ -163,30 +217,39 @@ void AudioPlayer::SetLoop(float volume, float pitch) {
 }
 
 void AudioPlayer::PauseSimulation(bool paused) {
-  if (!open_) return;
-  for (int ch = LoopChannel + 1; ch <= PoolChannels; ++ch) {
-    const Voice& v = voices_[ch];
-    if (v.Sample < 0 || !samples_[v.Sample].Simulation || !Mix_Playing(ch)) continue;
-    if (paused)
-      Mix_Pause(ch);
-    else
-      Mix_Resume(ch);
-  }
+  if (paused) FadeOutWhere(true, false, StopFadeSeconds);
 }
 
 void AudioPlayer::StopSimulation() {
-  if (!open_) return;
-  for (int ch = LoopChannel + 1; ch <= PoolChannels; ++ch) {
-    Voice& v = voices_[ch];
-    if (v.Sample >= 0 && samples_[v.Sample].Simulation) {
-      Mix_HaltChannel(ch);
-      v = Voice{};
-    }
-  }
+  FadeOutWhere(true, false, StopFadeSeconds);
+}
+
+void AudioPlayer::StopMenu() {
+  FadeOutWhere(false, true, MenuFadeSeconds);
 }
 
 void AudioPlayer::SetMasterVolume(float volume) {
-  if (open_) Mix_MasterVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  master_.store(std::clamp(volume, 0.0f, 1.0f));
+}
+
+// Runs in the audio thread: a one-shot's channel at its gain, fading out once asked to, never in a step.
+void AudioPlayer::MixVoice(int channel, void* stream, int bytes) {
+  if (channel <= LoopChannel || channel > PoolChannels) return;
+  Channel& c = channels_[channel];
+  auto* out = static_cast<int16_t*>(stream);
+  const size_t frames = static_cast<size_t>(bytes) / 4;
+  const float gain = c.Gain.load(), step = c.FadeStep.load();
+  if (step == 0) c.Fade = 1;
+  for (size_t i = 0; i < frames; ++i) {
+    c.Fade = std::max(0.0f, c.Fade - step);
+    for (int k = 0; k < 2; ++k) out[2 * i + k] = Sample16(out[2 * i + k] * gain * c.Fade);
+  }
+  if (c.Fade <= 0) c.Silent.store(true);
+}
+
+// Runs in the audio thread: the mixed stream, its headroom given back at the player's volume and limited.
+void AudioPlayer::MixBus(void* stream, int bytes) {
+  limiter_.Process(static_cast<int16_t*>(stream), static_cast<size_t>(bytes) / 4, master_.load() / Headroom);
 }
 
 // Runs in the audio thread: writes the loop over the silence its channel plays, reading the sample at the
@@ -208,8 +271,8 @@ void AudioPlayer::MixLoop(void* stream, int bytes) {
     const size_t k = (j + 1) % loopFrames;
     const double f = loopPosition_ - j;
     for (int c = 0; c < 2; ++c)
-      out[2 * i + c] =
-          Sample16((loopFrames_[2 * j + c] * (1 - f) + loopFrames_[2 * k + c] * f) * loopVolumeNow_);
+      out[2 * i + c] = Sample16((loopFrames_[2 * j + c] * (1 - f) + loopFrames_[2 * k + c] * f) *
+                                loopVolumeNow_ * Headroom);
     loopPosition_ += loopPitchNow_;
     while (loopPosition_ >= loopFrames) loopPosition_ -= loopFrames;
   }

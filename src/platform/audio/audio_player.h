@@ -4,11 +4,18 @@
 // (no audio driver, a broken device, missing files) the player stays closed and every call does nothing:
 // the game plays on in silence.
 //
-// One-shots share a pool of channels. When all are busy, a new sound takes the channel of the lowest
+// One-shots share a pool of voices. When all are busy, a new sound replaces the voice of the lowest
 // priority that is not above its own (the oldest of those); a sound that finds none is dropped. Each sample
-// has a number of voices it may use at once; a further start replaces its oldest voice. Pitch is a
-// resampled copy of the sample, made at first use and kept. The loop (a rolling barrel) has a channel of its
-// own, whose pitch and loudness glide to what is asked for.
+// has a number of voices it may use at once; a further start replaces its oldest voice. A replaced voice is
+// never cut: it fades out over a few hundredths of a second on a channel of its own while the new sound
+// starts (spare channels hold such tails). Stopping the run's or the menu's sounds fades them the same way.
+// Pitch is a resampled copy of the sample, made at first use and kept. The loop (a rolling barrel) has a
+// channel of its own, whose pitch and loudness glide to what is asked for.
+//
+// Every channel is mixed with headroom (SDL_mixer clips at full scale while it adds them up); the bus
+// limiter (bus_limiter.h) gives it back with the player's volume and holds the mix's true peak under the
+// same ceiling as every file's.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -17,6 +24,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/audio/bus_limiter.h"
+
 struct Mix_Chunk;
 
 struct AudioSample {
@@ -24,7 +33,8 @@ struct AudioSample {
   int Variants = 1;
   int Priority = 0;
   int MaxVoices = 1;
-  bool Simulation = false;  // paused, resumed and stopped as a group
+  bool Simulation = false;  // the run's: faded out as a group at its pause and end
+  bool Menu = false;        // the menu's: faded out as a group when a level starts
 };
 
 struct AudioRequest {
@@ -49,12 +59,17 @@ class AudioPlayer {
 
   void Play(const AudioRequest& request);
   void SetLoop(float volume, float pitch);
+  // A pause fades the run's one-shots out (they do not come back: they are short); false does nothing.
   void PauseSimulation(bool paused);
   void StopSimulation();
+  void StopMenu();
   void SetMasterVolume(float volume);  // 0..1
 
-  // The mixer's callback for the loop's channel (public for the C callback only).
+  // The mixer's callbacks: the loop's channel, every one-shot's channel, the mixed stream (public for the C
+  // callbacks only; they run in the audio thread).
   void MixLoop(void* stream, int bytes);
+  void MixVoice(int channel, void* stream, int bytes);
+  void MixBus(void* stream, int bytes);
 
  private:
   struct Voice {
@@ -62,8 +77,18 @@ class AudioPlayer {
     int Priority = 0;
     unsigned long Order = 0;  // when it started, to find the oldest
   };
+  // What the audio thread needs of a one-shot's channel: its gain, and whether and how fast it fades out.
+  struct Channel {
+    std::atomic<float> Gain{0};
+    std::atomic<float> FadeStep{0};   // the share of the gain lost per frame; 0: not fading
+    std::atomic<bool> Silent{false};  // faded all the way: its channel may be taken
+    float Fade = 1;                   // the audio thread's own
+  };
   Mix_Chunk* Pitched(int sample, int variant, float pitch);
-  int ChooseChannel(int sample, int priority);
+  bool Live(int channel) const;
+  int FreeChannel();
+  void FadeOut(int channel, double seconds);
+  void FadeOutWhere(bool simulation, bool menu, double seconds);
   void Close();
 
   bool open_ = false;
@@ -77,7 +102,10 @@ class AudioPlayer {
   };
   std::map<std::tuple<int, int, int>, PitchedCopy> pitched_;
   std::vector<Voice> voices_;
+  std::array<Channel, 17> channels_;  // the loop's and the pool's
   unsigned long order_ = 0;
+  std::atomic<float> master_{1};
+  BusLimiter limiter_;
 
   // The loop: its sample in the device format, and where the mixer thread reads it.
   std::vector<int16_t> loopFrames_;  // interleaved stereo
