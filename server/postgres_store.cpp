@@ -768,6 +768,12 @@ NameClaim PostgresStore::ClaimName(const std::string& name, const std::string& k
                                    StoreDeadline deadline) {
   NameClaim claim = NameClaim::Taken;
   WithConnection(deadline, [&](PGconn* connection) {
+    // Most claims are a known player's again: one read answers them.
+    Result known = Prepared(connection, deadline, "name-owner", {name}, "cannot read the name's owner");
+    if (PQntuples(known.get()) == 1) {
+      claim = Text(known.get(), 0, 0) == keyHash ? NameClaim::Yours : NameClaim::Taken;
+      return;
+    }
     const std::string since = std::to_string(now);
     Run(connection, deadline, PGRES_COMMAND_OK, "cannot claim the name", [&] {
       const char* values[] = {name.c_str(), keyHash.c_str(), since.c_str()};

@@ -645,6 +645,17 @@ CostSlice SqliteStore::CostTable(const CostQuery& query, StoreDeadline deadline)
 
 NameClaim SqliteStore::ClaimName(const std::string& name, const std::string& keyHash, int64_t now,
                                  StoreDeadline deadline) {
+  // Most claims are a known player's again: a read answers them without taking the write lock.
+  {
+    if (std::chrono::steady_clock::now() >= deadline) TooLate();
+    Reader reader(*this);
+    sqlite3_busy_timeout(reader->Db, MillisecondsUntil(deadline));
+    Use owner(reader->Get("SELECT key_hash FROM players WHERE name = ?1"));
+    BindText(*owner, 1, name);
+    const int step = sqlite3_step(*owner);
+    if (step == SQLITE_ROW) return ColumnText(*owner, 0) == keyHash ? NameClaim::Yours : NameClaim::Taken;
+    if (step != SQLITE_DONE) Fail(reader->Db, "cannot read the name's owner");
+  }
   std::unique_lock<std::timed_mutex> lock(writeLock_, std::defer_lock);
   if (!lock.try_lock_until(deadline)) TooLate();
   sqlite3* db = writer_->Db;
