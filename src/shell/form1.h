@@ -209,7 +209,7 @@ class TForm1 : public TForm {
   void WinLevel();
 
   // ---- Construction editor ----
-  void FitBeam(const std::array<float, 4>& start, const std::array<float, 4>& end, bool secondCube);
+  void FitBeam(const std::array<float, 4>& start, const std::array<float, 4>& end);
   long double ConstructionCost() const;
   void WriteCashLabel();
   void WriteMaterialLabels();

@@ -9,6 +9,7 @@
 #include "platform/physics/ode_guard.h"
 #include "shell/form1.h"
 #include "sim/simulation.h"
+#include "sim/stress_pass.h"
 #include "sim/stress_rules.h"
 
 namespace {
@@ -24,15 +25,15 @@ void ShowRunEnded(TForm1& f) {
 // material again. Read every step, so the player can switch between the two during a run.
 void ColourByLoad(TForm1& f) {
   TGLMaterialLibrary* const library = f.StressColoursShown() ? nullptr : &f.GLMaterialLibrary1;
-  TGLDummyCube* pieces = f.Core.Level.userworld;
-  for (int i = 0; i < pieces->Count(); ++i) {
-    TGLBaseSceneObject* const piece = pieces->Children(i);
-    if (!editor::IsBeamTag(piece->Tag)) continue;
-    const long double strength = sim::PieceStrength(piece->Tag, piece->Position.Z);
-    const sim::LoadColour colour = sim::LoadColourOf(piece->TagFloat / strength);
-    piece->Material.FrontProperties.Diffuse.R = colour.Red;
-    piece->Material.FrontProperties.Diffuse.G = colour.Green;
-    piece->Material.MaterialLibrary = library;
+  const editor::PieceTable& pieces = f.Core.Construction.Pieces;
+  for (const editor::PieceHandle handle : pieces.InOrder()) {
+    const editor::Piece& piece = *pieces.Find(handle);
+    if (!piece.IsBeam()) continue;
+    const sim::LoadColour colour = sim::LoadColourOf(piece.PeakLoad / sim::StrengthOf(piece));
+    TGLMaterial& material = piece.Cube->Material;
+    material.FrontProperties.Diffuse.R = colour.Red;
+    material.FrontProperties.Diffuse.G = colour.Green;
+    material.MaterialLibrary = library;
   }
 }
 

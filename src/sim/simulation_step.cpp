@@ -83,12 +83,11 @@ StepEvents StepRun(level::Session& level, editor::Construction& c, Run& run, dou
   // normal one.
   if (!run.Simulating || !PhysicsStepDue(run.RunReport)) return events;
   events.Stepped = true;
-  c.KeepFeedbackRegistered();
   const int defectsBefore = run.DefectCount;
   StepPhysics(level, c, run, deltaTime, events);
   run.RunReport.StepsRun += 1;
   RunBarrelPass(level, run, deltaTime, events);
-  if (!events.LevelWon) RunStressPass(level, c, run, &events);
+  if (!events.LevelWon) RunStressPass(c, run, &events);
   events.JointsBroken = run.DefectCount - defectsBefore;
   return events;
 }
