@@ -246,6 +246,12 @@ std::string BuildDesign(TLevelCore& core, const std::vector<SolutionBeam>& beams
   return "";
 }
 
+std::string PutDesign(TLevelCore& core, const std::vector<SolutionBeam>& beams) {
+  const std::string refused = BuildDesign(core, beams);
+  core.Construction.ConstructionHistory.Clear();
+  return refused;
+}
+
 DesignOutcome RunDesign(const LevelRecord& record, const std::vector<SolutionBeam>& design, int maxSteps) {
   HeadlessLevel headless;
   TLevelCore& core = headless.core;

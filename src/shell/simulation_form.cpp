@@ -62,8 +62,8 @@ void HearStep(TForm1& f, const sim::StepEvents& events) {
   const double gravityStep = static_cast<double>(f.Core.Level.CurrentLevel.GravityY) * sim::StepSeconds;
   const std::vector<TBarrelEntry>& barrels = f.Core.Run.Barrels;
   for (size_t i = 0; i < barrels.size(); ++i) {
-    const dReal* v = dBodyGetLinearVel(barrels[i].Body->Body());
-    f.Sound.BarrelStepped(i, {v[0], v[1], barrels[i].Intact, barrels[i].Arrived}, gravityStep);
+    const sim::PlaneVelocity v = sim::BarrelVelocity(barrels[i]);
+    f.Sound.BarrelStepped(i, {v.X, v.Y, barrels[i].Intact, barrels[i].Arrived}, gravityStep);
   }
 }
 
@@ -159,6 +159,10 @@ void TForm1::GLButton3ButtonClick(TGLButton* /*sender*/) {
     EndWatch();
     return;
   }
+  GoToMenu();
+}
+
+void TForm1::GoToMenu() {
   InMenu = true;
   LastMouseY = -1;
   ShowProgress();

@@ -71,6 +71,11 @@ void RunBarrelPass(const level::Session& level, Run& run, double deltaTime, Step
   }
 }
 
+PlaneVelocity BarrelVelocity(const TBarrelEntry& barrel) {
+  const dReal* v = dBodyGetLinearVel(barrel.Body->Body());
+  return {v[0], v[1]};
+}
+
 bool RunLevelClock(level::Session& level, const Run& run, double deltaTime) {
   if (run.Simulating || level.CurrentLevel.IsDone()) return false;
   level.CurrentLevel.Time += deltaTime;
