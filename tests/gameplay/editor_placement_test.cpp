@@ -484,7 +484,7 @@ TEST_F(DesignRefusals, EachVerdictInItsWords) {
     SolutionBeam tried;
     const char* words;
   } cases[] = {
-      {"placeable", "100000", "1000 1000 1000", beam(0, 0, 1.2f, 0), ""},
+      {"placeable", "100000", "1000 1000 1000", beam(0, 0, 0, 1.2f), ""},
       {"no length", "100000", "1000 1000 1000", beam(0, 0, 0, 0), "has no length"},
       {"too long", "100000", "1000 1000 1000", beam(0, 0, 1.2f, 0.8f),
        "is longer than wood beams may be (1.3)"},
