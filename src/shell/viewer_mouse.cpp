@@ -96,10 +96,13 @@ void HoverHighlight(TForm1& f, int x, int y) {
     objects =
         scene::PickObjects(f.GLScene1, *camera, f.GLFullScreenViewer1.Width, f.GLFullScreenViewer1.Height,
                            x - PickHalfSize, y - PickHalfSize, x + PickHalfSize, y + PickHalfSize);
-  // The core decides what goes with a picked piece (a side pair's partner); the dragged beam is no piece.
+  // The core decides what goes with a picked piece (a side pair's partner); the dragged beam is no piece. A
+  // cube shown in a colour of its own (not the library's) is not picked.
   std::vector<editor::PieceHandle> picked;
-  for (const TGLBaseSceneObject* object : objects)
+  for (const TGLBaseSceneObject* object : objects) {
+    if (object->Material.MaterialLibrary == nullptr) continue;
     if (const editor::PieceHandle piece = c.Pieces.HandleOf(object); piece.Valid()) picked.push_back(piece);
+  }
   editor::HighlightForDeletion(c, picked);
   for (const editor::PieceHandle piece : c.Highlighted) Highlight(c.CubeOf(piece));
 }
