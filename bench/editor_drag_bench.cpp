@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "editor/beam_placement.h"
 #include "platform/scene/picking.h"
 #include "shell/form1.h"
 
@@ -15,8 +16,8 @@ namespace {
 
 constexpr int kPieces = 500;
 
-// A form with a 500-piece construction under userworld: deck beams, side pairs and connectors in rows,
-// columns and diagonals of a 0.4 grid, shaped by FitBeam itself.
+// A form with a 500-piece construction: deck beams, side pairs and connectors in rows, columns and diagonals
+// of a 0.4 grid, shaped as the editor shapes a beam and each shown by a cube under userworld.
 std::unique_ptr<TForm1> MakeConstruction() {
   auto form = std::make_unique<TForm1>();
   TForm1& f = *form;
@@ -32,14 +33,19 @@ std::unique_ptr<TForm1> MakeConstruction() {
   f.LevelDrawn = true;
 
   auto piece = [&f](float x0, float y0, float x1, float y1, int tag, float z) {
-    auto* cube = f.Core.Level.userworld->AddNewChild<TGLCube>();
-    cube->Tag = tag;
-    cube->Material.MaterialLibrary = &f.GLMaterialLibrary1;
-    f.Core.Construction.DraggedBeam = cube;
-    f.FitBeam({x0, y0, 0.4f, 0}, {x1, y1, 0.4f, 0}, true);
-    cube->Position.Z = z;
-    if (z != 0) cube->CubeDepth = 0.05f;
-    f.Core.Construction.DraggedBeam = nullptr;
+    editor::Piece p;
+    p.Material = tag;
+    editor::ShapeBeam(p, {x0, y0, 0.4f, 0}, {x1, y1, 0.4f, 0});
+    p.Layout = z == 0  ? editor::PieceLayout::Deck
+               : z > 0 ? editor::PieceLayout::PairFront
+                       : editor::PieceLayout::PairBack;
+    p.Z = z;
+    if (z != 0) p.Depth = 0.05f;
+    p.Cube = f.Core.Level.userworld->AddNewChild<TGLCube>();
+    p.Cube->Tag = tag;
+    p.Cube->Material.MaterialLibrary = &f.GLMaterialLibrary1;
+    editor::ShowPiece(p, *p.Cube);
+    f.Core.Construction.Pieces.Add(p);
   };
   int made = 0;
   for (int step = 0; made < kPieces; ++step) {
@@ -60,11 +66,17 @@ std::unique_ptr<TForm1> MakeConstruction() {
         made += 1;
         break;
       default: {  // a connector
-        auto* connector = f.Core.Level.userworld->AddNewChild<TGLCube>();
-        connector->Tag = 3;
-        connector->Position.SetPoint(x, y, 0);
-        connector->CubeWidth = connector->CubeHeight = 0.1f;
-        connector->CubeDepth = 0.8f;
+        editor::Piece p;
+        p.Material = 3;
+        p.Layout = editor::PieceLayout::Connector;
+        p.X = x;
+        p.Y = y;
+        p.Width = p.Height = 0.1f;
+        p.Depth = 0.8f;
+        p.Cube = f.Core.Level.userworld->AddNewChild<TGLCube>();
+        p.Cube->Tag = 3;
+        editor::ShowPiece(p, *p.Cube);
+        f.Core.Construction.Pieces.Add(p);
         made += 1;
       }
     }
@@ -75,7 +87,8 @@ std::unique_ptr<TForm1> MakeConstruction() {
   dragged->Material.MaterialLibrary = &f.GLMaterialLibrary1;
   dragged->Material.LibMaterialName = "unable";
   f.Core.Construction.DraggedBeam = dragged;
-  f.Core.Construction.StartPoint = {-1.2f, 3.2f, 0.4f, 0};
+  f.Core.Construction.Drag.Cube = dragged;
+  f.Core.Construction.Drag.Start = {-1.2f, 3.2f, 0.4f, 0};
   return form;
 }
 
@@ -85,7 +98,7 @@ void BM_FitBeamWhileDragging(benchmark::State& state) {
   const std::array<std::array<float, 4>, 2> ends{{{0, 3.2f, 0.4f, 0}, {-0.4f, 3.2f, 0.4f, 0}}};
   size_t i = 0;
   for (auto _ : state) {
-    f.FitBeam(f.Core.Construction.StartPoint, ends[i++ & 1], false);
+    f.FitBeam(f.Core.Construction.Drag.Start, ends[i++ & 1]);
     benchmark::DoNotOptimize(f.Core.Construction.DraggedBeam->Material.LibMaterialName.data());
   }
   state.counters["pieces"] = f.Core.Level.userworld->Count() - 1;

@@ -394,6 +394,20 @@ void BuildConstruction(TForm1& f, int pieces) {
       cube->SetRollAngle(roll);
       cube->Material.MaterialLibrary = &f.GLMaterialLibrary1;
       cube->Material.LibMaterialName = "mat" + std::to_string(tag + 1);
+      // The core's record of the piece the cube shows, so the pointer finds it as it finds a built one.
+      editor::Piece piece;
+      piece.Material = tag;
+      piece.Layout = deck ? editor::PieceLayout::Deck
+                          : (side == 0 ? editor::PieceLayout::PairFront : editor::PieceLayout::PairBack);
+      piece.X = x;
+      piece.Y = y;
+      piece.Z = cube->Position.Z;
+      piece.Roll = roll;
+      piece.Width = cube->CubeWidth;
+      piece.Height = cube->CubeHeight;
+      piece.Depth = cube->CubeDepth;
+      piece.Cube = cube;
+      f.Core.Construction.Pieces.Add(piece);
     }
     auto* con = f.Core.Level.userworld->AddNewChild<TGLCube>();
     con->Tag = 3;
@@ -403,6 +417,15 @@ void BuildConstruction(TForm1& f, int pieces) {
     con->Position.SetPoint(x - std::sin(a) * length / 2, y + std::cos(a) * length / 2, 0);
     con->Material.MaterialLibrary = &f.GLMaterialLibrary1;
     con->Material.LibMaterialName = "con";
+    editor::Piece connector;
+    connector.Material = 3;
+    connector.Layout = editor::PieceLayout::Connector;
+    connector.X = con->Position.X;
+    connector.Y = con->Position.Y;
+    connector.Width = connector.Height = 0.1f;
+    connector.Depth = 0.8f;
+    connector.Cube = con;
+    f.Core.Construction.Pieces.Add(connector);
   }
 }
 

@@ -203,12 +203,11 @@ void BM_SimulationStepPhases(benchmark::State& state) {
     sim::RunLevelClock(core.Level, core.Run, kStep);
     sim::StepEvents events;
     events.Stepped = true;
-    core.Construction.KeepFeedbackRegistered();
     sim::StepPhysics(core.Level, core.Construction, core.Run, kStep, events);
     core.Run.RunReport.StepsRun += 1;
     const double stepped = ThreadSeconds();
     sim::RunBarrelPass(core.Level, core.Run, kStep, events);
-    if (!events.LevelWon) sim::RunStressPass(core.Level, core.Construction, core.Run);
+    if (!events.LevelWon) sim::RunStressPass(core.Construction, core.Run);
     form->ShowStep(events, now);
     const double end = ThreadSeconds();
     physics += stepped - start;

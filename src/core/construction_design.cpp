@@ -10,9 +10,6 @@
 
 namespace {
 
-// A deck cube is 0.8 deep, each cube of a side pair 0.05 (editor/beam_placement.cpp).
-constexpr float DeckDepthAbove = 0.4f;
-
 struct PlacedBeam {
   std::array<float, 2> A{}, B{};  // the ends as the editor recorded them, first the drag's start
   int Material = 0;
@@ -36,22 +33,21 @@ namespace core {
 
 ConstructionDesign DesignOfConstruction(const TLevelCore& core) {
   const editor::Construction& c = core.Construction;
-  const TGLDummyCube* pieces = core.Level.userworld;
 
-  // Every beam in the order its pieces stand in the scene (the order built, as far as deletions left it),
-  // with the two ends its records name. A side pair is two cubes between the same ends, one line; no two
-  // beams share both ends (they would lie along each other). Read from the sizes and records, which a run
-  // does not move, so a construction in the middle of a run reads the same.
+  // Every beam in the order its pieces were made (as far as deletions left it), with the two ends its records
+  // name. A side pair is two cubes between the same ends, one line; no two beams share both ends (they would
+  // lie along each other). Read from the records, which a run does not move, so a construction in the middle
+  // of a run reads the same.
   std::vector<PlacedBeam> placed;
-  for (int i = 0; pieces != nullptr && i < pieces->Count(); ++i) {
-    const auto* piece = dynamic_cast<const TGLCube*>(pieces->Children(i));
-    if (piece == nullptr || !editor::IsBeamTag(piece->Tag) || piece == c.DraggedBeam) continue;
+  for (const editor::PieceHandle handle : c.Pieces.InOrder()) {
+    const editor::Piece& piece = *c.Pieces.Find(handle);
+    if (!piece.IsBeam()) continue;
     PlacedBeam beam;
-    beam.Material = piece->Tag;
-    beam.Deck = piece->CubeDepth > DeckDepthAbove;
+    beam.Material = piece.Material;
+    beam.Deck = piece.IsDeck();
     int ends = 0;
     for (int e = 0; e < c.BeamEndCount && ends < 2; ++e) {
-      if (c.BeamEnds[e].Beam != piece) continue;
+      if (c.BeamEnds[e].Beam != handle) continue;
       (ends == 0 ? beam.A : beam.B) = {c.BeamEnds[e].Point[0], c.BeamEnds[e].Point[1]};
       ++ends;
     }
@@ -63,10 +59,8 @@ ConstructionDesign DesignOfConstruction(const TLevelCore& core) {
 
   // The level's anchors start it all; the connectors are remade by the lines that end at them.
   std::vector<std::array<long double, 2>> known;
-  for (int p = 0; p < c.PointCount; ++p) {
-    const TGLBaseSceneObject* marker = c.Points[p].Marker;
-    if (marker == nullptr || marker->Parent() != pieces) known.push_back({c.Points[p].X, c.Points[p].Y});
-  }
+  for (int p = 0; p < c.PointCount; ++p)
+    if (!c.Points[p].Connector.Valid()) known.push_back({c.Points[p].X, c.Points[p].Y});
   auto isKnown = [&known](const std::array<float, 2>& p) {
     return std::any_of(known.begin(), known.end(), [&p](const auto& k) { return SamePoint(p, k[0], k[1]); });
   };

@@ -87,7 +87,7 @@ void AddAnchors(TLevelCore& core) {
     const AnchorSpec& spec = l.CurrentLevel.Anchors[i];
     auto* anchor = l.world->AddNewChild<TGLCube>();
     anchor->Position.SetPoint(static_cast<float>(spec.X), static_cast<float>(spec.Y), 0);
-    c.Points[i] = TPointEntry{spec.X, spec.Y, anchor};
+    c.Points[i] = TPointEntry{spec.X, spec.Y, anchor, {}};
     anchor->CubeWidth = 0.15f;
     anchor->CubeHeight = 0.15f;
     anchor->CubeDepth = 0.8f;

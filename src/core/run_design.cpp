@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <numeric>
 #include <optional>
 #include <tuple>
@@ -18,11 +19,10 @@
 #include "sim/simulation.h"
 #include "sim/step_rules.h"
 #include "sim/still_rule.h"
+#include "sim/stress_pass.h"
 #include "sim/stress_rules.h"
 
 namespace {
-
-constexpr const char* MaterialNames[3] = {"wood", "iron", "steel"};
 
 double SpeedOf(dBodyID body) {
   const dReal* v = dBodyGetLinearVel(body);
@@ -47,11 +47,14 @@ void MixBody(uint64_t& hash, dBodyID body) {
 std::vector<size_t> BodiesByStartPlace(const TLevelCore& core) {
   using Key = std::tuple<dReal, dReal, dReal, int, float>;
   const editor::Construction& c = core.Construction;
+  std::map<const TGLODEDynamic*, const editor::Piece*> owner;
+  for (const editor::PieceHandle handle : c.Pieces.InOrder())
+    owner[c.Pieces.Find(handle)->Body] = c.Pieces.Find(handle);
   std::vector<Key> keys;
   for (size_t k = 0; k < c.ConstructionBodies.size() && k < core.Run.SavedBodies.size(); ++k) {
-    const TGLBaseSceneObject& piece = *c.ConstructionBodies[k]->OwnerObject;
+    const editor::Piece& piece = *owner.at(c.ConstructionBodies[k]);
     const dReal* at = core.Run.SavedBodies[k].Position;
-    keys.emplace_back(at[0], at[1], at[2], piece.Tag, std::fmod(piece.RollAngle() + 360.0f, 180.0f));
+    keys.emplace_back(at[0], at[1], at[2], piece.Material, std::fmod(piece.Roll + 360.0f, 180.0f));
   }
   std::vector<size_t> order(keys.size());
   std::iota(order.begin(), order.end(), size_t{0});
@@ -89,24 +92,6 @@ class HeadlessLevel {
   TGLScene scene_;
   TGLMaterialLibrary materials_;
 };
-
-// Why the dragged beam cannot be placed, judged in the order the rules judge it.
-std::string RefusalOf(const TLevelCore& core, bool deck) {
-  const TGLCube* cube = core.Construction.DraggedBeam;
-  const int tag = cube->Tag;
-  const float dx = core.Construction.EndPoint[0] - core.Construction.StartPoint[0];
-  const float dy = core.Construction.EndPoint[1] - core.Construction.StartPoint[1];
-  if (dx == 0 && dy == 0) return "has no length";
-  if (std::sqrt(dx * dx + dy * dy) > MaterialSpec[tag].MaxLength)
-    return Format("is longer than %s beams may be (%.1f)", MaterialNames[tag],
-                  static_cast<double>(MaterialSpec[tag].MaxLength));
-  if (cube->CubeHeight <= 0.1L) return "is too short";
-  if (!editor::WithinStock(cube->CubeHeight, core.Construction.MaterialUsed[tag],
-                           core.Level.CurrentLevel.Stock[tag]))
-    return Format("needs more %s than is left in stock", MaterialNames[tag]);
-  if (editor::CashLeft(core.Level, core.Construction, deck) < 0) return "costs more than the cash left";
-  return "lies along another beam";
-}
 
 // Why a run that ended was lost, as a player would say it: the first barrel's failure, else how it ended; and
 // how many joints broke on the way.
@@ -218,17 +203,15 @@ DesignOutcome RunMeter::Outcome(const TLevelCore& core) const {
   out.WorstKnock = worstKnock_;
   out.WorstArrival = worstArrival_;
   out.Defects = core.Run.DefectCount;
-  out.FirstBreakStep = core.Run.RunReport.FirstBroken ? core.Run.RunReport.FirstBreakStep : -1;
+  out.FirstBreakStep = core.Run.RunReport.FirstBroken.Valid() ? core.Run.RunReport.FirstBreakStep : -1;
   out.BrokenBarrels = brokenBarrels_;
   out.ArrivedBarrels = arrivedBarrels_;
   out.Trace = trace_;
-  const TGLDummyCube& pieces = *core.Level.userworld;
-  for (int i = 0; i < pieces.Count(); ++i) {
-    const TGLBaseSceneObject& piece = *pieces.Children(i);
-    if (editor::IsBeamTag(piece.Tag))
-      out.PeakLoad =
-          std::max(out.PeakLoad,
-                   static_cast<double>(piece.TagFloat / sim::PieceStrength(piece.Tag, piece.Position.Z)));
+  const editor::PieceTable& pieces = core.Construction.Pieces;
+  for (const editor::PieceHandle handle : pieces.InOrder()) {
+    const editor::Piece& piece = *pieces.Find(handle);
+    if (piece.IsBeam())
+      out.PeakLoad = std::max(out.PeakLoad, static_cast<double>(piece.PeakLoad / sim::StrengthOf(piece)));
   }
   uint64_t fingerprint = fingerprint_;
   Mix(fingerprint, &winStep_, sizeof winStep_);
@@ -250,21 +233,23 @@ std::string BuildDesign(TLevelCore& core, const std::vector<SolutionBeam>& beams
       return where + Format("from (%.2f, %.2f) to (%.2f, %.2f) leaves the %s grid or the level", beam.X1,
                             beam.Y1, beam.X2, beam.Y2, beam.Fine ? "fine" : "coarse");
     // The press, one move with the button held, the release: the drag the mouse makes.
-    c.EndPoint = *start;
-    c.StartPoint = c.EndPoint;
-    if (!editor::BeginBeam(level, c, beam.Material))
+    if (!editor::BeginBeam(level, c, beam.Material, *start))
       return where +
              Format("starts at (%.2f, %.2f), where there is no anchor or connector", beam.X1, beam.Y1);
-    c.EndPoint = *end;
-    editor::FitBeam(level, c, c.StartPoint, c.EndPoint, false, beam.Deck);
-    if (c.DraggedBeam->Material.LibMaterialName == UnableMaterial) {
-      const std::string why = RefusalOf(core, beam.Deck);
+    const editor::BeamVerdict verdict = editor::FitBeam(level, c, *start, *end, beam.Deck).Verdict;
+    if (verdict != editor::BeamVerdict::Placeable) {
       editor::DropDraggedBeam(c);
-      return where + why;
+      return where + editor::RefusalText(verdict, beam.Material);
     }
     editor::CommitBeam(level, c, beam.Deck);
   }
   return "";
+}
+
+std::string PutDesign(TLevelCore& core, const std::vector<SolutionBeam>& beams) {
+  const std::string refused = BuildDesign(core, beams);
+  core.Construction.ConstructionHistory.Clear();
+  return refused;
 }
 
 DesignOutcome RunDesign(const LevelRecord& record, const std::vector<SolutionBeam>& design, int maxSteps) {
@@ -275,9 +260,9 @@ DesignOutcome RunDesign(const LevelRecord& record, const std::vector<SolutionBea
   const std::string refused = BuildDesign(core, design);
   const long double cost = editor::ConstructionCost(core.Level, core.Construction, true);
   int pieces = 0;
-  for (int i = 0; i < core.Level.userworld->Count(); ++i) {
-    const TGLBaseSceneObject* piece = core.Level.userworld->Children(i);
-    if (editor::IsBeamTag(piece->Tag) && piece->Position.Z >= 0) ++pieces;  // a side pair's front cube
+  for (const editor::PieceHandle handle : core.Construction.Pieces.InOrder()) {
+    const editor::Piece& piece = *core.Construction.Pieces.Find(handle);
+    if (piece.IsBeam() && piece.Layout != editor::PieceLayout::PairBack) ++pieces;  // a side pair counts once
   }
   if (!refused.empty()) {
     out.Reason = refused;

@@ -63,6 +63,10 @@ class RunMeter {
 // line and why it was refused.
 std::string BuildDesign(TLevelCore& core, const std::vector<SolutionBeam>& beams);
 
+// A design put in place whole (a watched design, the player's own construction brought back): built as
+// BuildDesign builds it, and no step of it is an edit the player can undo.
+std::string PutDesign(TLevelCore& core, const std::vector<SolutionBeam>& beams);
+
 // Builds the design on a fresh copy of the level and runs it for at most `maxSteps` steps (2400: a minute).
 DesignOutcome RunDesign(const LevelRecord& level, const std::vector<SolutionBeam>& design,
                         int maxSteps = 2400);

@@ -14,20 +14,21 @@ bool WithinStock(long double cubeHeight, long double used, long double stock) {
   return !(MaterialOfBeam(cubeHeight) + used > stock);
 }
 
-long double CubePrice(const TGLCube& cube, bool isDragged, bool deckOption) {
-  if (cube.Tag >= ConnectorTag) return MaterialSpec[ConnectorTag].Price;
-  if (cube.Tag < 0) return 0;  // not a construction cube
-  const long double beam = cube.CubeHeight * MaterialSpec[cube.Tag].Price;
+long double PiecePrice(const Piece& piece, bool isDragged, bool deckOption) {
+  if (piece.Material >= ConnectorTag) return MaterialSpec[ConnectorTag].Price;
+  if (piece.Material < 0) return 0;  // not a construction piece
+  const long double beam = piece.Height * MaterialSpec[piece.Material].Price;
   if (isDragged) return deckOption ? beam * 2 : beam;
-  // A deck beam is one cube at Z = 0; a side pair is two cubes that share the price.
-  return cube.Position.Z == 0 ? beam * 2 : beam / 2;
+  // A deck beam is one cube; a side pair is two cubes that share the price.
+  return piece.IsDeck() ? beam * 2 : beam / 2;
 }
 
-long double ConstructionCost(const level::Session& level, const Construction& c, bool deckOption) {
+long double ConstructionCost(const level::Session&, const Construction& c, bool deckOption) {
   long double cost = 0;
-  for (int i = 0; i < level.userworld->Count(); ++i)
-    if (auto* cube = dynamic_cast<const TGLCube*>(level.userworld->Children(i)))
-      cost += CubePrice(*cube, c.DraggedBeam != nullptr && cube == c.DraggedBeam, deckOption);
+  for (const PieceHandle handle : c.Pieces.InOrder())
+    cost += PiecePrice(*c.Pieces.Find(handle), false, deckOption);
+  // The dragged beam stands after every piece.
+  if (c.DraggedBeam != nullptr) cost += PiecePrice(c.Drag, true, deckOption);
   return cost;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the construction costs, and the money and material checks a beam being dragged must pass.
-class TGLCube;
+#include "editor/piece_table.h"
 
 namespace level {
 struct Session;
@@ -16,9 +16,9 @@ long double MaterialOfBeam(long double cubeHeight);
 // True when a beam of this cube height still fits the remaining stock of its material.
 bool WithinStock(long double cubeHeight, long double used, long double stock);
 
-// Price of one construction cube as committed or, for the beam being dragged, as it would be committed
-// under the current deck option.
-long double CubePrice(const TGLCube& cube, bool isDragged, bool deckOption);
+// Price of one piece as committed or, for the beam being dragged, as it would be committed under the current
+// deck option.
+long double PiecePrice(const Piece& piece, bool isDragged, bool deckOption);
 
 // The price of every piece of the construction, the dragged beam priced as a deck beam or a side pair.
 long double ConstructionCost(const level::Session& level, const Construction& c, bool deckOption);

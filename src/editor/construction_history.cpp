@@ -9,40 +9,34 @@
 
 namespace {
 
-int PieceIndex(const std::vector<TGLBaseSceneObject*>& pieces, const TGLBaseSceneObject* object) {
-  if (object == nullptr) return -1;
-  const auto it = std::find(pieces.begin(), pieces.end(), object);
+int PieceIndex(const std::vector<editor::PieceHandle>& pieces, editor::PieceHandle piece) {
+  const auto it = std::find(pieces.begin(), pieces.end(), piece);
   return it == pieces.end() ? -1 : static_cast<int>(it - pieces.begin());
 }
 
 TConstructionSnapshot TakeSnapshot(const level::Session& level, const editor::Construction& f) {
   TConstructionSnapshot snap;
   // The beam being dragged is not part of the construction yet.
-  std::vector<TGLBaseSceneObject*> pieces;
-  for (int i = 0; i < level.userworld->Count(); ++i)
-    if (level.userworld->Children(i) != f.DraggedBeam) pieces.push_back(level.userworld->Children(i));
-
-  for (TGLBaseSceneObject* object : pieces) {
-    auto* cube = dynamic_cast<TGLCube*>(object);
+  const std::vector<editor::PieceHandle>& pieces = f.Pieces.InOrder();
+  for (const editor::PieceHandle handle : pieces) {
+    const editor::Piece& record = *f.Pieces.Find(handle);
+    const TGLCube& cube = *record.Cube;
     TPieceSnapshot piece;
-    piece.Position = object->Position;
-    piece.Roll = object->RollAngle();
-    piece.Pitch = object->PitchAngle();
-    piece.Turn = object->TurnAngle();
-    piece.Rotation = object->Rotation();
-    if (cube) {
-      piece.CubeWidth = cube->CubeWidth;
-      piece.CubeHeight = cube->CubeHeight;
-      piece.CubeDepth = cube->CubeDepth;
-    }
-    piece.Tag = object->Tag;
-    piece.TagFloat = object->TagFloat;
-    piece.Visible = object->Visible;
-    piece.Material = object->Material;
+    piece.Position = cube.Position;
+    piece.Roll = cube.RollAngle();
+    piece.Pitch = cube.PitchAngle();
+    piece.Turn = cube.TurnAngle();
+    piece.Rotation = cube.Rotation();
+    piece.CubeWidth = cube.CubeWidth;
+    piece.CubeHeight = cube.CubeHeight;
+    piece.CubeDepth = cube.CubeDepth;
+    piece.Tag = cube.Tag;
+    piece.Visible = cube.Visible;
+    piece.Material = cube.Material;
     // The hover colour is the cursor's, not the piece's.
-    if (cube && std::find(f.Highlighted.begin(), f.Highlighted.end(), cube) != f.Highlighted.end())
+    if (std::find(f.Highlighted.begin(), f.Highlighted.end(), handle) != f.Highlighted.end())
       piece.Material.MaterialLibrary = level.Materials;
-    if (const auto* body = object->GetBehaviour<TGLODEDynamic>(); body && !body->Elements().empty()) {
+    if (const TGLODEDynamic* body = record.Body; body && !body->Elements().empty()) {
       if (const auto* box = dynamic_cast<const TODEElementBox*>(body->Elements().front().get())) {
         piece.BoxWidth = box->BoxWidth;
         piece.BoxHeight = box->BoxHeight;
@@ -50,12 +44,16 @@ TConstructionSnapshot TakeSnapshot(const level::Session& level, const editor::Co
         piece.Density = box->Density;
       }
     }
+    piece.Record = record;
+    piece.Record.Cube = nullptr;
+    piece.Record.Body = nullptr;
+    piece.Partner = PieceIndex(pieces, record.Partner);
     snap.Pieces.push_back(std::move(piece));
   }
 
   for (int i = 0; i < f.PointCount; ++i) {
     const TPointEntry& point = f.Points[i];
-    const int index = PieceIndex(pieces, point.Marker);
+    const int index = PieceIndex(pieces, point.Connector);
     snap.Points.push_back({point.X, point.Y, index, index < 0 ? point.Marker : nullptr});
   }
   snap.PointSlots = f.Points.size();
@@ -65,22 +63,30 @@ TConstructionSnapshot TakeSnapshot(const level::Session& level, const editor::Co
         {PieceIndex(pieces, end.Beam), PieceIndex(pieces, end.Other), end.Point, end.RollAngle});
   }
   snap.EndSlots = f.BeamEnds.size();
-  for (const TGLODEDynamic* body : f.ConstructionBodies)
-    snap.Bodies.push_back(PieceIndex(pieces, body->OwnerObject));
+  for (const TGLODEDynamic* body : f.ConstructionBodies) {
+    int index = -1;
+    for (size_t k = 0; k < pieces.size() && index < 0; ++k)
+      if (f.Pieces.Find(pieces[k])->Body == body) index = static_cast<int>(k);
+    snap.Bodies.push_back(index);
+  }
   snap.MaterialUsed = f.MaterialUsed;
   return snap;
 }
 
-// Throws the construction away and builds the snapshot's: pieces in scene order first, then their bodies in
-// the order ConstructionBodies had, which is the order the physics world then holds them in, as if built so.
+// Throws the construction away and builds the snapshot's: pieces in the order made first, then their bodies
+// in the order ConstructionBodies had, which is the order the physics world then holds them in, as if built
+// so.
 void Restore(level::Session& level, editor::Construction& f, const TConstructionSnapshot& snap) {
   f.Highlighted.clear();
   f.DraggedBeam = nullptr;
+  f.Drag = editor::Piece{};
+  f.DragVerdict = editor::BeamVerdict::NoLength;
   f.DragOverBudget = false;
   f.ConstructionBodies.clear();
+  f.Pieces.Clear();
   level.userworld->DeleteChildren();
 
-  std::vector<TGLCube*> pieces;
+  std::vector<editor::PieceHandle> pieces;
   for (const TPieceSnapshot& piece : snap.Pieces) {
     auto* cube = level.userworld->AddNewChild<TGLCube>();
     cube->Position = piece.Position;
@@ -92,20 +98,33 @@ void Restore(level::Session& level, editor::Construction& f, const TConstruction
     cube->CubeHeight = piece.CubeHeight;
     cube->CubeDepth = piece.CubeDepth;
     cube->Tag = piece.Tag;
-    cube->TagFloat = piece.TagFloat;
     cube->Visible = piece.Visible;
     cube->Material = piece.Material;
-    pieces.push_back(cube);
+    editor::Piece record = piece.Record;
+    record.Cube = cube;
+    pieces.push_back(f.Pieces.Add(record));
   }
+  for (size_t i = 0; i < snap.Pieces.size(); ++i)
+    if (snap.Pieces[i].Partner >= 0) f.Pieces.Find(pieces[i])->Partner = pieces[snap.Pieces[i].Partner];
   for (int index : snap.Bodies) {
     const TPieceSnapshot& piece = snap.Pieces[index];
-    editor::GiveBody(level, f, pieces[index], piece.BoxWidth, piece.BoxHeight, piece.BoxDepth, piece.Density);
+    editor::Piece& record = *f.Pieces.Find(pieces[index]);
+    record.Body = editor::GiveBody(level, f, record.Cube, piece.BoxWidth, piece.BoxHeight, piece.BoxDepth,
+                                   piece.Density);
   }
 
   f.Points.assign(std::max(snap.PointSlots, snap.Points.size()), TPointEntry{});
   for (size_t i = 0; i < snap.Points.size(); ++i) {
     const TPointSnapshot& point = snap.Points[i];
-    f.Points[i] = TPointEntry{point.X, point.Y, point.Piece >= 0 ? pieces[point.Piece] : point.Anchor};
+    TPointEntry& entry = f.Points[i];
+    entry.X = point.X;
+    entry.Y = point.Y;
+    if (point.Piece >= 0) {
+      entry.Connector = pieces[point.Piece];
+      entry.Marker = f.Pieces.Find(entry.Connector)->Cube;
+    } else {
+      entry.Marker = point.Anchor;
+    }
   }
   f.PointCount = static_cast<int>(snap.Points.size());
 
@@ -114,7 +133,7 @@ void Restore(level::Session& level, editor::Construction& f, const TConstruction
     const TBeamEndSnapshot& end = snap.Ends[i];
     TBeamEnd& record = f.BeamEnds[i];
     record.Beam = pieces[end.Beam];
-    record.Other = end.Other >= 0 ? pieces[end.Other] : nullptr;
+    if (end.Other >= 0) record.Other = pieces[end.Other];
     record.Point = end.Point;
     record.RollAngle = end.RollAngle;
   }

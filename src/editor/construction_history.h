@@ -1,8 +1,9 @@
 #pragma once
 // Undo and redo of the editor's placements and deletions. Each step keeps the whole construction as it was
-// before the edit: the pieces in scene order, the construction points, the beam-end records, the order of the
-// bodies and the material use. Going back rebuilds all of it in that order, so the construction reached is
-// the one a player would have built without the undone step, down to the order the physics sees the bodies.
+// before the edit: the pieces in the order made (their records and the cubes that show them), the
+// construction points, the beam-end records, the order of the bodies and the material use. Going back
+// rebuilds all of it in that order, so the construction reached is the one a player would have built without
+// the undone step, down to the order the physics sees the bodies.
 #include <ode/ode.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/piece_table.h"
 #include "platform/scene/material.h"
 #include "platform/scene/scene_types.h"
 
@@ -22,11 +24,13 @@ struct TPieceSnapshot {
   glm::mat3 Rotation{1.0f};
   float CubeWidth = 1, CubeHeight = 1, CubeDepth = 1;
   int Tag = 0;
-  float TagFloat = 0;
   bool Visible = true;
   TGLMaterial Material;
   // The body's one box element.
   dReal BoxWidth = 0, BoxHeight = 0, BoxDepth = 0, Density = 0;
+  // The piece's record; its partner as an index among the pieces.
+  editor::Piece Record;
+  int Partner = -1;
 };
 
 struct TPointSnapshot {

@@ -1,7 +1,7 @@
 #pragma once
 // The level being played, without a screen: its record and file, the physics world it runs in, and the scene
 // nodes the level's objects and the player's construction hang from. The game hangs those nodes in the scene
-// it draws; a tool, a test or the score server gives them a scene of their own (core/headless_level.h).
+// it draws; a tool, a test or the score server gives them a scene of their own (core/run_design.cpp).
 #include <cstdint>
 #include <string>
 

@@ -117,8 +117,7 @@ void TForm1::WatchDesign(const std::string& file) {
   }
   StopRun(*this);
   OpenLevel(*this, index);
-  core::BuildDesign(Core, beams);
-  Core.Construction.ConstructionHistory.Clear();
+  core::PutDesign(Core, beams);
   ShowConstructionChanged();
   Watch.Active = true;
   Watch.Name = os::Utf8ToCp1250(std::filesystem::path(file).filename().string());
@@ -129,12 +128,7 @@ void TForm1::EndWatch() {
   StopRun(*this);
   Watch.Active = false;
   if (Watch.FromMenu) {
-    InMenu = true;
-    LastMouseY = -1;
-    ShowProgress();
-    GLFullScreenViewer1.Camera = GLCamera6;
-    GLCadencer1.SetEnabled(false);
-    GLCadencer2.SetEnabled(true);
+    GoToMenu();
     return;
   }
   LoadLevel(Watch.PlayerLevelFile);
@@ -145,8 +139,7 @@ void TForm1::EndWatch() {
   GLForm2->Visible = false;
   GLForm1->Visible = true;
   GLFullScreenViewer1.Camera = GLCamera1;
-  const std::string refused = core::BuildDesign(Core, Watch.PlayerDesign);
-  Core.Construction.ConstructionHistory.Clear();
+  const std::string refused = core::PutDesign(Core, Watch.PlayerDesign);
   ShowConstructionChanged();
   if (!refused.empty()) forms::ShowMessage(os::Utf8ToCp1250(refused));
 }

@@ -209,7 +209,7 @@ class TForm1 : public TForm {
   void WinLevel();
 
   // ---- Construction editor ----
-  void FitBeam(const std::array<float, 4>& start, const std::array<float, 4>& end, bool secondCube);
+  void FitBeam(const std::array<float, 4>& start, const std::array<float, 4>& end);
   long double ConstructionCost() const;
   void WriteCashLabel();
   void WriteMaterialLabels();
@@ -238,6 +238,8 @@ class TForm1 : public TForm {
   void GLCadencer1Progress(double deltaTime, double newTime);
   void GLButton2ButtonClick(TGLButton* sender);
   void GLButton3ButtonClick(TGLButton* sender);
+  // Leaves the level for the menu scene (the Menu button, the end of a watch begun in the menu).
+  void GoToMenu();
   void GLButton4ButtonClick(TGLButton* sender);
   void CentreDialog();
   // The failure notes of a run, the time controls' status line.

@@ -246,5 +246,5 @@ void TForm1::FormDestroy() {
   if (Outbox) Outbox->WaitUntilIdle(OutboxGraceSeconds);
   Outbox.reset();
   LanguageTable.Clear();
-  Core.Construction.ConstructionBodies.clear();
+  core::ForgetLevel(Core);
 }

@@ -11,6 +11,7 @@
 #include "sim/run_report.h"
 #include "sim/screen_note.h"
 #include "sim/simulation.h"
+#include "sim/stress_pass.h"
 #include "sim/stress_rules.h"
 #include "text/language_pattern.h"
 #include "text/text_format.h"
@@ -84,7 +85,7 @@ std::string StatusText(const TForm1& f, const std::string& note) {
   if (f.Core.Run.Simulating && r.SlowDivisor > 1)
     return text::Format(f.Text("SLOWMOTION"), {sim::SpeedText(r.SlowDivisor)});
   if (!note.empty()) return note;
-  if (r.Shown && r.FirstBroken)
+  if (r.Shown && r.FirstBroken.Valid())
     return text::Format(f.Text("FIRSTBREAK"), {sim::RunTimeText(r.FirstBreakStep, sim::StepSeconds)});
   if (f.Watch.Active) return text::FormatLanguageText(f.Text("WATCHING"), {f.Watch.Name});
   if (const char* note = f.Sound.MuteNote()) return f.Text(note);  // M's state
@@ -113,7 +114,7 @@ std::string FitToRow(const TGLBitmapFont* font, const std::string& text, float w
 void PlaceBreakMark(TForm1& f, double newTime) {
   const TRunReport& r = f.Core.Run.RunReport;
   TForm1::TRunReportView& v = f.RunReportView;
-  auto* piece = dynamic_cast<TGLCube*>(r.FirstBroken);
+  const TGLCube* piece = f.Core.Construction.CubeOf(r.FirstBroken);
   v.BreakMark->Visible = r.Shown && piece != nullptr && !f.InMenu;
   if (!v.BreakMark->Visible) return;
   const glm::mat4 m = piece->AbsoluteMatrix();
@@ -127,18 +128,17 @@ void PlaceBreakMark(TForm1& f, double newTime) {
       TColor{1, 0.2f * pulse, 1 - 0.4f * pulse, 0.35f + 0.45f * pulse};
 }
 
-// The piece of the construction under the pointer, as the hover highlight would pick it.
-const TGLCube* PieceUnderPointer(TForm1& f) {
+// The beam piece of the construction under the pointer, as the hover highlight would pick it.
+const editor::Piece* PieceUnderPointer(TForm1& f) {
   const TGLCamera* camera = f.GLFullScreenViewer1.Camera;
   if (camera == nullptr) return nullptr;
   const int x = f.LastMouseX, y = f.LastMouseY;
+  const editor::PieceTable& pieces = f.Core.Construction.Pieces;
   for (TGLBaseSceneObject* object :
        scene::PickObjects(f.GLScene1, *camera, f.GLFullScreenViewer1.Width, f.GLFullScreenViewer1.Height,
                           x - PickHalfSize, y - PickHalfSize, x + PickHalfSize, y + PickHalfSize)) {
-    auto* cube = dynamic_cast<const TGLCube*>(object);
-    if (cube && cube->Parent() == f.Core.Level.userworld && editor::IsBeamTag(cube->Tag) &&
-        cube != f.Core.Construction.DraggedBeam)
-      return cube;
+    const editor::Piece* piece = pieces.Find(pieces.HandleOf(object));
+    if (piece != nullptr && piece->IsBeam()) return piece;
   }
   return nullptr;
 }
@@ -150,10 +150,10 @@ void PlacePeakLoadText(TForm1& f) {
       f.LastMouseY < 0 || PanelHit(f.GLForm1, f.LastMouseX, f.LastMouseY) ||
       PanelHit(f.GLForm2, f.LastMouseX, f.LastMouseY))
     return;
-  const TGLCube* piece = PieceUnderPointer(f);
+  const editor::Piece* piece = PieceUnderPointer(f);
   if (piece == nullptr) return;
-  const long double strength = sim::PieceStrength(piece->Tag, piece->Position.Z);
-  text->Text = text::Format(f.Text("PEAKLOAD"), {static_cast<long double>(piece->TagFloat) / strength * 100});
+  const long double strength = sim::StrengthOf(*piece);
+  text->Text = text::Format(f.Text("PEAKLOAD"), {static_cast<long double>(piece->PeakLoad) / strength * 100});
   text->Position.SetPoint(static_cast<float>(f.LastMouseX + ReadoutOffset),
                           static_cast<float>(f.LastMouseY - ReadoutOffset), 0);
   text->Visible = true;
@@ -200,10 +200,10 @@ void TForm1::ShowRunReport(double newTime) {
   // A paused run still follows the stress view switch.
   if (Core.Run.Simulating && Core.Run.RunReport.Paused) {
     TGLMaterialLibrary* const library = StressColoursShown() ? nullptr : &GLMaterialLibrary1;
-    TGLDummyCube* pieces = Core.Level.userworld;
-    for (int i = 0; i < pieces->Count(); ++i)
-      if (editor::IsBeamTag(pieces->Children(i)->Tag))
-        pieces->Children(i)->Material.MaterialLibrary = library;
+    const editor::PieceTable& pieces = Core.Construction.Pieces;
+    for (const editor::PieceHandle handle : pieces.InOrder())
+      if (const editor::Piece& piece = *pieces.Find(handle); piece.IsBeam())
+        piece.Cube->Material.MaterialLibrary = library;
   }
   PlaceBreakMark(*this, newTime);
   PlacePeakLoadText(*this);

@@ -9,6 +9,7 @@
 #include "platform/physics/ode_guard.h"
 #include "shell/form1.h"
 #include "sim/simulation.h"
+#include "sim/stress_pass.h"
 #include "sim/stress_rules.h"
 
 namespace {
@@ -24,15 +25,15 @@ void ShowRunEnded(TForm1& f) {
 // material again. Read every step, so the player can switch between the two during a run.
 void ColourByLoad(TForm1& f) {
   TGLMaterialLibrary* const library = f.StressColoursShown() ? nullptr : &f.GLMaterialLibrary1;
-  TGLDummyCube* pieces = f.Core.Level.userworld;
-  for (int i = 0; i < pieces->Count(); ++i) {
-    TGLBaseSceneObject* const piece = pieces->Children(i);
-    if (!editor::IsBeamTag(piece->Tag)) continue;
-    const long double strength = sim::PieceStrength(piece->Tag, piece->Position.Z);
-    const sim::LoadColour colour = sim::LoadColourOf(piece->TagFloat / strength);
-    piece->Material.FrontProperties.Diffuse.R = colour.Red;
-    piece->Material.FrontProperties.Diffuse.G = colour.Green;
-    piece->Material.MaterialLibrary = library;
+  const editor::PieceTable& pieces = f.Core.Construction.Pieces;
+  for (const editor::PieceHandle handle : pieces.InOrder()) {
+    const editor::Piece& piece = *pieces.Find(handle);
+    if (!piece.IsBeam()) continue;
+    const sim::LoadColour colour = sim::LoadColourOf(piece.PeakLoad / sim::StrengthOf(piece));
+    TGLMaterial& material = piece.Cube->Material;
+    material.FrontProperties.Diffuse.R = colour.Red;
+    material.FrontProperties.Diffuse.G = colour.Green;
+    material.MaterialLibrary = library;
   }
 }
 
@@ -61,9 +62,8 @@ void HearStep(TForm1& f, const sim::StepEvents& events) {
   const double gravityStep = static_cast<double>(f.Core.Level.CurrentLevel.GravityY) * sim::StepSeconds;
   const std::vector<TBarrelEntry>& barrels = f.Core.Run.Barrels;
   for (size_t i = 0; i < barrels.size(); ++i) {
-    const dReal* v = dBodyGetLinearVel(barrels[i].Body->Body());
-    const dReal* spin = dBodyGetAngularVel(barrels[i].Body->Body());  // about z: the barrel's axis
-    f.Sound.BarrelStepped(i, {v[0], v[1], barrels[i].Intact, barrels[i].Arrived, spin[2]}, gravityStep);
+    const sim::PlaneVelocity v = sim::BarrelVelocity(barrels[i]);
+    f.Sound.BarrelStepped(i, {v.X, v.Y, barrels[i].Intact, barrels[i].Arrived, v.Spin}, gravityStep);
   }
 }
 
@@ -159,6 +159,10 @@ void TForm1::GLButton3ButtonClick(TGLButton* /*sender*/) {
     EndWatch();
     return;
   }
+  GoToMenu();
+}
+
+void TForm1::GoToMenu() {
   InMenu = true;
   LastMouseY = -1;
   ShowProgress();

@@ -88,74 +88,55 @@ void Highlight(TGLCube* cube) {
 
 void HoverHighlight(TForm1& f, int x, int y) {
   editor::Construction& c = f.Core.Construction;
-  TGLDummyCube* userworld = f.Core.Level.userworld;
-  for (TGLCube* cube : c.Highlighted) cube->Material.MaterialLibrary = &f.GLMaterialLibrary1;
+  for (const editor::PieceHandle piece : c.Highlighted)
+    if (TGLCube* cube = c.CubeOf(piece)) cube->Material.MaterialLibrary = &f.GLMaterialLibrary1;
 
-  std::vector<TGLBaseSceneObject*> picked;
+  std::vector<TGLBaseSceneObject*> objects;
   if (const TGLCamera* camera = f.GLFullScreenViewer1.Camera)
-    picked =
+    objects =
         scene::PickObjects(f.GLScene1, *camera, f.GLFullScreenViewer1.Width, f.GLFullScreenViewer1.Height,
                            x - PickHalfSize, y - PickHalfSize, x + PickHalfSize, y + PickHalfSize);
-  std::vector<TGLCube*> kept;
-  for (TGLBaseSceneObject* object : picked) {
-    auto* cube = dynamic_cast<TGLCube*>(object);
-    if (cube == nullptr || cube->Tag >= ConnectorTag || cube->Parent() != userworld ||
-        cube == c.DraggedBeam || cube->Material.MaterialLibrary == nullptr)
-      continue;
-    Highlight(cube);
-    kept.push_back(cube);
+  // The core decides what goes with a picked piece (a side pair's partner); the dragged beam is no piece. A
+  // cube shown in a colour of its own (not the library's) is not picked.
+  std::vector<editor::PieceHandle> picked;
+  for (const TGLBaseSceneObject* object : objects) {
+    if (object->Material.MaterialLibrary == nullptr) continue;
+    if (const editor::PieceHandle piece = c.Pieces.HandleOf(object); piece.Valid()) picked.push_back(piece);
   }
-
-  c.Highlighted.clear();
-  for (TGLCube* cube : kept) {
-    c.Highlighted.push_back(cube);
-    if (cube->CubeDepth >= SideCubeDepthBelow) continue;
-    // A side cube brings its partner (and any beam cube centred on the same point), so a right release
-    // removes the whole pair. The dragged beam is never taken: deleting it would leave DraggedBeam dangling.
-    for (int i = 0; i < userworld->Count(); ++i) {
-      auto* partner = dynamic_cast<TGLCube*>(userworld->Children(i));
-      if (partner == nullptr || partner->Tag >= ConnectorTag || partner == c.DraggedBeam ||
-          partner->Material.MaterialLibrary == nullptr ||
-          !editor::SameValue(partner->Position.X, cube->Position.X) ||
-          !editor::SameValue(partner->Position.Y, cube->Position.Y))
-        continue;
-      Highlight(partner);
-      c.Highlighted.push_back(partner);
-    }
-  }
+  editor::HighlightForDeletion(c, picked);
+  for (const editor::PieceHandle piece : c.Highlighted) Highlight(c.CubeOf(piece));
 }
 
 void RefreshHoverHighlight(TForm1& f) {
   if (f.LevelDrawn && !f.Core.Run.Simulating && !f.InMenu) HoverHighlight(f, f.LastMouseX, f.LastMouseY);
 }
 
-// The whole mouse-move handling; true when it recorded a grid point in EndPoint.
-bool HandleMove(TForm1& f, TShiftState shift, int x, int y) {
-  if (f.InMenu || AnyArrowKeyHeld()) return false;
+// The whole mouse-move handling; the grid point under the pointer when the left button is held there.
+std::optional<std::array<float, 4>> HandleMove(TForm1& f, TShiftState shift, int x, int y) {
+  if (f.InMenu || AnyArrowKeyHeld()) return std::nullopt;
   shell::PanAndOrbit(f, shift, x, y);
   if (TGLForm* panel = PanelUnder(f, x, y)) {
     panel->MouseMove(shift, x, y);
-    return false;
+    return std::nullopt;
   }
-  editor::Construction& c = f.Core.Construction;
+  const editor::Construction& c = f.Core.Construction;
   const std::optional<std::array<float, 2>> snapped = GridPick(f, x, y);
-  bool recorded = false;
+  std::optional<std::array<float, 4>> point;
   if (shift.Left && f.pointhlg->Visible && snapped) {
-    c.EndPoint = {(*snapped)[0], (*snapped)[1], editor::GridPlaneZ, 0};
-    recorded = true;
-    if (c.DraggedBeam != nullptr) f.FitBeam(c.StartPoint, c.EndPoint, false);
+    point = std::array<float, 4>{(*snapped)[0], (*snapped)[1], editor::GridPlaneZ, 0};
+    if (c.DraggedBeam != nullptr) f.FitBeam(c.Drag.Start, *point);
   }
   if (f.LevelDrawn && !f.Core.Run.Simulating && !shift.Left) HoverHighlight(f, x, y);
   f.LastMouseX = x;
   f.LastMouseY = y;
-  return recorded;
+  return point;
 }
 
 }  // namespace
 
-void TForm1::FitBeam(const std::array<float, 4>& start, const std::array<float, 4>& end, bool secondCube) {
+void TForm1::FitBeam(const std::array<float, 4>& start, const std::array<float, 4>& end) {
   // A judged budget shows at once: the cash line red while the drag overspends.
-  if (editor::FitBeam(Core.Level, Core.Construction, start, end, secondCube, DeckChosen())) WriteCashLabel();
+  if (editor::FitBeam(Core.Level, Core.Construction, start, end, DeckChosen()).BudgetJudged) WriteCashLabel();
 }
 
 long double TForm1::ConstructionCost() const {
@@ -216,11 +197,10 @@ void TForm1::GLFullScreenViewer1MouseDown(TMouseButton button, TShiftState shift
     GLLabel9->DefaultColor = clr::Silver;  // however a drag ends, an over-budget red does not outlive it
   }
   if (Core.Run.Simulating) return;
-  const bool recorded = HandleMove(*this, WithButton(shift, button, true), x, y);
-  c.StartPoint = c.EndPoint;
-  // Only a point recorded by this very press starts a beam; an older EndPoint could lie far from the cursor.
-  if (button != TMouseButton::mbLeft || !recorded) return;
-  editor::BeginBeam(Core.Level, c, ChosenMaterial());
+  // Only the grid point of this very press starts a beam.
+  const std::optional<std::array<float, 4>> point = HandleMove(*this, WithButton(shift, button, true), x, y);
+  if (button != TMouseButton::mbLeft || !point) return;
+  editor::BeginBeam(Core.Level, c, ChosenMaterial(), *point);
 }
 
 void TForm1::GLFullScreenViewer1MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
@@ -233,7 +213,7 @@ void TForm1::GLFullScreenViewer1MouseUp(TMouseButton button, TShiftState shift, 
   if (button != TMouseButton::mbLeft && button != TMouseButton::mbRight) return;
   const TGLCube* dragged = Core.Construction.DraggedBeam;
   const bool shaped = dragged != nullptr && dragged->Visible;
-  const int material = dragged != nullptr ? dragged->Tag : 0;
+  const int material = dragged != nullptr ? Core.Construction.Drag.Material : 0;
   const bool changed = button == TMouseButton::mbLeft
                            ? editor::CommitBeam(Core.Level, Core.Construction, DeckChosen())
                            : editor::DeleteHighlighted(Core.Level, Core.Construction);

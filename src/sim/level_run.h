@@ -1,7 +1,10 @@
 #pragma once
 // A run of the construction: whether one is on, the level's barrels as the run judges them, every body's
 // start state, the joints broken, the time controls and what the run found out (run_report.h).
+#include <ode/ode.h>
+
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,9 @@ struct Run {
   std::vector<TBarrelEntry> Barrels;
   std::vector<TBodyState> SavedBodies;  // the construction bodies' start state, as ConstructionBodies
   int32_t DefectCount = 0;              // joints broken in this run
+  // Where ODE writes each running joint's load, by beam-end record. A deque never moves what it holds, so
+  // the blocks stay where the joints were told they are.
+  std::deque<dJointFeedback> JointFeedback;
   TRunReport RunReport;
 };
 

@@ -25,37 +25,46 @@ struct PlacementKey {
   auto operator<=>(const PlacementKey&) const = default;
 };
 
-PlacementKey KeyOf(const TGLODEDynamic& body) {
-  const TGLBaseSceneObject& owner = *body.OwnerObject;
-  const auto* cube = dynamic_cast<const TGLCube*>(&owner);
-  float angle = std::fmod(owner.RollAngle(), 180.0f);
+PlacementKey KeyOf(const editor::Piece& piece) {
+  float angle = std::fmod(piece.Roll, 180.0f);
   if (angle < 0) angle += 180;
-  return {owner.Position.X,           owner.Position.Y, owner.Position.Z, owner.Tag, angle,
-          cube ? cube->CubeHeight : 0};
+  return {piece.X, piece.Y, piece.Z, piece.Material, angle, piece.Height};
+}
+
+// The piece each of ConstructionBodies belongs to, in the same order.
+std::vector<editor::PieceHandle> PiecesOfBodies(const editor::Construction& c) {
+  std::map<const TGLODEDynamic*, editor::PieceHandle> owner;
+  for (const editor::PieceHandle handle : c.Pieces.InOrder()) owner[c.Pieces.Find(handle)->Body] = handle;
+  std::vector<editor::PieceHandle> pieces;
+  for (const TGLODEDynamic* body : c.ConstructionBodies) pieces.push_back(owner[body]);
+  return pieces;
 }
 
 // Indices into ConstructionBodies in the order their bodies are made at run start: by geometry, so the order
 // in which the player dragged and deleted beams leaves no trace in a run.
-std::vector<size_t> CanonicalBodyOrder(const editor::Construction& form) {
-  std::vector<size_t> order(form.ConstructionBodies.size());
+std::vector<size_t> CanonicalBodyOrder(const editor::Construction& c,
+                                       const std::vector<editor::PieceHandle>& pieces) {
+  std::vector<size_t> order(pieces.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::vector<PlacementKey> keys;
-  for (const TGLODEDynamic* body : form.ConstructionBodies) keys.push_back(KeyOf(*body));
+  for (const editor::PieceHandle piece : pieces) keys.push_back(KeyOf(*c.Pieces.Find(piece)));
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
   return order;
 }
 
 // Indices into BeamEnds in the order their joints are made: by the piece's place in the body order, then by
 // the end point, so neither the order of the drags nor the end a beam was dragged from counts.
-std::vector<int> CanonicalJointOrder(const editor::Construction& form, const std::vector<size_t>& bodyOrder) {
-  std::map<const TGLBaseSceneObject*, size_t> rank;
-  for (size_t r = 0; r < bodyOrder.size(); ++r) rank[form.ConstructionBodies[bodyOrder[r]]->OwnerObject] = r;
+std::vector<int> CanonicalJointOrder(const editor::Construction& c,
+                                     const std::vector<editor::PieceHandle>& pieces,
+                                     const std::vector<size_t>& bodyOrder) {
+  std::map<int32_t, size_t> rank;
+  for (size_t r = 0; r < bodyOrder.size(); ++r) rank[pieces[bodyOrder[r]].Index] = r;
   auto key = [&](int i) {
-    const TBeamEnd& end = form.BeamEnds[i];
-    const auto found = rank.find(end.Beam);
+    const TBeamEnd& end = c.BeamEnds[i];
+    const auto found = rank.find(end.Beam.Index);
     return std::tuple{found == rank.end() ? rank.size() : found->second, end.Point[0], end.Point[1]};
   };
-  std::vector<int> order(form.BeamEndCount);
+  std::vector<int> order(c.BeamEndCount);
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
   return order;
@@ -88,27 +97,28 @@ void BuildPhysics(level::Session& level, editor::Construction& c, Run& run) {
   // every run of the same construction play out the same way.
   level.GLODEManager1.SeedRandom();
   run.DefectCount = 0;
-  const std::vector<size_t> bodyOrder = CanonicalBodyOrder(c);
+  const std::vector<editor::PieceHandle> pieces = PiecesOfBodies(c);
+  const std::vector<size_t> bodyOrder = CanonicalBodyOrder(c, pieces);
   PutBodiesAtStart(c, run, bodyOrder);
 
-  // The joints keep the addresses of the feedback blocks inside BeamEnds: the editor adds no records while a
-  // run is on, and the step checks that the array has not moved. They are made in canonical order; the
-  // records keep theirs.
-  for (const int i : CanonicalJointOrder(c, bodyOrder)) {
+  // Each joint writes its load into the run's block for its record; nothing of the previous run may be read
+  // as this run's load. The joints are made in canonical order; the records keep theirs.
+  run.JointFeedback.assign(c.BeamEndCount, dJointFeedback{});
+  for (const int i : CanonicalJointOrder(c, pieces, bodyOrder)) {
     TBeamEnd& end = c.BeamEnds[i];
     auto* joint = level.GLODEJointList1.Add<TODEJointFixed>();
     joint->SetManager(&level.GLODEManager1);
-    joint->SetObject1(end.Beam);
-    joint->SetObject2(end.Other);
+    joint->SetObject1(c.CubeOf(end.Beam));
+    joint->SetObject2(c.CubeOf(end.Other));
     dJointSetFixed(joint->JointID());
-    end.Feedback = dJointFeedback{};  // nothing of the previous run may be read as this run's load
-    dJointSetFeedback(joint->JointID(), &end.Feedback);
+    dJointSetFeedback(joint->JointID(), &run.JointFeedback[i]);
     end.JointHandle = joint->JointID();
     end.Joint = joint;
     end.Active = true;
   }
   for (int i = 0; i < c.BeamEndCount; ++i)
-    if (c.BeamEnds[i].Beam) c.BeamEnds[i].Beam->Material.FrontProperties.Diffuse = ZeroStressColour;
+    if (TGLCube* cube = c.CubeOf(c.BeamEnds[i].Beam))
+      cube->Material.FrontProperties.Diffuse = ZeroStressColour;
 
   for (TBarrelEntry& barrel : run.Barrels) barrel.Body->SetEnabled(true);
 
@@ -116,7 +126,11 @@ void BuildPhysics(level::Session& level, editor::Construction& c, Run& run) {
   assert(run.SavedBodies.size() == c.ConstructionBodies.size());
   for (TGLODEDynamic* body : c.ConstructionBodies) body->SetEnabled(true);
 
-  for (int i = 0; i < level.userworld->Count(); ++i) level.userworld->Children(i)->TagFloat = 0;
+  for (const editor::PieceHandle handle : c.Pieces.InOrder()) {
+    editor::Piece& piece = *c.Pieces.Find(handle);
+    piece.PeakLoad = 0;
+    piece.Broken = false;
+  }
 }
 
 void ResetPhysics(level::Session& level, editor::Construction& c, Run& run) {
@@ -138,7 +152,7 @@ void ResetPhysics(level::Session& level, editor::Construction& c, Run& run) {
   }
 
   for (int i = 0; i < c.BeamEndCount; ++i) {
-    TGLCube* beam = c.BeamEnds[i].Beam;
+    TGLCube* beam = c.CubeOf(c.BeamEnds[i].Beam);
     if (!beam) continue;
     beam->Material.FrontProperties.Diffuse = ZeroStressColour;
     beam->Material.MaterialLibrary = level.Materials;
@@ -164,7 +178,7 @@ void StartRun(level::Session& level, editor::Construction& c, Run& run) {
   report.CallsWaited = 0;
   report.Shown = true;
   report.StepsRun = 0;
-  report.FirstBroken = nullptr;
+  report.FirstBroken = {};
   report.FirstBreakStep = 0;
   report.BarrelFailures.assign(run.Barrels.size(), TBarrelFailure::None);
   run.Simulating = true;

@@ -9,19 +9,22 @@
 
 namespace {
 
-// Every joint that still holds the object (as its beam or its connector) breaks.
-void BreakJointsOf(editor::Construction& c, sim::Run& run, const TGLBaseSceneObject* object,
+// Every joint that still holds the piece of the body (as its beam or its connector) breaks.
+void BreakJointsOf(editor::Construction& c, sim::Run& run, const TGLODEDynamic* body,
                    sim::StepEvents* events) {
+  editor::PieceHandle piece;
+  for (const editor::PieceHandle handle : c.Pieces.InOrder())
+    if (c.Pieces.Find(handle)->Body == body) piece = handle;
+  if (!piece.Valid()) return;
   for (int i = 0; i < c.BeamEndCount; ++i) {
     TBeamEnd& end = c.BeamEnds[i];
-    if (end.Active && (end.Beam == object || end.Other == object)) sim::BreakJoint(run, end, events);
+    if (end.Active && (end.Beam == piece || end.Other == piece)) sim::BreakJoint(c, run, end, events);
   }
 }
 
 void SettleStrayBodies(level::Session& level, editor::Construction& c, sim::Run& run,
                        sim::StepEvents* events) {
   for (TGLODEDynamic* body : physics::TakeStrayBodies(level.GLODEManager1)) {
-    const TGLBaseSceneObject* object = body->OwnerObject;
     for (size_t i = 0; i < run.Barrels.size(); ++i) {
       TBarrelEntry& barrel = run.Barrels[i];
       if (barrel.Body != body) continue;
@@ -29,7 +32,7 @@ void SettleStrayBodies(level::Session& level, editor::Construction& c, sim::Run&
       barrel.Intact = false;
       if (events) events->BarrelsBroken.push_back(i);
     }
-    BreakJointsOf(c, run, object, events);
+    BreakJointsOf(c, run, body, events);
   }
 }
 

@@ -46,7 +46,7 @@ void CycleSlowMotion(Run& run) {
 
 void ForgetLastRun(Run& run) {
   run.RunReport.Shown = false;
-  run.RunReport.FirstBroken = nullptr;
+  run.RunReport.FirstBroken = {};
 }
 
 void ForgetRunAtLoad(Run& run) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-class TGLBaseSceneObject;
+#include "editor/piece_table.h"
 
 enum class TBarrelFailure { None, KnockedTooHard, TooFastIntoGoal };
 
@@ -19,7 +19,7 @@ struct TRunReport {
   // The last run. Its notes stand until the construction changes.
   bool Shown = false;  // a run of the construction as it stands has been made (its peak loads are valid)
   int StepsRun = 0;
-  TGLBaseSceneObject* FirstBroken = nullptr;
+  editor::PieceHandle FirstBroken;  // none when nothing broke
   int FirstBreakStep = 0;
   std::vector<TBarrelFailure> BarrelFailures;
 };

@@ -32,6 +32,14 @@ StepEvents StepRun(level::Session& level, editor::Construction& c, Run& run, dou
 // barrel (arrival, knocks) and keeps it on the plane of play; a win ends it (events.LevelWon).
 void RunBarrelPass(const level::Session& level, Run& run, double deltaTime, StepEvents& events);
 
+// A barrel's velocity in the plane of play now (the run keeps it there), and its turning about its own axis
+// (z), radians per second.
+struct PlaneVelocity {
+  double X = 0, Y = 0;
+  double Spin = 0;
+};
+PlaneVelocity BarrelVelocity(const TBarrelEntry& barrel);
+
 // The time controls of a run (P, O), and forgetting the last run's notes (an edit, a new level).
 void TogglePause(Run& run);
 void CycleSlowMotion(Run& run);

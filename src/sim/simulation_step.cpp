@@ -71,6 +71,12 @@ void RunBarrelPass(const level::Session& level, Run& run, double deltaTime, Step
   }
 }
 
+PlaneVelocity BarrelVelocity(const TBarrelEntry& barrel) {
+  const dReal* v = dBodyGetLinearVel(barrel.Body->Body());
+  const dReal* spin = dBodyGetAngularVel(barrel.Body->Body());
+  return {v[0], v[1], spin[2]};
+}
+
 bool RunLevelClock(level::Session& level, const Run& run, double deltaTime) {
   if (run.Simulating || level.CurrentLevel.IsDone()) return false;
   level.CurrentLevel.Time += deltaTime;
@@ -83,12 +89,11 @@ StepEvents StepRun(level::Session& level, editor::Construction& c, Run& run, dou
   // normal one.
   if (!run.Simulating || !PhysicsStepDue(run.RunReport)) return events;
   events.Stepped = true;
-  c.KeepFeedbackRegistered();
   const int defectsBefore = run.DefectCount;
   StepPhysics(level, c, run, deltaTime, events);
   run.RunReport.StepsRun += 1;
   RunBarrelPass(level, run, deltaTime, events);
-  if (!events.LevelWon) RunStressPass(level, c, run, &events);
+  if (!events.LevelWon) RunStressPass(c, run, &events);
   events.JointsBroken = run.DefectCount - defectsBefore;
   return events;
 }

@@ -7,7 +7,8 @@ namespace sim {
 
 // A deck beam is one piece placed at Z = 0, twice as strong as each piece of a side pair (Z = +-0.4). The
 // welds let a loaded piece wobble a little in depth (a hundredth or so); that must not halve a deck beam's
-// strength, so anything nearer the middle plane than the side planes counts as deck.
+// strength, so anything nearer the middle plane than the side planes counts as deck. A piece knocked loose
+// may drift further in depth, and then counts as what it lies nearest to.
 inline bool IsDeckPiece(float z) {
   return z > -0.2f && z < 0.2f;
 }

@@ -26,18 +26,22 @@ class EditorDragFaults : public EditorFixture {
       if (cube->Tag > 2) continue;
       int ends = 0;
       for (int e = 0; e < F().Core.Construction.BeamEndCount; ++e)
-        ends += F().Core.Construction.BeamEnds[e].Beam == cube;
+        ends += F().Core.Construction.BeamEnds[e].Beam == HandleOf(cube);
       EXPECT_EQ(ends, 2) << "cube " << i;
     }
+    // The core's pieces are exactly the cubes that show them (but the dragged one), in the same order.
+    std::vector<editor::PieceHandle> shown;
+    for (int i = 0; i < F().Core.Level.userworld->Count(); ++i)
+      if (Cube(i) != F().Core.Construction.DraggedBeam) shown.push_back(HandleOf(Cube(i)));
+    EXPECT_EQ(F().Core.Construction.Pieces.InOrder(), shown);
     EXPECT_EQ(F().Core.Construction.ConstructionBodies.size(),
               static_cast<size_t>(F().Core.Level.userworld->Count()));
   }
 };
 
 TEST_F(EditorDragFaults, PressThatRecordsNoGridPointStartsNoBeam) {
-  // EndPoint is left on the anchor at (0, 0) by a dropped zero-length drag.
+  // A dropped zero-length drag on the anchor at (0, 0) leaves no point behind to start the next one from.
   Drag(0, 0, 0, 0);
-  ASSERT_FLOAT_EQ(F().Core.Construction.EndPoint[0], 0);
 
   // Outside the editable area no grid point is highlighted.
   Move(4.9f, 2);

@@ -114,6 +114,10 @@ class EditorFixture : public GameFolderFixture {
     return n;
   }
   TGLCube* Cube(int i) { return dynamic_cast<TGLCube*>(F().Core.Level.userworld->Children(i)); }
+  // The core's handle of the piece a cube shows (none for any other object).
+  editor::PieceHandle HandleOf(const TGLBaseSceneObject* cube) {
+    return F().Core.Construction.Pieces.HandleOf(cube);
+  }
 
   HeadlessGame game_;
 };

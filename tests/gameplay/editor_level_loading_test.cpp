@@ -163,7 +163,7 @@ TEST_F(LevelLoading, LoadingAgainThrowsTheConstructionAway) {
   const int worldObjects = F().Core.Level.world->Count();
   Beam(0, 0, 1.2f, 0, 0, false);
   Beam(2.4f, 0, 1.2f, 0);
-  F().Core.Construction.Highlighted.push_back(Cube(0));
+  F().Core.Construction.Highlighted.push_back(HandleOf(Cube(0)));
   F().Core.Level.GLODEJointList1.Add<TODEJointFixed>()->SetManager(&F().Core.Level.GLODEManager1);
   F().Core.Run.Simulating = true;
   F().Core.Level.LevelIndex = 3;

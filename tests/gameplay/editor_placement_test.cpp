@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "core/run_design.h"
 #include "editor/material_spec.h"
 #include "gameplay/editor_fixture.h"
 
@@ -56,12 +57,12 @@ TEST_F(EditorPlacement, DeckBeamToAnEmptyPointMakesBeamConnectorBodiesAndEnds) {
   EXPECT_EQ(F().Core.Construction.BeamEnds.size(), 64u);
   const TBeamEnd& first = F().Core.Construction.BeamEnds[0];
   const TBeamEnd& second = F().Core.Construction.BeamEnds[1];
-  EXPECT_EQ(first.Beam, beam);
-  EXPECT_EQ(first.Other, nullptr);  // the level anchor: held to the world
+  EXPECT_EQ(first.Beam, HandleOf(beam));
+  EXPECT_FALSE(first.Other.Valid());  // the level anchor: held to the world
   EXPECT_FLOAT_EQ(first.Point[0], 0);
   EXPECT_FLOAT_EQ(first.Point[2], 0.4f);
-  EXPECT_EQ(second.Beam, beam);
-  EXPECT_EQ(second.Other, connector);
+  EXPECT_EQ(second.Beam, HandleOf(beam));
+  EXPECT_EQ(second.Other, HandleOf(connector));
   EXPECT_FLOAT_EQ(second.Point[0], 1.2f);
   EXPECT_EQ(first.RollAngle, 90);
   EXPECT_FALSE(first.Active);
@@ -103,12 +104,12 @@ TEST_F(EditorPlacement, SidePairIsTwoThinCubesWithFourEndsAndTwoBodies) {
 
   ASSERT_EQ(F().Core.Construction.BeamEndCount, 4);
   const TBeamEnd* ends = F().Core.Construction.BeamEnds.data();
-  EXPECT_EQ(ends[0].Beam, front);
-  EXPECT_EQ(ends[1].Beam, front);
-  EXPECT_EQ(ends[2].Beam, back);
-  EXPECT_EQ(ends[3].Beam, back);
-  EXPECT_EQ(ends[2].Other, nullptr);
-  EXPECT_EQ(ends[3].Other, Cube(2));
+  EXPECT_EQ(ends[0].Beam, HandleOf(front));
+  EXPECT_EQ(ends[1].Beam, HandleOf(front));
+  EXPECT_EQ(ends[2].Beam, HandleOf(back));
+  EXPECT_EQ(ends[3].Beam, HandleOf(back));
+  EXPECT_FALSE(ends[2].Other.Valid());
+  EXPECT_EQ(ends[3].Other, HandleOf(Cube(2)));
 
   ASSERT_EQ(F().Core.Construction.ConstructionBodies.size(), 3u);
   EXPECT_EQ(F().Core.Construction.ConstructionBodies[0]->OwnerObject, front);
@@ -130,8 +131,8 @@ TEST_F(EditorPlacement, ConnectorIsMadeOnceAndReused) {
   EXPECT_EQ(Count(3), 2);  // the first connector, and one at (1.2, 1.2)
   EXPECT_EQ(F().Core.Construction.PointCount, 5);
   ASSERT_EQ(F().Core.Construction.BeamEndCount, 6);
-  EXPECT_EQ(F().Core.Construction.BeamEnds[3].Other, connector);
-  EXPECT_EQ(F().Core.Construction.BeamEnds[4].Other, connector);
+  EXPECT_EQ(F().Core.Construction.BeamEnds[3].Other, HandleOf(connector));
+  EXPECT_EQ(F().Core.Construction.BeamEnds[4].Other, HandleOf(connector));
   EXPECT_EQ(F().Core.Construction.ConstructionBodies.size(), 5u);  // three beams, two connectors
 }
 
@@ -157,7 +158,7 @@ TEST_F(EditorPlacement, BeamEndsAndPointsGrowBy64WithoutLosingRecords) {
     if (cube->Tag == 3) continue;
     std::vector<int> ends;
     for (int e = 0; e < F().Core.Construction.BeamEndCount; ++e)
-      if (F().Core.Construction.BeamEnds[e].Beam == cube) ends.push_back(e);
+      if (F().Core.Construction.BeamEnds[e].Beam == HandleOf(cube)) ends.push_back(e);
     ASSERT_EQ(ends.size(), 2u);
     EXPECT_EQ(ends[1], ends[0] + 1);
   }
@@ -255,8 +256,8 @@ TEST_F(EditorPlacement, HoverHighlightsBothCubesOfASidePairAndGivesThemBack) {
 
   Move(0.6f, 0);
   ASSERT_EQ(F().Core.Construction.Highlighted.size(), 2u);
-  EXPECT_EQ(F().Core.Construction.Highlighted[0], front);
-  EXPECT_EQ(F().Core.Construction.Highlighted[1], back);
+  EXPECT_EQ(F().Core.Construction.Highlighted[0], HandleOf(front));
+  EXPECT_EQ(F().Core.Construction.Highlighted[1], HandleOf(back));
   for (TGLCube* cube : {front, back}) {
     EXPECT_EQ(cube->Material.MaterialLibrary, nullptr);
     EXPECT_EQ(cube->Material.FrontProperties.Diffuse, (TColor{1, 1, 0, 1}));
@@ -266,7 +267,7 @@ TEST_F(EditorPlacement, HoverHighlightsBothCubesOfASidePairAndGivesThemBack) {
 
   Move(0, 0.6f);
   ASSERT_EQ(F().Core.Construction.Highlighted.size(), 1u);
-  EXPECT_EQ(F().Core.Construction.Highlighted[0], deck);
+  EXPECT_EQ(F().Core.Construction.Highlighted[0], HandleOf(deck));
   EXPECT_EQ(front->Material.MaterialLibrary, &F().GLMaterialLibrary1);
   EXPECT_EQ(back->Material.MaterialLibrary, &F().GLMaterialLibrary1);
 
@@ -302,7 +303,7 @@ TEST_F(EditorPlacement, DeletingOneOfTwoBeamsAtAConnectorKeepsIt) {
   EXPECT_EQ(Cube(0), connector);
   EXPECT_EQ(F().Core.Construction.PointCount, 4);
   ASSERT_EQ(F().Core.Construction.BeamEndCount, 2);
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(F().Core.Construction.BeamEnds[i].Beam, remaining);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(F().Core.Construction.BeamEnds[i].Beam, HandleOf(remaining));
   ASSERT_EQ(F().Core.Construction.ConstructionBodies.size(), 2u);
   EXPECT_EQ(F().Core.Construction.ConstructionBodies[0]->OwnerObject, connector);
   EXPECT_EQ(F().Core.Construction.ConstructionBodies[1]->OwnerObject, remaining);
@@ -468,6 +469,50 @@ TEST_F(EditorPlacement, ANewConnectorCanLeaveTheCashBelowZeroAndThenEveryBeamIsR
   Beam(0, 0, 0, 0.4f, 0, false);  // even the shortest beam
   EXPECT_EQ(F().Core.Level.userworld->Count(), 3);
   EXPECT_EQ(F().GLLabel9->Caption, "Cash: -3$");
+}
+
+// The core tells why a design's beam is refused: the verdict of the drag, in the words kept for it.
+class DesignRefusals : public EditorFixture {};
+
+TEST_F(DesignRefusals, EachVerdictInItsWords) {
+  const auto beam = [](float x1, float y1, float x2, float y2, int material = 0, bool fine = false) {
+    return SolutionBeam{x1, y1, x2, y2, material, true, fine, 2};
+  };
+  const struct {
+    const char* what;
+    std::string budget = "100000", stock = "1000 1000 1000";
+    SolutionBeam tried;
+    const char* words;
+  } cases[] = {
+      {"placeable", "100000", "1000 1000 1000", beam(0, 0, 0, 1.2f), ""},
+      {"no length", "100000", "1000 1000 1000", beam(0, 0, 0, 0), "has no length"},
+      {"too long", "100000", "1000 1000 1000", beam(0, 0, 1.2f, 0.8f),
+       "is longer than wood beams may be (1.3)"},
+      {"too short", "100000", "1000 1000 1000", beam(0, 0, 0.2f, 0, 0, true), "is too short"},
+      {"out of stock", "100000", "1000 2 1000", beam(0, 0, 1.2f, 0, 1),
+       "needs more iron than is left in stock"},
+      {"too long and out of stock", "100000", "1000 2 1000", beam(0, 0, 1.6f, 0, 1),
+       "is longer than iron beams may be (1.5)"},
+      {"over budget (and along another)", "50", "1000 1000 1000", beam(0, 0, 1.2f, 0),
+       "costs more than the cash left"},
+      {"along another", "100000", "1000 1000 1000", beam(2.4f, 0, 0.8f, 0, 2), "lies along another beam"},
+  };
+  for (const auto& c : cases) {
+    TLevelCore core;
+    TGLScene scene;
+    TGLMaterialLibrary materials;
+    core.Level.world = scene.Objects.AddNewChild<TGLDummyCube>();
+    core.Level.userworld = scene.Objects.AddNewChild<TGLDummyCube>();
+    core.Level.aimdummy = scene.Objects.AddNewChild<TGLDummyCube>();
+    core.Level.Materials = &materials;
+    core::LoadLevel(core, EditorFixture::Level("", c.budget, c.stock));
+    const std::string refused = core::BuildDesign(core, {beam(0, 0, 1.2f, 0), c.tried});
+    EXPECT_EQ(refused, *c.words ? std::string("line 2: the beam ") + c.words : "") << c.what;
+    EXPECT_EQ(core.Construction.DraggedBeam, nullptr) << c.what;
+    core::ForgetLevel(core);
+    core.Level.GLODEJointList1.Clear();
+    scene.Objects.DeleteChildren();
+  }
 }
 
 }  // namespace

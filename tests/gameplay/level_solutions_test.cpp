@@ -25,7 +25,9 @@
 #include "platform/os/errors.h"
 #include "platform/os/key_state.h"
 #include "score/form2.h"
+#include "sim/stress_pass.h"
 #include "sim/stress_rules.h"
+#include "support/design_run.h"
 #include "support/game_folder.h"
 #include "support/solution_builder.h"
 #include "text/key_value_lines.h"
@@ -87,9 +89,10 @@ class RunTrace {
       last_[i] = now;
     }
     // Each piece's load of this step against the strength the step applies.
-    peaks_.resize(f.Core.Level.userworld->Count(), 0);
-    for (int i = 0; i < f.Core.Level.userworld->Count(); ++i) {
-      const double ratio = LoadRatio(f, f.Core.Level.userworld->Children(i));
+    const std::vector<editor::PieceHandle>& pieces = f.Core.Construction.Pieces.InOrder();
+    peaks_.resize(pieces.size(), 0);
+    for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
+      const double ratio = LoadRatio(f, pieces[i]);
       if (ratio > peaks_[i] && ratio > 0.75) {
         char line[120];
         std::snprintf(line, sizeof line, "t=%6.3f piece %d at %.0f%% of its strength", step * Step, i,
@@ -105,18 +108,20 @@ class RunTrace {
     }
   }
 
-  static double Strength(const TGLBaseSceneObject* piece) {
-    return static_cast<double>(MaterialSpec[piece->Tag].Strength) *
-           (sim::IsDeckPiece(piece->Position.Z) ? 2 : 1);
+  static double Strength(const editor::Piece& piece) {
+    return static_cast<double>(MaterialSpec[piece.Material].Strength) *
+           (sim::IsDeckPiece(sim::PieceDepth(piece)) ? 2 : 1);
   }
 
   // The average force on the piece's holding ends in the last step, as the stress pass measures it.
-  static double LoadRatio(const TForm1& f, const TGLBaseSceneObject* piece) {
-    if (piece->Tag < 0 || piece->Tag > 2) return 0;
+  static double LoadRatio(const TForm1& f, editor::PieceHandle handle) {
+    const editor::Piece& piece = *f.Core.Construction.Pieces.Find(handle);
+    if (!piece.IsBeam()) return 0;
     double sum = 0;
     for (int j = 0; j < f.Core.Construction.BeamEndCount; ++j) {
       const TBeamEnd& end = f.Core.Construction.BeamEnds[j];
-      if (end.Beam == piece && end.Active) sum += std::hypot(end.Feedback.f1[0], end.Feedback.f1[1]);
+      const dJointFeedback& feedback = f.Core.Run.JointFeedback[j];
+      if (end.Beam == handle && end.Active) sum += std::hypot(feedback.f1[0], feedback.f1[1]);
     }
     return sum / 2 / Strength(piece);
   }
@@ -124,13 +129,14 @@ class RunTrace {
   // The pieces whose highest load so far passed their strength.
   static std::string Overloaded(const TForm1& f) {
     std::string list;
-    for (int i = 0; i < f.Core.Level.userworld->Count(); ++i) {
-      const TGLBaseSceneObject* piece = f.Core.Level.userworld->Children(i);
-      if (piece->Tag > 2 || piece->TagFloat <= Strength(piece)) continue;
+    const std::vector<editor::PieceHandle>& pieces = f.Core.Construction.Pieces.InOrder();
+    for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
+      const editor::Piece& piece = *f.Core.Construction.Pieces.Find(pieces[i]);
+      if (!piece.IsBeam() || piece.PeakLoad <= Strength(piece)) continue;
       static const char* const kMaterials[] = {"wood", "iron", "steel"};
       char text[120];
-      std::snprintf(text, sizeof text, " [%d %s at (%.2f, %.2f) %.0f%%]", i, kMaterials[piece->Tag],
-                    piece->Position.X, piece->Position.Y, 100 * piece->TagFloat / Strength(piece));
+      std::snprintf(text, sizeof text, " [%d %s at (%.2f, %.2f) %.0f%%]", i, kMaterials[piece.Material],
+                    piece.X, piece.Y, 100 * piece.PeakLoad / Strength(piece));
       list += text;
     }
     return list;
@@ -139,8 +145,9 @@ class RunTrace {
   // Every beam piece's highest load in per cent of its strength, in child order.
   std::string Loads(const TForm1& f) const {
     std::string list = "highest loads (%):";
-    for (int i = 0; i < f.Core.Level.userworld->Count() && i < static_cast<int>(peaks_.size()); ++i)
-      if (f.Core.Level.userworld->Children(i)->Tag <= 2)
+    const std::vector<editor::PieceHandle>& pieces = f.Core.Construction.Pieces.InOrder();
+    for (int i = 0; i < static_cast<int>(pieces.size()) && i < static_cast<int>(peaks_.size()); ++i)
+      if (f.Core.Construction.Pieces.Find(pieces[i])->IsBeam())
         list += " " + std::to_string(static_cast<int>(100 * peaks_[i]));
     return list;
   }
@@ -245,10 +252,11 @@ TEST_P(LevelSolutions, ReferenceSolutionWinsWithinBudgetAndStock) {
         << static_cast<double>(Cash(f)) << ", stock left " << static_cast<double>(StockLeft(f, 0)) << " "
         << static_cast<double>(StockLeft(f, 1)) << " " << static_cast<double>(StockLeft(f, 2)) << ")";
     // The drag went between the grid points the line names: they lie on the grid it chose.
-    ASSERT_NEAR(f.Core.Construction.StartPoint[0], beam.X1, 0.01) << where;
-    ASSERT_NEAR(f.Core.Construction.StartPoint[1], beam.Y1, 0.01) << where;
-    ASSERT_NEAR(f.Core.Construction.EndPoint[0], beam.X2, 0.01) << where;
-    ASSERT_NEAR(f.Core.Construction.EndPoint[1], beam.Y2, 0.01) << where;
+    const editor::Piece& placed = LastBeamPlaced(f);
+    ASSERT_NEAR(placed.Start[0], beam.X1, 0.01) << where;
+    ASSERT_NEAR(placed.Start[1], beam.Y1, 0.01) << where;
+    ASSERT_NEAR(placed.End[0], beam.X2, 0.01) << where;
+    ASSERT_NEAR(placed.End[1], beam.Y2, 0.01) << where;
     ASSERT_GE(Cash(f), 0) << where;
     for (int i = 0; i < 3; ++i) ASSERT_GE(StockLeft(f, i), 0) << where << ": material " << i;
   }

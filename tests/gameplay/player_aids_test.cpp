@@ -104,7 +104,8 @@ class PlayerAids : public SimFixture {
 
   // The hover highlight follows the pointer, wherever it happens to be: it is no part of the construction.
   static bool Hovered(const TForm1& f, const TGLCube* cube) {
-    return std::find(f.Core.Construction.Highlighted.begin(), f.Core.Construction.Highlighted.end(), cube) !=
+    const editor::PieceHandle piece = f.Core.Construction.Pieces.HandleOf(cube);
+    return std::find(f.Core.Construction.Highlighted.begin(), f.Core.Construction.Highlighted.end(), piece) !=
            f.Core.Construction.Highlighted.end();
   }
 
@@ -119,6 +120,9 @@ class PlayerAids : public SimFixture {
       for (int i = 0; i < f.Core.Level.world->Count(); ++i)
         if (f.Core.Level.world->Children(i) == o) return "level" + std::to_string(i);
       return "stray";
+    };
+    auto pieceIndex = [&f, &index](editor::PieceHandle piece) {
+      return index(f.Core.Construction.CubeOf(piece));
     };
     std::string s;
     for (int i = 0; i < f.Core.Level.userworld->Count(); ++i) {
@@ -149,8 +153,15 @@ class PlayerAids : public SimFixture {
          std::to_string(f.Core.Construction.BeamEnds.size()) + "\n";
     for (int i = 0; i < f.Core.Construction.BeamEndCount; ++i) {
       const TBeamEnd& e = f.Core.Construction.BeamEnds[i];
-      s += index(e.Beam) + " " + index(e.Other) + " " + Hex(e.Point[0]) + " " + Hex(e.Point[1]) + " " +
-           Hex(e.Point[2]) + " " + Hex(e.RollAngle) + (e.Active ? " active" : "") + "\n";
+      s += pieceIndex(e.Beam) + " " + pieceIndex(e.Other) + " " + Hex(e.Point[0]) + " " + Hex(e.Point[1]) +
+           " " + Hex(e.Point[2]) + " " + Hex(e.RollAngle) + (e.Active ? " active" : "") + "\n";
+    }
+    for (const editor::PieceHandle handle : f.Core.Construction.Pieces.InOrder()) {
+      const editor::Piece& p = *f.Core.Construction.Pieces.Find(handle);
+      s += "record " + index(p.Cube) + " " + std::to_string(p.Material) + " " +
+           std::to_string(static_cast<int>(p.Layout)) + " " + pieceIndex(p.Partner) + " " + Hex(p.X) + " " +
+           Hex(p.Y) + " " + Hex(p.Z) + " " + Hex(p.Roll) + " " + Hex(p.Height) + " " + Hex(p.PeakLoad) +
+           " body " + index(p.Body ? p.Body->OwnerObject : nullptr) + "\n";
     }
     s += "bodies";
     for (const TGLODEDynamic* body : f.Core.Construction.ConstructionBodies)
@@ -440,11 +451,14 @@ TEST_F(FailureNotes, FirstBrokenPieceIsMarkedWithItsTimeUntilTheNextChange) {
   }
   ASSERT_GT(game->Core.Run.DefectCount, 0) << "nothing broke";
   // A piece with a record that let go, at the step it did.
-  TGLBaseSceneObject* broken = game->Core.Run.RunReport.FirstBroken;
+  const editor::PieceHandle brokenPiece = game->Core.Run.RunReport.FirstBroken;
+  const TGLCube* broken = game->Core.Construction.CubeOf(brokenPiece);
+  ASSERT_NE(broken, nullptr);
+  EXPECT_TRUE(game->Core.Construction.Pieces.Find(brokenPiece)->Broken);
   bool lostAnEnd = false;
   for (int i = 0; i < game->Core.Construction.BeamEndCount; ++i)
     lostAnEnd = lostAnEnd || (!game->Core.Construction.BeamEnds[i].Active &&
-                              game->Core.Construction.BeamEnds[i].Beam == broken);
+                              game->Core.Construction.BeamEnds[i].Beam == brokenPiece);
   EXPECT_TRUE(lostAnEnd);
   EXPECT_EQ(game->Core.Run.RunReport.FirstBreakStep, steps);
   char seconds[16];
@@ -454,12 +468,12 @@ TEST_F(FailureNotes, FirstBrokenPieceIsMarkedWithItsTimeUntilTheNextChange) {
   EXPECT_EQ(game->RunReportView.StatusLabel->Caption, "first break at " + expected + " s");
 
   Step(game, 40);  // later breaks do not move the mark
-  EXPECT_EQ(game->Core.Run.RunReport.FirstBroken, broken);
+  EXPECT_EQ(game->Core.Run.RunReport.FirstBroken, brokenPiece);
   TGLCube* mark = game->RunReportView.BreakMark;
   EXPECT_TRUE(mark->Visible);
   EXPECT_NEAR(mark->Position.X, broken->AbsolutePosition().x, 1e-5);
   EXPECT_NEAR(mark->Position.Y, broken->AbsolutePosition().y, 1e-5);
-  EXPECT_GT(mark->CubeHeight, dynamic_cast<TGLCube*>(broken)->CubeHeight);
+  EXPECT_GT(mark->CubeHeight, broken->CubeHeight);
 
   // After the reset the piece stands where it was built, still marked.
   Key(game, KeyS);
@@ -496,9 +510,11 @@ TEST_F(FailureNotes, PieceUnderThePointerShowsItsPeakLoad) {
   Key(game, KeyS);
   Step(game, 20);
   Key(game, KeyS);
-  ASSERT_GT(piece->TagFloat, 0);
+  const float peak =
+      game->Core.Construction.Pieces.Find(game->Core.Construction.Pieces.HandleOf(piece))->PeakLoad;
+  ASSERT_GT(peak, 0);
   const long double strength = MaterialSpec[piece->Tag].Strength * 2;  // a deck piece
-  const std::string reading = text::Format("peak load %.0f %%", {piece->TagFloat / strength * 100});
+  const std::string reading = text::Format("peak load %.0f %%", {peak / strength * 100});
 
   struct Case {
     const char* name;

@@ -129,8 +129,12 @@ class SimFixture : public GameFolderFixture {
     return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
   }
 
-  static TGLBaseSceneObject* Piece(HeadlessGame& game, int record) {
-    return game->Core.Construction.BeamEnds[record].Beam;
+  // The cube that shows the piece of a beam-end record, and the core's record of that piece.
+  static TGLCube* Piece(HeadlessGame& game, int record) {
+    return game->Core.Construction.CubeOf(game->Core.Construction.BeamEnds[record].Beam);
+  }
+  static editor::Piece& Record(HeadlessGame& game, int record) {
+    return *game->Core.Construction.Pieces.Find(game->Core.Construction.BeamEnds[record].Beam);
   }
 
   double now_ = 0;

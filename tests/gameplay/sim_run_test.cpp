@@ -35,15 +35,15 @@ class SimRun : public SimFixture {
     std::vector<BodyBits> Bodies;
     int Defects;
     std::vector<bool> Active;
-    std::vector<float> TagFloats;
+    std::vector<float> PeakLoads;
     bool operator==(const Outcome&) const = default;
   };
   static Outcome OutcomeOf(const TForm1& form) {
     Outcome o{WorldBits(form), form.Core.Run.DefectCount, {}, {}};
     for (int i = 0; i < form.Core.Construction.BeamEndCount; ++i)
       o.Active.push_back(form.Core.Construction.BeamEnds[i].Active);
-    for (int i = 0; i < form.Core.Level.userworld->Count(); ++i)
-      o.TagFloats.push_back(form.Core.Level.userworld->Children(i)->TagFloat);
+    for (const editor::PieceHandle piece : form.Core.Construction.Pieces.InOrder())
+      o.PeakLoads.push_back(form.Core.Construction.Pieces.Find(piece)->PeakLoad);
     return o;
   }
 };
@@ -71,10 +71,11 @@ TEST_F(SimRun, StartWeldsEveryEndAndSwitchesEveryBodyOn) {
     EXPECT_TRUE(end.Active) << i;
     ASSERT_NE(end.Joint, nullptr) << i;
     EXPECT_EQ(end.JointHandle, end.Joint->JointID()) << i;
-    EXPECT_EQ(dJointGetFeedback(end.JointHandle), &end.Feedback) << i;
-    EXPECT_EQ(end.Beam->Material.FrontProperties.Diffuse, (TColor{0, 1, 0, 1})) << i;
+    EXPECT_EQ(dJointGetFeedback(end.JointHandle), &game->Core.Run.JointFeedback[i]) << i;
+    EXPECT_EQ(Piece(game, i)->Material.FrontProperties.Diffuse, (TColor{0, 1, 0, 1})) << i;
     // Held to the connector's body, or to the world at an anchor.
-    const TGLODEDynamic* other = end.Other ? end.Other->GetBehaviour<TGLODEDynamic>() : nullptr;
+    const editor::Piece* connector = game->Core.Construction.Pieces.Find(end.Other);
+    const TGLODEDynamic* other = connector ? connector->Body : nullptr;
     EXPECT_EQ(dJointGetBody(end.JointHandle, 1), other ? other->Body() : nullptr) << i;
   }
   for (const TGLODEDynamic* body : game->Core.Construction.ConstructionBodies)
@@ -132,8 +133,8 @@ TEST_F(SimRun, ResetPutsEveryBodyBackExactly) {
     const TBeamEnd& end = game->Core.Construction.BeamEnds[i];
     EXPECT_FALSE(end.Active) << i;
     EXPECT_EQ(end.Joint, nullptr) << i;
-    EXPECT_EQ(end.Beam->Material.MaterialLibrary, &game->GLMaterialLibrary1) << i;
-    EXPECT_EQ(end.Beam->Material.FrontProperties.Diffuse, (TColor{0, 1, 0, 1})) << i;
+    EXPECT_EQ(Piece(game, i)->Material.MaterialLibrary, &game->GLMaterialLibrary1) << i;
+    EXPECT_EQ(Piece(game, i)->Material.FrontProperties.Diffuse, (TColor{0, 1, 0, 1})) << i;
   }
 
   // Nothing moves while building.
@@ -184,13 +185,17 @@ TEST_F(SimRun, BuildingOrderLeavesNoTraceInARun) {
   };
   auto resultOf = [](const TForm1& form) {
     Result r;
+    const editor::PieceTable& pieces = form.Core.Construction.Pieces;
     for (size_t k = 0; k < form.Core.Construction.ConstructionBodies.size(); ++k) {
-      const TGLBaseSceneObject& piece = *form.Core.Construction.ConstructionBodies[k]->OwnerObject;
+      const TGLODEDynamic* body = form.Core.Construction.ConstructionBodies[k];
+      const editor::Piece* piece = nullptr;
+      for (const editor::PieceHandle handle : pieces.InOrder())
+        if (pieces.Find(handle)->Body == body) piece = pieces.Find(handle);
       const dReal* at = form.Core.Run.SavedBodies[k].Position;
       const Key key{static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2]),
-                    piece.Tag, piece.RollAngle()};
-      r.Bodies[key] = BitsOf(form.Core.Construction.ConstructionBodies[k]->Body());
-      r.Loads[key] = piece.TagFloat;
+                    piece->Material, piece->Roll};
+      r.Bodies[key] = BitsOf(body->Body());
+      r.Loads[key] = piece->PeakLoad;
     }
     for (const TBarrelEntry& barrel : form.Core.Run.Barrels) r.Barrels.push_back(BitsOf(barrel.Body->Body()));
     r.Defects = form.Core.Run.DefectCount;
@@ -243,8 +248,8 @@ TEST_F(SimRun, BeamEndOnAnAnchorHoldsInSpace) {
   Play(game, 0, Level("aim 5 -5.4\nanchor -2 0\n"));
   DragBeam(game, -2, 0, -0.8f, 0, 2);  // one steel deck beam, its far end on a new connector
   ASSERT_EQ(game->Core.Construction.BeamEndCount, 2);
-  ASSERT_EQ(game->Core.Construction.BeamEnds[0].Other, nullptr);
-  const TGLBaseSceneObject* beam = game->Core.Construction.BeamEnds[0].Beam;
+  ASSERT_FALSE(game->Core.Construction.BeamEnds[0].Other.Valid());
+  const TGLBaseSceneObject* beam = Piece(game, 0);
   auto anchorEnd = [beam] {
     // The end of the piece's length axis nearest the anchor.
     const glm::vec3 axis =
@@ -308,23 +313,21 @@ TEST_F(SimRun, StartThatCannotSaveTheLevelStartsNothing) {
   EXPECT_FALSE(game->Core.Construction.BeamEnds[0].Active);
 }
 
-TEST_F(SimRun, JointLoadsFollowTheBeamEndsIfTheyEverMove) {
-#ifndef NDEBUG
-  GTEST_SKIP() << "a debug build stops at the assertion that the records never move during a run";
-#endif
+TEST_F(SimRun, JointLoadsArriveWhereverTheBeamEndsMove) {
   HeadlessGame game = MakeStartedGame();
   Play(game, 0, Level("aim 5 -5.4\nanchor -2 0\n"));
   DragBeam(game, -2, 0, -0.8f, 0);
   game->GLButton1ButtonClick(game->GLButton1);
   Step(game);
-  // Records added during a run would move the array; the old block is freed, so a joint still writing
-  // there is a use after free (which the sanitizer build reports).
+  // The records may move (the array grows); the joints write into the run's own blocks, never into them, so
+  // nothing writes into freed memory (which the sanitizer build would report) and the loads still arrive.
   game->Core.Construction.BeamEnds.reserve(game->Core.Construction.BeamEnds.capacity() + 64);
   Step(game, 3);
   for (int i = 0; i < game->Core.Construction.BeamEndCount; ++i) {
     const TBeamEnd& end = game->Core.Construction.BeamEnds[i];
-    EXPECT_EQ(dJointGetFeedback(end.JointHandle), &end.Feedback) << i;
-    EXPECT_NE(end.Feedback.f1[1], 0) << i;  // the weld's load arrives in the moved record
+    EXPECT_EQ(dJointGetFeedback(end.JointHandle), &game->Core.Run.JointFeedback[i]) << i;
+    EXPECT_NE(game->Core.Run.JointFeedback[i].f1[1], 0) << i;
+    EXPECT_GT(Record(game, i).PeakLoad, 0) << i;
   }
 }
 

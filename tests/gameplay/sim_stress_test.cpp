@@ -10,7 +10,7 @@ namespace {
 // One stress pass of a running step, and what the level scene shows of it (the defects line, the colours).
 void StressPass(HeadlessGame& game) {
   const int before = game->Core.Run.DefectCount;
-  sim::RunStressPass(game->Core.Level, game->Core.Construction, game->Core.Run);
+  sim::RunStressPass(game->Core.Construction, game->Core.Run);
   sim::StepEvents events;
   events.Stepped = true;
   events.JointsBroken = game->Core.Run.DefectCount - before;
@@ -21,13 +21,13 @@ class SimStress : public SimFixture {
  protected:
   // The force the joint of a record applied to its piece in the last step, as ODE would leave it.
   static void Load(HeadlessGame& game, int record, double force) {
-    dJointFeedback& feedback = game->Core.Construction.BeamEnds[record].Feedback;
+    dJointFeedback& feedback = game->Core.Run.JointFeedback[record];
     feedback.f1[0] = force * 0.6;
     feedback.f1[1] = -force * 0.8;
     feedback.f1[2] = 1000;  // depth plays no part
   }
   static TColor Colour(HeadlessGame& game, int record) {
-    return game->Core.Construction.BeamEnds[record].Beam->Material.FrontProperties.Diffuse;
+    return Piece(game, record)->Material.FrontProperties.Diffuse;
   }
 };
 
@@ -52,7 +52,7 @@ TEST_F(SimStress, OverloadedBeamBreaksOneJointPerStep) {
   EXPECT_EQ(game->GLLabel7->Caption, game->Text("DEFECTS") + ": 2");
   Step(game, 10);
   EXPECT_EQ(game->Core.Run.DefectCount, 2);
-  EXPECT_LT(game->Core.Construction.BeamEnds[0].Beam->Position.Y, -1);  // fell
+  EXPECT_LT(Piece(game, 0)->Position.Y, -1);  // fell
 
   // Reset and start again: every joint holds again, and the count starts from zero.
   game->GLButton1ButtonClick(game->GLButton1);
@@ -70,12 +70,15 @@ TEST_F(SimStress, LoadDecidesBreaksAndColours) {
   DragBeam(game, -2, 0, -0.8f, 0, 0, true);     // wood deck: records 0, 1; strength doubled to 30
   DragBeam(game, -2, -2, -0.8f, -2, 0, false);  // wood side pair: front 2, 3 and back 4, 5; strength 15
   ASSERT_EQ(game->Core.Construction.BeamEndCount, 6);
-  ASSERT_EQ(game->Core.Construction.BeamEnds[0].Beam->Position.Z, 0);
-  ASSERT_GT(game->Core.Construction.BeamEnds[2].Beam->Position.Z, 0);
+  ASSERT_EQ(Record(game, 0).Layout, editor::PieceLayout::Deck);
+  ASSERT_EQ(Record(game, 2).Layout, editor::PieceLayout::PairFront);
   game->GLButton1ButtonClick(game->GLButton1);
   // Loaded welds let pieces wobble a little in depth; a deck beam stays a deck beam.
-  Piece(game, 0)->Position.Z = 0.004f;
-  Piece(game, 2)->Position.Z = 0.396f;
+  for (const auto& [record, z] : {std::pair{0, 0.004}, std::pair{2, 0.396}}) {
+    const dBodyID body = Record(game, record).Body->Body();
+    const dReal* at = dBodyGetPosition(body);
+    dBodySetPosition(body, at[0], at[1], z);
+  }
 
   // A side piece with both joints at 30: the average 30 is over 15, and on a tie the second joint goes.
   Load(game, 2, 30);
@@ -91,7 +94,7 @@ TEST_F(SimStress, LoadDecidesBreaksAndColours) {
   EXPECT_EQ(game->Core.Run.DefectCount, 1);
   EXPECT_EQ(game->GLLabel7->Caption, game->Text("DEFECTS") + ": 1");
   EXPECT_EQ(Colour(game, 0), (TColor{1, 0, 0, 1}));  // at its limit: red
-  EXPECT_FLOAT_EQ(Piece(game, 2)->TagFloat, 30);
+  EXPECT_FLOAT_EQ(Record(game, 2).PeakLoad, 30);
 
   // Now one record is left on that piece: its average is half its force.
   Load(game, 2, 29);
@@ -138,7 +141,7 @@ TEST_F(SimStress, ColourFollowsTheHighestLoad) {
   Load(game, 1, 30);
   StressPass(game);
   EXPECT_EQ(Colour(game, 0), (TColor{1, 0, 0, 1}));
-  EXPECT_FLOAT_EQ(Piece(game, 0)->TagFloat, 40);
+  EXPECT_FLOAT_EQ(Record(game, 0).PeakLoad, 40);
 
   // The load view shows the own colour; without it the pieces show their library material.
   EXPECT_EQ(Piece(game, 0)->Material.MaterialLibrary, nullptr);
@@ -153,7 +156,7 @@ TEST_F(SimStress, ColourFollowsTheHighestLoad) {
   // A new run starts from no load.
   game->GLButton1ButtonClick(game->GLButton1);
   game->GLButton1ButtonClick(game->GLButton1);
-  EXPECT_EQ(Piece(game, 0)->TagFloat, 0);
+  EXPECT_EQ(Record(game, 0).PeakLoad, 0);
   EXPECT_EQ(Colour(game, 0), (TColor{0, 1, 0, 1}));
 }
 

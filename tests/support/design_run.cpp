@@ -94,6 +94,14 @@ std::string DeleteBeam(TForm1& form, const SolutionBeam& beam) {
          " beam ends";
 }
 
+const editor::Piece& LastBeamPlaced(const TForm1& form) {
+  const editor::PieceTable& pieces = form.Core.Construction.Pieces;
+  for (auto it = pieces.InOrder().rbegin(); it != pieces.InOrder().rend(); ++it)
+    if (pieces.Find(*it)->IsBeam()) return *pieces.Find(*it);
+  static const editor::Piece none;
+  return none;
+}
+
 std::string BuildConstruction(TForm1& form, const std::vector<SolutionBeam>& beams) {
   for (const SolutionBeam& beam : beams) {
     const std::string where = "line " + std::to_string(beam.Line) + ": ";
@@ -105,10 +113,9 @@ std::string BuildConstruction(TForm1& form, const std::vector<SolutionBeam>& bea
     BuildBeam(form, beam);
     if (form.Core.Level.userworld->Count() == before)
       return where + "not placed (too long or short, overlapping, or over budget or stock)";
-    if (!Near(form.Core.Construction.StartPoint[0], beam.X1) ||
-        !Near(form.Core.Construction.StartPoint[1], beam.Y1) ||
-        !Near(form.Core.Construction.EndPoint[0], beam.X2) ||
-        !Near(form.Core.Construction.EndPoint[1], beam.Y2))
+    const editor::Piece& placed = LastBeamPlaced(form);
+    if (!Near(placed.Start[0], beam.X1) || !Near(placed.Start[1], beam.Y1) || !Near(placed.End[0], beam.X2) ||
+        !Near(placed.End[1], beam.Y2))
       return where + "dragged between other grid points";
     if (form.Core.Level.CurrentLevel.Budget - form.ConstructionCost() < 0) return where + "over budget";
   }

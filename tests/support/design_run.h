@@ -27,6 +27,9 @@ std::vector<SolutionBeam> ShuffledBuildingOrder(const std::vector<SolutionBeam>&
 // end instead.
 std::vector<SolutionBeam> ReversedDrags(const std::vector<SolutionBeam>& beams, const LevelRecord& level);
 
+// The beam piece placed last (a side pair's back cube), whose end points are those of the last drag placed.
+const editor::Piece& LastBeamPlaced(const TForm1& form);
+
 // Drags every beam with the mouse; empty when all were placed, else what went wrong at which line.
 std::string BuildConstruction(TForm1& form, const std::vector<SolutionBeam>& beams);
 

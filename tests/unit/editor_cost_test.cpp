@@ -1,37 +1,39 @@
-// Prices of construction cubes and the stock rule.
+// Prices of construction pieces and the stock rule.
 #include <gtest/gtest.h>
 
 #include "editor/construction_cost.h"
-#include "platform/scene/scene_object.h"
 
 namespace {
 
 // A beam from (0, 0) to (1.2, 0): its cube is shortened by twice the diagonal of a connector.
 constexpr float Height = 1.2f - 0.28284271f;
+constexpr editor::PieceLayout Deck = editor::PieceLayout::Deck, Front = editor::PieceLayout::PairFront,
+                              Back = editor::PieceLayout::PairBack;
 
 TEST(EditorCost, PricesOfDeckBeamsSidePairsConnectorsAndTheDraggedBeam) {
   struct Case {
     const char* what;
     int tag;
-    float height, z;
+    float height;
+    editor::PieceLayout layout;
     bool dragged, deckOption;
     long double price;
   } cases[] = {
-      {"wood deck beam", 0, Height, 0, false, false, 28.4319},
-      {"wood front cube", 0, Height, 0.4f, false, true, 7.1080},
-      {"wood back cube", 0, Height, -0.4f, false, true, 7.1080},
-      {"iron deck beam", 1, Height, 0, false, false, 45.8579},
-      {"steel deck beam", 2, Height, 0, false, false, 91.7157},
-      {"connector", 3, 0.1f, 0, false, false, 5},
-      {"dragged as side pair", 0, Height, 0, true, false, 14.2159},
-      {"dragged as deck beam", 0, Height, 0, true, true, 28.4319},
+      {"wood deck beam", 0, Height, Deck, false, false, 28.4319},
+      {"wood front cube", 0, Height, Front, false, true, 7.1080},
+      {"wood back cube", 0, Height, Back, false, true, 7.1080},
+      {"iron deck beam", 1, Height, Deck, false, false, 45.8579},
+      {"steel deck beam", 2, Height, Deck, false, false, 91.7157},
+      {"connector", 3, 0.1f, editor::PieceLayout::Connector, false, false, 5},
+      {"dragged as side pair", 0, Height, Deck, true, false, 14.2159},
+      {"dragged as deck beam", 0, Height, Deck, true, true, 28.4319},
   };
   for (const Case& c : cases) {
-    TGLCube cube;
-    cube.Tag = c.tag;
-    cube.CubeHeight = c.height;
-    cube.Position.Z = c.z;
-    EXPECT_NEAR(editor::CubePrice(cube, c.dragged, c.deckOption), c.price, 0.0001) << c.what;
+    editor::Piece piece;
+    piece.Material = c.tag;
+    piece.Height = c.height;
+    piece.Layout = c.layout;
+    EXPECT_NEAR(editor::PiecePrice(piece, c.dragged, c.deckOption), c.price, 0.0001) << c.what;
   }
 }
 
